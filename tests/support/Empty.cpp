@@ -1,0 +1,1 @@
+// Placeholder translation unit for a test executable with no tests yet.
