@@ -1,0 +1,323 @@
+#include "engine/audio/AudioMixer.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/base/Log.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+constexpr int CHUNK_FRAMES = 1024;
+// Queued audio kept ahead of the sound card: enough to ride out one late frame, little enough
+// that a shot is heard with the tap.
+constexpr double DEVICE_CUSHION_SECONDS = 0.05;
+constexpr double DEVICE_MAX_QUEUED_SECONDS = 0.25;
+constexpr Uint32 BYTES_PER_FRAME = sizeof(float) * AudioMixer::CHANNELS;
+
+} // namespace
+
+AudioMixer& AudioMixer::Instance()
+{
+    // Never destroyed: sources on objects that outlive main may still release their voices at exit.
+    static AudioMixer* mixer = new AudioMixer();
+    return *mixer;
+}
+
+AudioMixer::AudioMixer() : scratch_(static_cast<size_t>(CHUNK_FRAMES) * CHANNELS) {}
+
+AudioMixer::~AudioMixer()
+{
+    CloseDevice();
+}
+
+bool AudioMixer::OpenDevice()
+{
+    if (device_ == Device::Sdl) return true;
+    if (!sdlAudioInitialised_) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Info(std::string("[Audio]: no audio output (") + SDL_GetError() + "), playing silently");
+            return false;
+        }
+        sdlAudioInitialised_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = SAMPLE_RATE;
+    want.format = AUDIO_F32SYS;
+    want.channels = CHANNELS;
+    want.samples = CHUNK_FRAMES;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts our format to whatever the card wants.
+    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        Log::Info(std::string("[Audio]: cannot open the audio device (") + SDL_GetError() + "), playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudioInitialised_ = false;
+        return false;
+    }
+    sdlDevice_ = id;
+    device_ = Device::Sdl;
+    SDL_PauseAudioDevice(id, 0);
+    return true;
+}
+
+void AudioMixer::CloseDevice()
+{
+    if (device_ != Device::Sdl) return;
+    SDL_CloseAudioDevice(sdlDevice_);
+    sdlDevice_ = 0;
+    device_ = Device::Null;
+    if (sdlAudioInitialised_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdlAudioInitialised_ = false;
+    }
+}
+
+void AudioMixer::Advance(double seconds)
+{
+    if (!(seconds > 0)) return;
+    clock_ += seconds;
+    int64_t due = std::llround(clock_ * SAMPLE_RATE) - framesMixed_;
+    while (due > 0) {
+        int frames = static_cast<int>(std::min<int64_t>(due, CHUNK_FRAMES));
+        Mix(scratch_.data(), frames);
+        due -= frames;
+        if (device_ != Device::Sdl) continue;
+
+        Uint32 queued = SDL_GetQueuedAudioSize(sdlDevice_);
+        // After an underrun (or at the start) put a little silence ahead, so the next late frame
+        // does not crackle.
+        if (queued == 0) {
+            std::vector<float> silence(static_cast<size_t>(DEVICE_CUSHION_SECONDS * SAMPLE_RATE) * CHANNELS, 0.0f);
+            SDL_QueueAudio(sdlDevice_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
+            queued = static_cast<Uint32>(silence.size() * sizeof(float));
+        }
+        // A frame loop running faster than real time (a long stall, then a burst) must not build up
+        // seconds of latency: what does not fit is dropped.
+        if (queued > DEVICE_MAX_QUEUED_SECONDS * SAMPLE_RATE * BYTES_PER_FRAME) continue;
+        SDL_QueueAudio(sdlDevice_, scratch_.data(), static_cast<Uint32>(frames) * BYTES_PER_FRAME);
+    }
+}
+
+void AudioMixer::Mix(float* out, int frames)
+{
+    if (frames <= 0) return;
+    std::fill(out, out + static_cast<size_t>(frames) * CHANNELS, 0.0f);
+    framesMixed_ += frames;
+    if (paused) return;
+    for (Voice& voice : voices_) {
+        if (!voice.live || !voice.playing || voice.held || !voice.clip) continue;
+        float gain = voice.mute ? 0.0f : voice.volume * std::clamp(masterVolume, 0.0f, 1.0f);
+        MixVoice(voice, out, frames, gain);
+    }
+    // The device takes -1..1; several loud voices at once clip rather than wrap.
+    for (int i = 0; i < frames * CHANNELS; i++) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
+{
+    const AudioClip& clip = *voice.clip;
+    const int length = clip.samples();
+    if (length == 0) {
+        voice.playing = false;
+        return;
+    }
+    const float* data = clip.data().data();
+    const bool stereo = clip.channels() == 2;
+    const double step = static_cast<double>(voice.pitch) * clip.frequency() / SAMPLE_RATE;
+    double position = voice.position;
+    float g = voice.appliedGain;
+    // Volume changes ramp over one buffer instead of stepping, which would click.
+    const float gainStep = (gain - g) / static_cast<float>(frames);
+
+    for (int i = 0; i < frames; i++) {
+        if (position >= length || position < 0) {
+            if (!voice.loop) {
+                voice.playing = false;
+                break;
+            }
+            position = std::fmod(position, static_cast<double>(length));
+            if (position < 0) position += length;
+        }
+        int i0 = static_cast<int>(position);
+        float frac = static_cast<float>(position - i0);
+        int i1 = i0 + 1 < length ? i0 + 1 : (voice.loop ? 0 : i0);
+        g += gainStep;
+        if (stereo) {
+            float l0 = data[2 * i0], r0 = data[2 * i0 + 1];
+            out[2 * i] += (l0 + (data[2 * i1] - l0) * frac) * g;
+            out[2 * i + 1] += (r0 + (data[2 * i1 + 1] - r0) * frac) * g;
+        } else {
+            float s0 = data[i0];
+            float s = (s0 + (data[i1] - s0) * frac) * g;
+            out[2 * i] += s;
+            out[2 * i + 1] += s;
+        }
+        position += step;
+    }
+    // A clip that ran out on the last frame of this buffer is over now, not one buffer later.
+    if (!voice.loop && (position >= length || position < 0)) voice.playing = false;
+    voice.position = position;
+    voice.appliedGain = gain;
+}
+
+VoiceId AudioMixer::CreateVoice()
+{
+    uint32_t index;
+    if (!freeVoices_.empty()) {
+        index = freeVoices_.back();
+        freeVoices_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(voices_.size());
+        voices_.emplace_back();
+    }
+    Voice& voice = voices_[index];
+    uint32_t generation = voice.generation + 1;
+    if (generation == 0) generation = 1;
+    voice = Voice{};
+    voice.generation = generation;
+    voice.live = true;
+    liveVoices_++;
+    return {index, generation};
+}
+
+void AudioMixer::DestroyVoice(VoiceId id)
+{
+    Voice* voice = Find(id);
+    if (!voice) return;
+    voice->live = false;
+    voice->playing = false;
+    voice->clip = nullptr;
+    freeVoices_.push_back(id.index);
+    liveVoices_--;
+}
+
+AudioMixer::Voice* AudioMixer::Find(VoiceId id)
+{
+    if (!id || id.index >= voices_.size()) return nullptr;
+    Voice& voice = voices_[id.index];
+    return voice.live && voice.generation == id.generation ? &voice : nullptr;
+}
+
+const AudioMixer::Voice* AudioMixer::Find(VoiceId id) const
+{
+    return const_cast<AudioMixer*>(this)->Find(id);
+}
+
+void AudioMixer::SetClip(VoiceId id, const AudioClip* clip)
+{
+    if (Voice* voice = Find(id)) {
+        if (voice->clip == clip) return;
+        voice->clip = clip;
+        voice->playing = false;
+        voice->held = false;
+        voice->position = 0;
+    }
+}
+
+const AudioClip* AudioMixer::GetClip(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    return voice ? voice->clip : nullptr;
+}
+
+void AudioMixer::SetVolume(VoiceId id, float volume)
+{
+    if (Voice* voice = Find(id)) voice->volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
+
+float AudioMixer::GetVolume(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    return voice ? voice->volume : 0.0f;
+}
+
+void AudioMixer::SetPitch(VoiceId id, float pitch)
+{
+    if (Voice* voice = Find(id)) voice->pitch = std::isfinite(pitch) ? std::clamp(pitch, -MAX_PITCH, MAX_PITCH) : 1.0f;
+}
+
+float AudioMixer::GetPitch(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    return voice ? voice->pitch : 1.0f;
+}
+
+void AudioMixer::SetLoop(VoiceId id, bool loop)
+{
+    if (Voice* voice = Find(id)) voice->loop = loop;
+}
+
+bool AudioMixer::GetLoop(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    return voice && voice->loop;
+}
+
+void AudioMixer::SetMute(VoiceId id, bool mute)
+{
+    if (Voice* voice = Find(id)) voice->mute = mute;
+}
+
+bool AudioMixer::GetMute(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    return voice && voice->mute;
+}
+
+void AudioMixer::Play(VoiceId id)
+{
+    Voice* voice = Find(id);
+    if (!voice || !voice->clip || voice->clip->samples() == 0) return;
+    voice->playing = true;
+    voice->held = false;
+    voice->position = voice->pitch < 0 ? voice->clip->samples() - 1 : 0;
+    // A new sound starts at its volume; only changes while playing are ramped.
+    voice->appliedGain = voice->mute ? 0.0f : voice->volume * std::clamp(masterVolume, 0.0f, 1.0f);
+}
+
+void AudioMixer::Stop(VoiceId id)
+{
+    if (Voice* voice = Find(id)) {
+        voice->playing = false;
+        voice->held = false;
+        voice->position = 0;
+    }
+}
+
+void AudioMixer::Pause(VoiceId id)
+{
+    if (Voice* voice = Find(id); voice && voice->playing) voice->held = true;
+}
+
+void AudioMixer::UnPause(VoiceId id)
+{
+    if (Voice* voice = Find(id)) voice->held = false;
+}
+
+bool AudioMixer::IsPlaying(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    return voice && voice->playing && !voice->held;
+}
+
+float AudioMixer::GetTime(VoiceId id) const
+{
+    const Voice* voice = Find(id);
+    if (!voice || !voice->clip) return 0.0f;
+    return static_cast<float>(voice->position / voice->clip->frequency());
+}
+
+void AudioMixer::SetTime(VoiceId id, float seconds)
+{
+    Voice* voice = Find(id);
+    if (!voice || !voice->clip || !std::isfinite(seconds)) return;
+    double frames = static_cast<double>(seconds) * voice->clip->frequency();
+    voice->position = std::clamp(frames, 0.0, static_cast<double>(voice->clip->samples()));
+}
+
+} // namespace Engine

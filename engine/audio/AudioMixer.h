@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class AudioClip;
+
+/// A handle to one voice of the mixer; stale handles (after `DestroyVoice`) are ignored safely.
+struct VoiceId
+{
+    uint32_t index = 0;
+    uint32_t generation = 0; // 0: no voice
+
+    explicit operator bool() const { return generation != 0; }
+};
+
+/// The engine's software mixer: owns every voice, mixes them to 48 kHz stereo float and hands the
+/// result to the output device.
+///
+/// Everything runs on the main thread. The frame loop calls `Advance` with the real time of each
+/// frame; the mixer then mixes exactly that much audio, so playback time follows the frame time on
+/// every device. With the SDL device the mixed audio is queued to the sound card; with the null
+/// device (headless, or when no sound card opens) it is mixed and dropped, so sources still start,
+/// advance and end on time.
+class AudioMixer
+{
+public:
+    static constexpr int SAMPLE_RATE = 48000; // output frames per second
+    static constexpr int CHANNELS = 2;        // interleaved left, right
+    static constexpr float MAX_PITCH = 3.0f;  // pitch is clamped to -MAX_PITCH..MAX_PITCH
+
+    enum class Device { Null, Sdl };
+
+    /// The process-wide mixer (null device until `OpenDevice` succeeds).
+    static AudioMixer& Instance();
+
+    AudioMixer();
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    /// Opens the default SDL audio output; returns false (and keeps the null device) when none opens.
+    bool OpenDevice();
+    /// Closes the sound card, if open, and continues on the null device.
+    void CloseDevice();
+    Device device() const { return device_; }
+
+    /// Advances playback by seconds of real time: mixes that much audio and hands it to the device.
+    void Advance(double seconds);
+    /// Mixes frames into out (interleaved stereo, overwritten) and advances every playing voice.
+    /// `Advance` uses it; tests and benchmarks call it directly to look at the output.
+    void Mix(float* out, int frames);
+
+    /// Master gain applied to everything (the listener's volume), 0..1.
+    float masterVolume = 1.0f;
+    /// While true, voices hold their position and the output is silent.
+    bool paused = false;
+
+    // --- voices (used by AudioSource) ---
+    VoiceId CreateVoice();
+    void DestroyVoice(VoiceId id);
+    /// Number of live voices.
+    int voiceCount() const { return liveVoices_; }
+
+    void SetClip(VoiceId id, const AudioClip* clip); // stops the voice
+    const AudioClip* GetClip(VoiceId id) const;
+    void SetVolume(VoiceId id, float volume);        // 0..1
+    float GetVolume(VoiceId id) const;
+    void SetPitch(VoiceId id, float pitch);          // playback speed; negative plays backwards
+    float GetPitch(VoiceId id) const;
+    void SetLoop(VoiceId id, bool loop);
+    bool GetLoop(VoiceId id) const;
+    void SetMute(VoiceId id, bool mute);             // silent but still advancing
+    bool GetMute(VoiceId id) const;
+    /// Starts the clip from its start (its end when the pitch is negative); nothing without a clip.
+    void Play(VoiceId id);
+    void Stop(VoiceId id);
+    /// Holds the voice where it is; `UnPause` continues.
+    void Pause(VoiceId id);
+    void UnPause(VoiceId id);
+    bool IsPlaying(VoiceId id) const;
+    /// Playback position in seconds of the clip.
+    float GetTime(VoiceId id) const;
+    void SetTime(VoiceId id, float seconds);
+
+    /// Total frames mixed since the mixer was made (playback clock).
+    int64_t framesMixed() const { return framesMixed_; }
+
+private:
+    struct Voice
+    {
+        uint32_t generation = 0;
+        bool live = false;
+        const AudioClip* clip = nullptr;
+        float volume = 1.0f;
+        float appliedGain = 1.0f; // gain reached at the end of the last mix, ramped towards the target
+        float pitch = 1.0f;
+        bool loop = false;
+        bool mute = false;
+        bool playing = false;
+        bool held = false;
+        double position = 0; // in clip frames
+    };
+
+    Voice* Find(VoiceId id);
+    const Voice* Find(VoiceId id) const;
+    void MixVoice(Voice& voice, float* out, int frames, float gain);
+
+    std::vector<Voice> voices_;
+    std::vector<uint32_t> freeVoices_;
+    int liveVoices_ = 0;
+    Device device_ = Device::Null;
+    uint32_t sdlDevice_ = 0;
+    bool sdlAudioInitialised_ = false;
+    double clock_ = 0;        // seconds advanced in total
+    int64_t framesMixed_ = 0; // frames mixed in total
+    std::vector<float> scratch_;
+};
+
+} // namespace Engine

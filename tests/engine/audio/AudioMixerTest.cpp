@@ -1,0 +1,255 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace Engine;
+
+namespace {
+
+std::unique_ptr<AudioClip> ConstantClip(int frames, float value, int frequency = 48000)
+{
+    return std::make_unique<AudioClip>("constant", frequency, 1, std::vector<float>(frames, value));
+}
+
+std::unique_ptr<AudioClip> SineClip(float seconds, float hz, float amplitude, int frequency = 48000)
+{
+    std::vector<float> samples(static_cast<size_t>(seconds * frequency));
+    for (size_t i = 0; i < samples.size(); i++)
+        samples[i] = amplitude * std::sin(6.2831853f * hz * static_cast<float>(i) / frequency);
+    return std::make_unique<AudioClip>("sine", frequency, 1, std::move(samples));
+}
+
+struct Output
+{
+    std::vector<float> samples; // interleaved stereo
+    int lastAudibleFrame() const
+    {
+        for (int i = static_cast<int>(samples.size()) / 2 - 1; i >= 0; i--)
+            if (samples[2 * i] != 0.0f || samples[2 * i + 1] != 0.0f) return i;
+        return -1;
+    }
+    float peak() const
+    {
+        float p = 0;
+        for (float s : samples) p = std::max(p, std::fabs(s));
+        return p;
+    }
+    // Rising zero crossings of the left channel per second.
+    float frequency() const
+    {
+        int crossings = 0;
+        for (size_t i = 2; i < samples.size(); i += 2)
+            if (samples[i - 2] < 0 && samples[i] >= 0) crossings++;
+        return crossings / (static_cast<float>(samples.size() / 2) / AudioMixer::SAMPLE_RATE);
+    }
+};
+
+Output MixFrames(AudioMixer& mixer, int frames)
+{
+    Output out;
+    out.samples.resize(static_cast<size_t>(frames) * AudioMixer::CHANNELS);
+    mixer.Mix(out.samples.data(), frames);
+    return out;
+}
+
+} // namespace
+
+TEST(AudioMixer, OutputLengthAndPeakFollowClipPitchAndVolume)
+{
+    struct Case
+    {
+        int clipFrequency;
+        int clipFrames;
+        float pitch;
+        float volume;
+        int expectedFrames;
+    };
+    const Case CASES[] = {
+        {48000, 4800, 1.0f, 1.0f, 4800}, {48000, 4800, 2.0f, 1.0f, 2400}, {48000, 4800, 0.5f, 0.5f, 9600},
+        {24000, 2400, 1.0f, 0.25f, 4800}, {96000, 9600, 1.0f, 1.0f, 4800}, {48000, 4800, 3.0f, 1.0f, 1600},
+    };
+    for (const Case& c : CASES) {
+        AudioMixer mixer;
+        auto clip = ConstantClip(c.clipFrames, 0.5f, c.clipFrequency);
+        VoiceId voice = mixer.CreateVoice();
+        mixer.SetClip(voice, clip.get());
+        mixer.SetPitch(voice, c.pitch);
+        mixer.SetVolume(voice, c.volume);
+        mixer.Play(voice);
+        Output out = MixFrames(mixer, 20000);
+        EXPECT_EQ(out.lastAudibleFrame() + 1, c.expectedFrames) << "pitch " << c.pitch << " rate " << c.clipFrequency;
+        EXPECT_FLOAT_EQ(out.peak(), 0.5f * c.volume) << "pitch " << c.pitch << " rate " << c.clipFrequency;
+        EXPECT_FALSE(mixer.IsPlaying(voice));
+    }
+}
+
+TEST(AudioMixer, PitchResamplesTheWaveform)
+{
+    for (float pitch : {0.5f, 1.0f, 1.5f, 2.0f}) {
+        AudioMixer mixer;
+        auto clip = SineClip(2.0f, 440.0f, 0.8f);
+        VoiceId voice = mixer.CreateVoice();
+        mixer.SetClip(voice, clip.get());
+        mixer.SetPitch(voice, pitch);
+        mixer.Play(voice);
+        Output out = MixFrames(mixer, 24000);
+        EXPECT_NEAR(out.frequency(), 440.0f * pitch, 4.0f) << "pitch " << pitch;
+        EXPECT_NEAR(out.peak(), 0.8f, 0.01f) << "pitch " << pitch;
+    }
+}
+
+TEST(AudioMixer, NullDeviceEndsPlaybackWhenTheClipWouldEnd)
+{
+    struct Case
+    {
+        float clipSeconds;
+        float pitch;
+        int lastPlayingFrame; // 60 Hz frames after which the clip is still playing
+    };
+    const Case CASES[] = {{0.5f, 1.0f, 29}, {0.5f, 2.0f, 14}, {1.0f, 0.5f, 119}, {0.1f, 1.0f, 5}};
+    for (const Case& c : CASES) {
+        AudioMixer mixer;
+        ASSERT_EQ(mixer.device(), AudioMixer::Device::Null);
+        auto clip = ConstantClip(static_cast<int>(c.clipSeconds * 48000), 0.1f);
+        VoiceId voice = mixer.CreateVoice();
+        mixer.SetClip(voice, clip.get());
+        mixer.SetPitch(voice, c.pitch);
+        mixer.Play(voice);
+        for (int frame = 1; frame <= c.lastPlayingFrame; frame++) {
+            mixer.Advance(1.0 / 60.0);
+            ASSERT_TRUE(mixer.IsPlaying(voice)) << "frame " << frame << " clip " << c.clipSeconds;
+        }
+        mixer.Advance(1.0 / 60.0);
+        EXPECT_FALSE(mixer.IsPlaying(voice)) << "clip " << c.clipSeconds << " pitch " << c.pitch;
+    }
+}
+
+TEST(AudioMixer, LoopingVoiceKeepsPlayingAndWrapsItsTime)
+{
+    AudioMixer mixer;
+    auto clip = ConstantClip(48000, 0.1f);
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, clip.get());
+    mixer.SetLoop(voice, true);
+    mixer.Play(voice);
+    for (int frame = 0; frame < 150; frame++)
+        mixer.Advance(1.0 / 60.0);
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    EXPECT_NEAR(mixer.GetTime(voice), 0.5f, 1e-3f);
+}
+
+TEST(AudioMixer, VolumeChangeReachesAPlayingVoice)
+{
+    AudioMixer mixer;
+    auto clip = ConstantClip(48000, 0.8f);
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, clip.get());
+    mixer.Play(voice);
+    EXPECT_FLOAT_EQ(MixFrames(mixer, 512).peak(), 0.8f);
+    mixer.SetVolume(voice, 0.25f);
+    MixFrames(mixer, 512); // the change ramps over one buffer
+    Output after = MixFrames(mixer, 512);
+    EXPECT_FLOAT_EQ(after.peak(), 0.2f);
+    mixer.masterVolume = 0.5f;
+    MixFrames(mixer, 512);
+    EXPECT_FLOAT_EQ(MixFrames(mixer, 512).peak(), 0.1f);
+}
+
+TEST(AudioMixer, MutedVoiceIsSilentButAdvances)
+{
+    AudioMixer mixer;
+    auto clip = ConstantClip(4800, 0.5f);
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, clip.get());
+    mixer.SetMute(voice, true);
+    mixer.Play(voice);
+    EXPECT_EQ(MixFrames(mixer, 2400).peak(), 0.0f);
+    EXPECT_NEAR(mixer.GetTime(voice), 0.05f, 1e-4f);
+    MixFrames(mixer, 2400);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+}
+
+TEST(AudioMixer, PausedVoiceAndPausedMixerHoldPosition)
+{
+    AudioMixer mixer;
+    auto clip = ConstantClip(4800, 0.5f);
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, clip.get());
+    mixer.Play(voice);
+    MixFrames(mixer, 1200);
+    mixer.Pause(voice);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    EXPECT_EQ(MixFrames(mixer, 1200).peak(), 0.0f);
+    mixer.UnPause(voice);
+    mixer.paused = true;
+    EXPECT_EQ(MixFrames(mixer, 1200).peak(), 0.0f);
+    mixer.paused = false;
+    EXPECT_NEAR(mixer.GetTime(voice), 0.025f, 1e-4f);
+    EXPECT_EQ(MixFrames(mixer, 4800).lastAudibleFrame() + 1, 3600);
+}
+
+TEST(AudioMixer, StereoClipKeepsItsChannelsAndLoudVoicesClip)
+{
+    AudioMixer mixer;
+    AudioClip stereo("stereo", 48000, 2, std::vector<float>{0.75f, -0.25f, 0.75f, -0.25f});
+    VoiceId a = mixer.CreateVoice();
+    VoiceId b = mixer.CreateVoice();
+    mixer.SetClip(a, &stereo);
+    mixer.SetClip(b, &stereo);
+    mixer.Play(a);
+    Output one = MixFrames(mixer, 2);
+    EXPECT_FLOAT_EQ(one.samples[0], 0.75f);
+    EXPECT_FLOAT_EQ(one.samples[1], -0.25f);
+    mixer.Play(a);
+    mixer.Play(b);
+    Output two = MixFrames(mixer, 2);
+    EXPECT_FLOAT_EQ(two.samples[0], 1.0f); // 1.5 clipped
+    EXPECT_FLOAT_EQ(two.samples[1], -0.5f);
+}
+
+TEST(AudioMixer, NegativePitchPlaysBackwards)
+{
+    AudioMixer mixer;
+    AudioClip ramp("ramp", 48000, 1, std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f});
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, &ramp);
+    mixer.SetPitch(voice, -1.0f);
+    mixer.Play(voice);
+    Output out = MixFrames(mixer, 6);
+    EXPECT_FLOAT_EQ(out.samples[0], 0.4f);
+    EXPECT_FLOAT_EQ(out.samples[6], 0.1f);
+    EXPECT_EQ(out.lastAudibleFrame(), 3);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+}
+
+TEST(AudioMixer, StaleVoiceHandlesAreIgnored)
+{
+    AudioMixer mixer;
+    auto clip = ConstantClip(4800, 0.5f);
+    VoiceId old = mixer.CreateVoice();
+    mixer.DestroyVoice(old);
+    VoiceId reused = mixer.CreateVoice();
+    EXPECT_EQ(reused.index, old.index);
+    mixer.SetClip(old, clip.get());
+    mixer.Play(old);
+    EXPECT_FALSE(mixer.IsPlaying(old));
+    EXPECT_FALSE(mixer.IsPlaying(reused));
+    EXPECT_EQ(mixer.GetClip(reused), nullptr);
+    mixer.DestroyVoice(old); // twice: nothing happens
+    EXPECT_EQ(mixer.voiceCount(), 1);
+    EXPECT_FALSE(mixer.IsPlaying(VoiceId{}));
+}
+
+TEST(AudioMixer, PlayWithoutClipDoesNothing)
+{
+    AudioMixer mixer;
+    VoiceId voice = mixer.CreateVoice();
+    mixer.Play(voice);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    EXPECT_EQ(MixFrames(mixer, 64).peak(), 0.0f);
+}
