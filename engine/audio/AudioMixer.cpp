@@ -134,7 +134,36 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
     // Volume changes ramp over one buffer instead of stepping, which would click.
     const float gainStep = (gain - g) / static_cast<float>(frames);
 
-    for (int i = 0; i < frames; i++) {
+    int i = 0;
+    while (i < frames) {
+        // Far from the clip's end no frame needs the end checks: run through those frames in a tight loop.
+        // The run stops two steps early, so rounding in the position sum can never reach the last sample.
+        double room = step > 0 && position >= 0 ? (length - 1 - position) / step : 0.0;
+        if (room > 3.0) {
+            int run = static_cast<int>(std::min<double>(frames - i, std::floor(room) - 2.0));
+            int end = i + run;
+            if (stereo) {
+                for (; i < end; i++, position += step) {
+                    int i0 = static_cast<int>(position);
+                    float frac = static_cast<float>(position - i0);
+                    const float* s = data + 2 * i0;
+                    g += gainStep;
+                    out[2 * i] += (s[0] + (s[2] - s[0]) * frac) * g;
+                    out[2 * i + 1] += (s[1] + (s[3] - s[1]) * frac) * g;
+                }
+            } else {
+                for (; i < end; i++, position += step) {
+                    int i0 = static_cast<int>(position);
+                    float frac = static_cast<float>(position - i0);
+                    g += gainStep;
+                    float v = (data[i0] + (data[i0 + 1] - data[i0]) * frac) * g;
+                    out[2 * i] += v;
+                    out[2 * i + 1] += v;
+                }
+            }
+            continue;
+        }
+
         if (position >= length || position < 0) {
             if (!voice.loop) {
                 voice.playing = false;
@@ -153,11 +182,12 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
             out[2 * i + 1] += (r0 + (data[2 * i1 + 1] - r0) * frac) * g;
         } else {
             float s0 = data[i0];
-            float s = (s0 + (data[i1] - s0) * frac) * g;
-            out[2 * i] += s;
-            out[2 * i + 1] += s;
+            float v = (s0 + (data[i1] - s0) * frac) * g;
+            out[2 * i] += v;
+            out[2 * i + 1] += v;
         }
         position += step;
+        i++;
     }
     // A clip that ran out on the last frame of this buffer is over now, not one buffer later.
     if (!voice.loop && (position >= length || position < 0)) voice.playing = false;
