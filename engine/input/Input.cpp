@@ -1,0 +1,82 @@
+#include "engine/input/Input.h"
+
+#include <vector>
+
+namespace Engine {
+
+namespace {
+constexpr int KEY_COUNT = 8;
+
+struct InputEvent
+{
+    enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
+    Vector2 position;
+    KeyCode key = KeyCode::None;
+};
+
+struct InputState
+{
+    std::vector<InputEvent> queue;
+    bool held = false, down = false, up = false;
+    Vector2 position;
+    bool keyHeld[KEY_COUNT] = {};
+    bool keyDown[KEY_COUNT] = {};
+};
+
+InputState& S()
+{
+    static InputState state;
+    return state;
+}
+} // namespace
+
+bool Input::GetPointerDown() { return S().down; }
+bool Input::GetPointer() { return S().held; }
+bool Input::GetPointerUp() { return S().up; }
+Vector2 Input::pointerPosition() { return S().position; }
+bool Input::GetKeyDown(KeyCode key) { return S().keyDown[static_cast<int>(key)]; }
+bool Input::GetKey(KeyCode key) { return S().keyHeld[static_cast<int>(key)]; }
+
+void Input::InjectPointerDown(Vector2 p) { S().queue.push_back({InputEvent::Down, p}); }
+void Input::InjectPointerMove(Vector2 p) { S().queue.push_back({InputEvent::Move, p}); }
+void Input::InjectPointerUp(Vector2 p) { S().queue.push_back({InputEvent::Up, p}); }
+void Input::InjectTap(Vector2 p)
+{
+    InjectPointerDown(p);
+    InjectPointerUp(p);
+}
+void Input::InjectKeyDown(KeyCode key) { S().queue.push_back({InputEvent::KeyDown, {}, key}); }
+void Input::InjectKeyUp(KeyCode key) { S().queue.push_back({InputEvent::KeyUp, {}, key}); }
+
+void Input::BeginFrame()
+{
+    InputState& s = S();
+    s.down = s.up = false;
+    for (bool& k : s.keyDown) k = false;
+    // A press and release within one frame still counts as a press in it (and a release).
+    for (const InputEvent& e : s.queue) {
+        switch (e.kind) {
+        case InputEvent::Down:
+            if (!s.held) s.down = true;
+            s.held = true;
+            s.position = e.position;
+            break;
+        case InputEvent::Move: s.position = e.position; break;
+        case InputEvent::Up:
+            if (s.held) s.up = true;
+            s.held = false;
+            s.position = e.position;
+            break;
+        case InputEvent::KeyDown:
+            if (!s.keyHeld[static_cast<int>(e.key)]) s.keyDown[static_cast<int>(e.key)] = true;
+            s.keyHeld[static_cast<int>(e.key)] = true;
+            break;
+        case InputEvent::KeyUp: s.keyHeld[static_cast<int>(e.key)] = false; break;
+        }
+    }
+    s.queue.clear();
+}
+
+void Input::Reset() { S() = InputState(); }
+
+} // namespace Engine

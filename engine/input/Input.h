@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/base/Vector.h"
+
+namespace Engine {
+
+enum class KeyCode { None, Escape, Space, Return, Backspace, F1, F2, F3 };
+
+/// The primary pointer (first touch or left mouse button) and a few keys. State changes are gathered
+/// between frames and become visible at the start of the next frame. Screen pixels, origin bottom left.
+class Input
+{
+public:
+    /// The pointer went down in this frame.
+    static bool GetPointerDown();
+    /// The pointer is held.
+    static bool GetPointer();
+    /// The pointer went up in this frame.
+    static bool GetPointerUp();
+    static Vector2 pointerPosition();
+    /// Same as the pointer calls for button 0 (the only button).
+    static bool GetMouseButtonDown(int button) { return button == 0 && GetPointerDown(); }
+    static bool GetMouseButton(int button) { return button == 0 && GetPointer(); }
+    static bool GetMouseButtonUp(int button) { return button == 0 && GetPointerUp(); }
+    static Vector2 mousePosition() { return pointerPosition(); }
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKey(KeyCode key);
+    /// The device's back key (Escape on desktop) went down in this frame.
+    static bool GetBackKeyDown() { return GetKeyDown(KeyCode::Escape); }
+
+    // Event feed, used by the platform layer and by tests.
+    static void InjectPointerDown(Vector2 screenPosition);
+    static void InjectPointerMove(Vector2 screenPosition);
+    static void InjectPointerUp(Vector2 screenPosition);
+    /// Down and up in the same frame: a tap.
+    static void InjectTap(Vector2 screenPosition);
+    static void InjectKeyDown(KeyCode key);
+    static void InjectKeyUp(KeyCode key);
+
+    /// Applies the events gathered since the last frame (start of every frame).
+    static void BeginFrame();
+    static void Reset();
+};
+
+} // namespace Engine

@@ -1,0 +1,152 @@
+#include "engine/scene/Application.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/internal/World.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+struct SystemEntry
+{
+    EngineSystem* system;
+    int order;
+};
+
+struct LoopState
+{
+    std::vector<SystemEntry> systems;
+    double accumulator = 0.0;
+    std::vector<bool> focusQueue;
+    bool focused = true;
+    bool quit = false;
+    bool quitDelivered = false;
+};
+
+LoopState& L()
+{
+    static LoopState state;
+    return state;
+}
+
+template <class F>
+void ForEachSystem(F&& f)
+{
+    // A copy: systems may add or remove others while running.
+    std::vector<SystemEntry> systems = L().systems;
+    for (const SystemEntry& e : systems) f(*e.system);
+}
+} // namespace
+
+Event<bool> Application::focusChanged;
+
+void Application::AddSystem(EngineSystem* system, int order)
+{
+    auto& list = L().systems;
+    RemoveSystem(system);
+    auto it = std::upper_bound(list.begin(), list.end(), order,
+                               [](int o, const SystemEntry& e) { return o < e.order; });
+    list.insert(it, {system, order});
+}
+
+void Application::RemoveSystem(EngineSystem* system)
+{
+    std::erase_if(L().systems, [system](const SystemEntry& e) { return e.system == system; });
+}
+
+void Application::SetFocus(bool hasFocus) { L().focusQueue.push_back(hasFocus); }
+bool Application::isFocused() { return L().focused; }
+void Application::Quit() { L().quit = true; }
+bool Application::quitRequested() { return L().quit; }
+
+void Application::Step(float frameSeconds)
+{
+    auto& world = Internal::World::Get();
+    auto& loop = L();
+    if (frameSeconds < 0.0f) frameSeconds = 0.0f;
+
+    // Clock.
+    Time::frameCount += 1;
+    Time::unscaledDeltaTime = frameSeconds;
+    Time::realtimeSinceStartup += frameSeconds;
+    Time::unscaledTime += frameSeconds;
+    float gameSeconds = std::min(frameSeconds, Time::maximumDeltaTime);
+    float scaled = gameSeconds * std::max(Time::timeScale, 0.0f);
+    Time::deltaTime = scaled;
+    Time::time += scaled;
+
+    // 1. Platform events and input.
+    if (pollEvents) pollEvents();
+    Input::BeginFrame();
+    std::vector<bool> focus;
+    focus.swap(loop.focusQueue);
+    for (bool f : focus) {
+        if (f == loop.focused) continue;
+        loop.focused = f;
+        world.Broadcast([](Component& c, bool v) { c.OnApplicationFocus(v); }, f);
+        focusChanged.Invoke(f);
+    }
+
+    // 2. Physics loop in scaled time.
+    loop.accumulator += scaled;
+    if (Time::fixedDeltaTime > 0.0f) {
+        const double step = Time::fixedDeltaTime;
+        while (loop.accumulator + 1e-7 >= step) {
+            loop.accumulator -= step;
+            Time::inFixedTimeStep = true;
+            Time::deltaTime = Time::fixedDeltaTime;
+            Time::fixedTime += step;
+            world.RunPendingStarts();
+            world.RunFixedUpdate();
+            ForEachSystem([&](EngineSystem& s) { s.OnPhysicsStep(Time::fixedDeltaTime); });
+            ForEachSystem([](EngineSystem& s) { s.OnAfterPhysicsStep(); });
+            Time::inFixedTimeStep = false;
+            Time::deltaTime = scaled;
+        }
+        if (loop.accumulator < 0.0) loop.accumulator = 0.0;
+    }
+
+    // 3. Start, then Update.
+    world.RunPendingStarts();
+    world.RunUpdate();
+    // 4. Routines.
+    world.ResumeRoutines();
+    // 5. Animation.
+    ForEachSystem([](EngineSystem& s) { s.OnAnimate(); });
+    // 6. LateUpdate.
+    world.RunLateUpdate();
+    // 7. Rendering.
+    if (!headless) ForEachSystem([](EngineSystem& s) { s.OnRender(); });
+    // 8. End of frame.
+    world.ProcessDestroyQueue();
+    SceneManager::ProcessPendingLoad();
+    world.ProcessDestroyQueue();
+    world.Compact();
+    ForEachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
+
+    if (loop.quit && !loop.quitDelivered) {
+        loop.quitDelivered = true;
+        world.Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
+    }
+}
+
+void Application::Reset()
+{
+    SceneManager::Shutdown();
+    Internal::World::Get().Reset();
+    Time::Reset();
+    Input::Reset();
+    auto& loop = L();
+    loop.accumulator = 0.0;
+    loop.focusQueue.clear();
+    loop.focused = true;
+    loop.quit = false;
+    loop.quitDelivered = false;
+    focusChanged.Clear();
+}
+
+} // namespace Engine

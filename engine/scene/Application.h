@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/scene/Event.h"
+
+#include <functional>
+#include <string>
+
+namespace Engine {
+
+/// A service the frame loop drives (physics, animation, rendering ...). Systems are called in the order
+/// given by `order`, lowest first.
+class EngineSystem
+{
+public:
+    virtual ~EngineSystem() = default;
+    /// Step 2, once per physics step, after FixedUpdate of every behaviour.
+    virtual void OnPhysicsStep(float /*fixedDeltaTime*/) {}
+    /// Step 2, after each physics step: trigger enter/exit calls.
+    virtual void OnAfterPhysicsStep() {}
+    /// Step 5: animators, then rigs.
+    virtual void OnAnimate() {}
+    /// Step 7 (skipped headless).
+    virtual void OnRender() {}
+    /// Step 8, after deferred destroys.
+    virtual void OnFrameEnd() {}
+};
+
+/// The frame loop. One frame of Step(frameSeconds):
+///  1. platform events and input (pointer down/up this frame, back key, focus changes);
+///  2. physics loop: while the scaled-time accumulator holds a step: Start of new behaviours, FixedUpdate
+///     of every behaviour, one physics step of fixedDeltaTime, then trigger enter/exit calls;
+///  3. Start for new behaviours, then Update;
+///  4. routines resume;
+///  5. animation (animators, then rigs);
+///  6. LateUpdate;
+///  7. rendering (skipped headless);
+///  8. end of frame: deferred destroys, then a pending scene load.
+class Application
+{
+public:
+    static void Step(float frameSeconds);
+
+    static void AddSystem(EngineSystem* system, int order = 0);
+    static void RemoveSystem(EngineSystem* system);
+
+    /// Pumps platform events (the window layer sets this); called at the start of every frame.
+    static inline std::function<void()> pollEvents;
+    /// Headless runs skip rendering.
+    static inline bool headless = true;
+
+    /// Queues a focus change; behaviours get OnApplicationFocus at the start of the next frame.
+    static void SetFocus(bool hasFocus);
+    static bool isFocused();
+    /// Asks the main loop to stop after this frame; behaviours get OnApplicationQuit.
+    static void Quit();
+    static bool quitRequested();
+    static Event<bool> focusChanged;
+
+    /// Destroys every scene and resets time, input and the frame loop (tests, shutdown).
+    static void Reset();
+};
+
+} // namespace Engine

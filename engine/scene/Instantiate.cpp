@@ -1,0 +1,92 @@
+#include "engine/base/Log.h"
+#include "engine/content/FieldVisitor.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace Engine {
+
+namespace {
+struct CopyJob
+{
+    Component* source;
+    Component* copy;
+};
+
+Component* CreateLike(const Component& c)
+{
+    const Internal::ComponentType* type = Internal::FindComponentType(typeid(c));
+    if (!type || !type->create) {
+        Log::Error("Instantiate: component type '" + Internal::DemangledName(typeid(c)) +
+                   "' has no registered factory and was not copied");
+        return nullptr;
+    }
+    std::unique_ptr<Component> fresh = type->create();
+    fresh->name = c.name;
+    return fresh.release();
+}
+
+/// Copies the original's object data, components and children onto an empty copy (fields come later).
+void CopyInto(const GameObject& original, GameObject& copy, RemapTable& table, std::vector<CopyJob>& jobs)
+{
+    copy.tag = original.tag;
+    copy.SetLayer(original.layer());
+    table[&original] = &copy;
+
+    Transform* ot = original.transform();
+    if (typeid(*ot) != typeid(Transform)) {
+        // A transform subtype (RectTransform) is copied through its fields like any component.
+        if (Component* t = CreateLike(*ot)) {
+            copy.AddComponent(std::unique_ptr<Component>(t));
+            jobs.push_back({ot, copy.transform()});
+        }
+    }
+    Transform* ct = copy.transform();
+    ct->SetLocalScale(ot->localScale());
+    ct->SetLocalPositionAndRotation(ot->localPosition(), ot->localRotation());
+    table[ot] = ct;
+
+    for (const auto& c : original.components()) {
+        if (c.get() == ot || !c->IsAlive()) continue;
+        Component* fresh = CreateLike(*c);
+        if (!fresh) continue;
+        Component* added = copy.AddComponent(std::unique_ptr<Component>(fresh));
+        table[c.get()] = added;
+        jobs.push_back({c.get(), added});
+    }
+    for (Transform* child : ot->children()) {
+        GameObject* childCopy = GameObject::CreateIn(*copy.scene(), child->gameObject()->name, ct);
+        CopyInto(*child->gameObject(), *childCopy, table, jobs);
+        childCopy->SetActive(child->gameObject()->activeSelf());
+    }
+}
+} // namespace
+
+GameObject* Object::Instantiate(const GameObject* original, Transform* parent)
+{
+    if (!original || !original->IsAlive()) {
+        Log::Error("The Object you want to instantiate is null.");
+        return nullptr;
+    }
+    Scene& scene = parent ? *parent->gameObject()->scene() : SceneManager::GetActiveScene();
+    RemapTable table;
+    std::vector<CopyJob> jobs;
+
+    // Built inactive, so no Awake runs before every field is in place.
+    GameObject* root = GameObject::CreateIn(scene, original->name, parent);
+    root->SetActive(false);
+    CopyInto(*original, *root, table, jobs);
+
+    for (const CopyJob& job : jobs) {
+        Component* src = job.source;
+        Component* dst = job.copy;
+        CopyFieldsErased([src](FieldVisitor& v) { src->Fields(v); }, [dst](FieldVisitor& v) { dst->Fields(v); });
+        if (src->IsBehaviour()) static_cast<Behaviour*>(dst)->enabled_ = static_cast<Behaviour*>(src)->enabled_;
+    }
+    RemapVisitor remap(table);
+    for (const CopyJob& job : jobs) job.copy->Fields(remap);
+
+    root->SetActive(original->activeSelf());
+    return root;
+}
+
+} // namespace Engine

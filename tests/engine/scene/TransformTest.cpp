@@ -1,0 +1,106 @@
+#include "tests/support/HeadlessFixture.h"
+
+using namespace Engine;
+
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+using TransformTest = Testing::HeadlessFixture;
+
+TEST_F(TransformTest, WorldAndLocalRoundTripThroughAChain)
+{
+    struct Case
+    {
+        Vector3 parentPos, parentEuler, parentScale, childPos, childEuler;
+    };
+    const Case CASES[] = {
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {0, 0, 0}},
+        {{5, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 1}, {0, 45, 0}},
+        {{1, 2, 3}, {30, 40, 50}, {2, 2, 2}, {-1, 0.5f, 4}, {10, 20, 30}},
+        {{-3, 1, 0}, {0, 0, 90}, {1, 3, 1}, {2, 0, 0}, {90, 0, 0}},
+    };
+    for (const Case& c : CASES) {
+        GameObject* p = GameObject::Create("P");
+        GameObject* ch = GameObject::Create("C", p->transform());
+        p->transform()->SetLocalPosition(c.parentPos);
+        p->transform()->SetLocalEulerAngles(c.parentEuler);
+        p->transform()->SetLocalScale(c.parentScale);
+        ch->transform()->SetLocalPosition(c.childPos);
+        ch->transform()->SetLocalEulerAngles(c.childEuler);
+
+        Vector3 expectedWorld = c.parentPos + Quaternion::Euler(c.parentEuler) * Vector3::Scale(c.parentScale, c.childPos);
+        ExpectNear(ch->transform()->position(), expectedWorld, "world position");
+        EXPECT_TRUE(ch->transform()->rotation() == Quaternion::Euler(c.parentEuler) * Quaternion::Euler(c.childEuler));
+        Vector3 w(0.3f, -2, 7);
+        ExpectNear(ch->transform()->InverseTransformPoint(ch->transform()->TransformPoint(w)), w, "point round trip");
+        // Setting the world position writes the local one that gives it back.
+        ch->transform()->SetPosition({4, 5, 6});
+        ExpectNear(ch->transform()->position(), {4, 5, 6}, "SetPosition");
+        ch->transform()->SetRotation(Quaternion::Euler(1, 2, 3));
+        EXPECT_TRUE(ch->transform()->rotation() == Quaternion::Euler(1, 2, 3));
+    }
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues)
+{
+    struct Case
+    {
+        bool worldPositionStays;
+    };
+    for (Case c : {Case{true}, Case{false}}) {
+        GameObject* p = GameObject::Create("P");
+        p->transform()->SetPosition({10, 0, 0});
+        p->transform()->SetEulerAngles({0, 90, 0});
+        p->transform()->SetLocalScale({2, 2, 2});
+        GameObject* o = GameObject::Create("O");
+        o->transform()->SetPosition({1, 2, 3});
+        o->transform()->SetEulerAngles({0, 30, 0});
+        o->transform()->SetParent(p->transform(), c.worldPositionStays);
+        if (c.worldPositionStays) {
+            ExpectNear(o->transform()->position(), {1, 2, 3}, "kept world position");
+            EXPECT_TRUE(o->transform()->rotation() == Quaternion::Euler(0, 30, 0));
+            ExpectNear(o->transform()->lossyScale(), {1, 1, 1}, "kept world scale");
+        } else {
+            ExpectNear(o->transform()->localPosition(), {1, 2, 3}, "kept local position");
+            ExpectNear(o->transform()->position(), Vector3(10, 0, 0) + Quaternion::Euler(0, 90, 0) * Vector3(2, 4, 6),
+                       "moved with the parent");
+        }
+        // Moving the parent afterwards moves the child (cached world matrices are invalidated).
+        Vector3 before = o->transform()->position();
+        p->transform()->SetPosition({10, 5, 0});
+        ExpectNear(o->transform()->position(), before + Vector3(0, 5, 0), "follows parent");
+    }
+}
+
+TEST_F(TransformTest, RefusesCyclesAndFindsByPath)
+{
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B", a->transform());
+    GameObject* c = GameObject::Create("C", b->transform());
+    a->transform()->SetParent(c->transform());
+    EXPECT_EQ(a->transform()->parent(), nullptr);
+    EXPECT_TRUE(log->ContainsFragment("to itself or one of its children"));
+    EXPECT_EQ(a->transform()->Find("B/C"), c->transform());
+    EXPECT_EQ(a->transform()->Find("B/X"), nullptr);
+    EXPECT_EQ(a->transform()->FindDeep("C"), c->transform());
+    EXPECT_EQ(c->transform()->GetPath(), "A/B/C");
+    EXPECT_EQ(c->transform()->root(), a->transform());
+}
+
+TEST_F(TransformTest, LookAtAndDirections)
+{
+    GameObject* o = GameObject::Create("O");
+    o->transform()->SetPosition({0, 0, 0});
+    o->transform()->LookAt(Vector3(10, 0, 0));
+    ExpectNear(o->transform()->forward(), {1, 0, 0}, "forward");
+    ExpectNear(o->transform()->right(), {0, 0, -1}, "right (left-handed)");
+    ExpectNear(o->transform()->up(), {0, 1, 0}, "up");
+}
+
+} // namespace
