@@ -81,10 +81,8 @@ Vector3 Transform::lossyScale() const
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const
 {
-    // Undo translation, rotation and scale without a general inverse when possible.
-    Vector3 local = Quaternion::Inverse(rotation()) * (p - position());
-    Vector3 s = lossyScale();
-    return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
+    // The general inverse: exact also under non-uniform scale of rotated parents.
+    return worldToLocalMatrix().MultiplyPoint3x4(p);
 }
 
 void Transform::SetPosition(Vector3 p)

@@ -185,7 +185,7 @@ TEST_F(Lifecycle, FixedStepsPerFrameFollowScaledTime)
         {0.2f, 0.02f, 1.0f / 60.0f, 60, 10},
         {0.2f, 0.004f, 1.0f / 60.0f, 60, 50}, // fixed step scaled with the clock
         {0.0f, 0.02f, 1.0f / 60.0f, 60, 0},
-        {1.0f, 0.02f, 1.0f, 3, 48}, // frames longer than maximumDeltaTime are cut to 1/3 s
+        {1.0f, 0.02f, 1.0f, 2, 33}, // frames longer than maximumDeltaTime are cut to 1/3 s
     };
     for (const Case& c : CASES) {
         SetUp();

@@ -77,12 +77,14 @@ TEST_F(RoutineTest, StopsWhenHostIsDisabledDeactivatedOrDestroyed)
     {
         const char* what;
         std::function<void(Host*)> stop;
+        int lastTicks; // a deferred destroy lets the routine run once more in that frame
     };
     const Case CASES[] = {
-        {"disabled", [](Host* h) { h->SetEnabled(false); }},
-        {"deactivated", [](Host* h) { h->gameObject()->SetActive(false); }},
-        {"destroyed", [](Host* h) { Object::Destroy(h->gameObject()); }},
-        {"stopped", [](Host* h) { h->StopAllRoutines(); }},
+        {"disabled", [](Host* h) { h->SetEnabled(false); }, 4},
+        {"deactivated", [](Host* h) { h->gameObject()->SetActive(false); }, 4},
+        {"destroyed", [](Host* h) { Object::Destroy(h->gameObject()); }, 5},
+        {"destroyed at once", [](Host* h) { Object::DestroyImmediate(h->gameObject()); }, 4},
+        {"stopped", [](Host* h) { h->StopAllRoutines(); }, 4},
     };
     for (const Case& c : CASES) {
         Host* h = GameObject::Create("H")->AddComponent<Host>();
@@ -92,7 +94,7 @@ TEST_F(RoutineTest, StopsWhenHostIsDisabledDeactivatedOrDestroyed)
         EXPECT_EQ(ticks, 4) << c.what;
         c.stop(h);
         StepFrames(3);
-        EXPECT_EQ(ticks, 4) << c.what;
+        EXPECT_EQ(ticks, c.lastTicks) << c.what;
         EXPECT_FALSE(handle.IsRunning()) << c.what;
         if (std::string(c.what) == "disabled") {
             h->SetEnabled(true);
