@@ -107,22 +107,32 @@ const std::string& AudioClipLibrary::folder()
     return TheLibrary().folder;
 }
 
-const AudioClip* AudioClipLibrary::Get(std::string_view name, std::string* error)
+const AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error)
 {
     Library& library = TheLibrary();
     if (auto it = library.clips.find(name); it != library.clips.end()) return it->second.get();
     if (auto it = library.failures.find(name); it != library.failures.end()) {
-        if (error) *error = it->second;
+        error = it->second;
         return nullptr;
     }
     AudioClipResult made = MakeClip(library.folder, std::string(name));
     if (!made) {
-        Log::Error("[Audio]: " + made.error);
-        if (error) *error = made.error;
+        error = made.error;
         library.failures.emplace(std::string(name), made.error);
         return nullptr;
     }
     return library.clips.emplace(std::string(name), std::move(made.clip)).first->second.get();
+}
+
+const AudioClip* AudioClipLibrary::Get(std::string_view name, std::string* error)
+{
+    Library& library = TheLibrary();
+    bool knownFailure = library.failures.find(name) != library.failures.end();
+    std::string reason;
+    const AudioClip* clip = Load(name, reason);
+    if (!clip && !knownFailure) Log::Error("[Audio]: " + reason);
+    if (error) *error = reason;
+    return clip;
 }
 
 const AudioClip* AudioClipLibrary::Add(std::unique_ptr<AudioClip> clip)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/content/FieldVisitor.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,11 +61,35 @@ public:
     static const std::string& folder();
 
     /// The clip with this name, made on first use; null with the reason in error when it cannot be made
-    /// (the reason is also logged once).
+    /// (the reason is also logged, once per name).
     static const AudioClip* Get(std::string_view name, std::string* error = nullptr);
+    /// As Get, without logging: for callers that report the failure themselves (content loading).
+    static const AudioClip* Load(std::string_view name, std::string& error);
     /// Adds a clip made elsewhere (tests, generated sounds); replaces nothing: returns the clip already
     /// registered under that name when there is one.
     static const AudioClip* Add(std::unique_ptr<AudioClip> clip);
+};
+
+/// Clip fields in content name a clip of the library: "shoot" (or null for none).
+template <>
+struct FieldTraits<const AudioClip*>
+{
+    static std::string Name() { return "audio clip"; }
+    static void Read(const nlohmann::json& j, const AudioClip*& clip, ReadContext& ctx)
+    {
+        if (j.is_null()) {
+            clip = nullptr;
+            return;
+        }
+        if (!j.is_string()) Internal::FailType(ctx, "an audio clip name", j);
+        std::string error;
+        clip = AudioClipLibrary::Load(j.get<std::string>(), error);
+        if (!clip) ctx.Fail(error);
+    }
+    static nlohmann::json Write(const AudioClip* clip, WriteContext&)
+    {
+        return clip ? nlohmann::json(clip->name()) : nlohmann::json(nullptr);
+    }
 };
 
 } // namespace Engine

@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/Time.h"
 
 #include <SDL.h>
 
@@ -17,14 +19,27 @@ constexpr int CHUNK_FRAMES = 1024;
 // that a shot is heard with the tap.
 constexpr double DEVICE_CUSHION_SECONDS = 0.05;
 constexpr double DEVICE_MAX_QUEUED_SECONDS = 0.25;
+// Last among the frame-end systems: the frame's sounds have all been started by then.
+constexpr int MIXER_SYSTEM_ORDER = 1000;
 constexpr Uint32 BYTES_PER_FRAME = sizeof(float) * AudioMixer::CHANNELS;
+
+// Advances the process-wide mixer by the real time of every frame, after everything else in the frame.
+class MixerClock final : public EngineSystem
+{
+public:
+    void OnFrameEnd() override { AudioMixer::Instance().Advance(Time::unscaledDeltaTime); }
+};
 
 } // namespace
 
 AudioMixer& AudioMixer::Instance()
 {
     // Never destroyed: sources on objects that outlive main may still release their voices at exit.
-    static AudioMixer* mixer = new AudioMixer();
+    static AudioMixer* mixer = [] {
+        static MixerClock clock;
+        Application::AddSystem(&clock, MIXER_SYSTEM_ORDER);
+        return new AudioMixer();
+    }();
     return *mixer;
 }
 

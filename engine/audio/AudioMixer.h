@@ -19,8 +19,8 @@ struct VoiceId
 /// The engine's software mixer: owns every voice, mixes them to 48 kHz stereo float and hands the
 /// result to the output device.
 ///
-/// Everything runs on the main thread. The frame loop calls `Advance` with the real time of each
-/// frame; the mixer then mixes exactly that much audio, so playback time follows the frame time on
+/// Everything runs on the main thread. At the end of each frame the mixer is advanced by the real time of
+/// the frame and mixes exactly that much audio, so playback time follows the frame time on
 /// every device. With the SDL device the mixed audio is queued to the sound card; with the null
 /// device (headless, or when no sound card opens) it is mixed and dropped, so sources still start,
 /// advance and end on time.
@@ -33,7 +33,8 @@ public:
 
     enum class Device { Null, Sdl };
 
-    /// The process-wide mixer (null device until `OpenDevice` succeeds).
+    /// The process-wide mixer (null device until `OpenDevice` succeeds). It advances itself at the end of
+    /// every frame of the frame loop by that frame's real (unscaled) time.
     static AudioMixer& Instance();
 
     AudioMixer();
