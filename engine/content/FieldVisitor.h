@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -445,6 +446,39 @@ struct FieldTraits<Ref<T>>
         if (!v) return;
         auto it = table.find(Internal::AsObject(v.Get()));
         if (it != table.end()) v.Reset(dynamic_cast<T*>(it->second));
+    }
+};
+
+namespace Internal {
+/// Asset lookup behind pointer fields (engine/content/Assets).
+void* FindAssetErased(std::type_index type, const std::string& name, std::string& error);
+std::string AssetNameErased(std::type_index type, const void* asset);
+} // namespace Internal
+
+/// A pointer field names an asset (clip, mesh, data asset ...) by its content name: "databases/audio_settings".
+/// A GameObject pointer names a prefab template.
+template <class T>
+struct FieldTraits<T*>
+{
+    static std::string Name() { return "asset name"; }
+    static void Read(const nlohmann::json& j, T*& v, ReadContext& ctx)
+    {
+        if (j.is_null()) {
+            v = nullptr;
+            return;
+        }
+        if (!j.is_string()) Internal::FailType(ctx, "an asset name", j);
+        std::string error;
+        void* asset = Internal::FindAssetErased(typeid(std::remove_const_t<T>), j.get<std::string>(), error);
+        if (!asset) ctx.Fail("asset '" + j.get<std::string>() + "' could not be loaded: " + error);
+        v = static_cast<T*>(asset);
+    }
+    static nlohmann::json Write(T* v, WriteContext&)
+    {
+        if (!v) return nullptr;
+        std::string name = Internal::AssetNameErased(typeid(std::remove_const_t<T>), v);
+        if (name.empty()) return nullptr;
+        return name;
     }
 };
 

@@ -49,6 +49,13 @@ const ComponentType* FindComponentType(std::string_view name)
     return it == Types().byName.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> ComponentTypeNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, type] : Types().byName) names.push_back(name);
+    return names;
+}
+
 void RegisterComponentType(const ComponentType& entry)
 {
     auto& reg = Types();

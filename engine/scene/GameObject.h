@@ -27,6 +27,7 @@ const ComponentType& ComponentTypeOf();
 const ComponentType* FindComponentType(std::type_index type);
 const ComponentType* FindComponentType(std::string_view name);
 void RegisterComponentType(const ComponentType& entry);
+std::vector<std::string> ComponentTypeNames();
 std::string DemangledName(const std::type_info& info);
 } // namespace Internal
 

@@ -1,0 +1,117 @@
+#include "engine/content/Registry.h"
+
+#include "engine/base/Log.h"
+
+#include <map>
+
+namespace Engine {
+
+namespace {
+using ActionMap = std::map<std::pair<std::string, std::string>, std::function<void(Component&)>>;
+ActionMap& Actions()
+{
+    static ActionMap actions;
+    return actions;
+}
+} // namespace
+
+namespace Internal {
+ComponentRegistrar::ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)())
+{
+    RegisterComponentType({type, name, create});
+}
+
+ActionRegistrar::ActionRegistrar(const char* component, const char* method, std::function<void(Component&)> call)
+{
+    Actions()[{component, method}] = std::move(call);
+}
+} // namespace Internal
+
+std::vector<std::string> ComponentRegistry::Names()
+{
+    return Internal::ComponentTypeNames();
+}
+
+std::function<void(Component&)> ComponentRegistry::FindAction(std::string_view component, std::string_view method)
+{
+    auto it = Actions().find({std::string(component), std::string(method)});
+    return it == Actions().end() ? std::function<void(Component&)>() : it->second;
+}
+
+std::vector<std::string> ComponentRegistry::ActionsOf(std::string_view component)
+{
+    std::vector<std::string> result;
+    for (const auto& [key, call] : Actions())
+        if (key.first == component) result.push_back(key.second);
+    return result;
+}
+
+void ActionList::Invoke() const
+{
+    for (const ActionEntry& e : entries) {
+        GameObject* go = e.target.Get();
+        if (!go) continue;
+        auto call = ComponentRegistry::FindAction(e.component, e.method);
+        if (!call) continue;
+        for (const auto& c : go->components()) {
+            const Internal::ComponentType* type = Internal::FindComponentType(typeid(*c));
+            if (type && type->name == e.component && c->IsAlive()) {
+                call(*c);
+                break;
+            }
+        }
+    }
+}
+
+void FieldTraits<ActionList>::Read(const nlohmann::json& j, ActionList& v, ReadContext& ctx)
+{
+    if (!j.is_array()) Internal::FailType(ctx, "a list of actions", j);
+    ActionList result;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ctx.path.push_back("[" + std::to_string(i) + "]");
+        const nlohmann::json& e = j[i];
+        if (!e.is_object() || !e.contains("target") || !e.contains("component") || !e.contains("method"))
+            ctx.Fail("expected {\"target\": path, \"component\": type, \"method\": name}");
+        if (!e["component"].is_string() || !e["method"].is_string()) ctx.Fail("component and method must be strings");
+        ActionEntry entry;
+        entry.component = e["component"].get<std::string>();
+        entry.method = e["method"].get<std::string>();
+        ctx.path.push_back("target");
+        Object* target = Internal::ResolveObjectReference(e["target"], ctx);
+        ctx.path.pop_back();
+        entry.target.Reset(Internal::FindOn<GameObject>(target));
+        if (!ComponentRegistry::FindAction(entry.component, entry.method)) {
+            std::string known;
+            for (const std::string& m : ComponentRegistry::ActionsOf(entry.component))
+                known += (known.empty() ? "" : ", ") + m;
+            ctx.Fail("'" + entry.component + "." + entry.method + "' is not an action content may call" +
+                     (known.empty() ? std::string() : " (actions: " + known + ")"));
+        }
+        bool found = false;
+        for (const auto& c : entry.target->components()) {
+            const Internal::ComponentType* type = Internal::FindComponentType(typeid(*c));
+            if (type && type->name == entry.component) found = true;
+        }
+        if (!found) ctx.Fail("the target object has no " + entry.component);
+        result.entries.push_back(std::move(entry));
+        ctx.path.pop_back();
+    }
+    v = std::move(result);
+}
+
+nlohmann::json FieldTraits<ActionList>::Write(const ActionList& v, WriteContext& ctx)
+{
+    nlohmann::json a = nlohmann::json::array();
+    for (const ActionEntry& e : v.entries)
+        a.push_back({{"target", Internal::WriteObjectReference(e.target.Get(), ctx)},
+                     {"component", e.component},
+                     {"method", e.method}});
+    return a;
+}
+
+void FieldTraits<ActionList>::Remap(ActionList& v, const RemapTable& table)
+{
+    for (ActionEntry& e : v.entries) FieldTraits<Ref<GameObject>>::Remap(e.target, table);
+}
+
+} // namespace Engine

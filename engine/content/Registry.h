@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/content/FieldVisitor.h"
+#include "engine/scene/GameObject.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+namespace Internal {
+struct ComponentRegistrar
+{
+    ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)());
+};
+struct ActionRegistrar
+{
+    ActionRegistrar(const char* component, const char* method, std::function<void(Component&)> call);
+};
+} // namespace Internal
+
+/// Makes a component type loadable from content by its name. Put it in the type's .cpp file.
+#define REGISTER_COMPONENT(Type)                                                                             \
+    static ::Engine::Internal::ComponentRegistrar sudsfireRegister_##Type(                                   \
+        typeid(Type), #Type, &::Engine::Internal::CreateComponent<Type>)
+
+/// Lets content call a parameterless method of a component (wall buttons, authoring buttons).
+#define REGISTER_ACTION(Type, Method)                                                                        \
+    static ::Engine::Internal::ActionRegistrar sudsfireAction_##Type##_##Method(                             \
+        #Type, #Method, [](::Engine::Component& c) { static_cast<Type&>(c).Method(); })
+
+/// Component types known to content, by name.
+struct ComponentRegistry
+{
+    static const Internal::ComponentType* Find(std::string_view name) { return Internal::FindComponentType(name); }
+    static std::vector<std::string> Names();
+    /// The registered parameterless method, or an empty function.
+    static std::function<void(Component&)> FindAction(std::string_view component, std::string_view method);
+    static std::vector<std::string> ActionsOf(std::string_view component);
+};
+
+/// One authored call: a method of a component on an object of the same prefab.
+struct ActionEntry
+{
+    Ref<GameObject> target;
+    std::string component;
+    std::string method;
+};
+
+/// An authored list of calls (a button's onButtonActivated ...), invoked in order.
+struct ActionList
+{
+    std::vector<ActionEntry> entries;
+
+    /// Calls every entry whose target is alive and still has the component.
+    void Invoke() const;
+    bool empty() const { return entries.empty(); }
+};
+
+template <>
+struct FieldTraits<ActionList>
+{
+    static std::string Name() { return "action list"; }
+    static void Read(const nlohmann::json& j, ActionList& v, ReadContext& ctx);
+    static nlohmann::json Write(const ActionList& v, WriteContext& ctx);
+    static void Remap(ActionList& v, const RemapTable& table);
+};
+
+} // namespace Engine
