@@ -13,9 +13,39 @@ ActionMap& Actions()
     static ActionMap actions;
     return actions;
 }
+using ValidatorMap = std::map<std::string, std::function<std::string(const std::string&)>, std::less<>>;
+ValidatorMap& DataAssets()
+{
+    static ValidatorMap map;
+    return map;
+}
+ValidatorMap& Folders()
+{
+    static ValidatorMap map;
+    return map;
+}
 } // namespace
 
 namespace Internal {
+DataAssetRegistrar::DataAssetRegistrar(const char* typeName, std::function<std::string(const std::string&)> load)
+{
+    DataAssets()[typeName] = std::move(load);
+}
+FolderRegistrar::FolderRegistrar(const char* folder, std::function<std::string(const std::string&)> load)
+{
+    Folders()[folder] = std::move(load);
+}
+const std::function<std::string(const std::string&)>* FindDataAssetValidator(std::string_view typeName)
+{
+    auto it = DataAssets().find(typeName);
+    return it == DataAssets().end() ? nullptr : &it->second;
+}
+const std::function<std::string(const std::string&)>* FindFolderValidator(std::string_view folder)
+{
+    auto it = Folders().find(folder);
+    return it == Folders().end() ? nullptr : &it->second;
+}
+
 ComponentRegistrar::ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)())
 {
     RegisterComponentType({type, name, create});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/content/Assets.h"
 #include "engine/content/FieldVisitor.h"
 #include "engine/scene/GameObject.h"
 
@@ -30,6 +31,37 @@ struct ActionRegistrar
 #define REGISTER_ACTION(Type, Method)                                                                        \
     static ::Engine::Internal::ActionRegistrar sudsfireAction_##Type##_##Method(                             \
         #Type, #Method, [](::Engine::Component& c) { static_cast<Type&>(c).Method(); })
+
+namespace Internal {
+struct DataAssetRegistrar
+{
+    DataAssetRegistrar(const char* typeName, std::function<std::string(const std::string& name)> load);
+};
+struct FolderRegistrar
+{
+    FolderRegistrar(const char* folder, std::function<std::string(const std::string& name)> load);
+};
+} // namespace Internal
+
+/// Lets `sudsfire-content validate` load JSON files that say "$type": "Type" as this data asset type.
+#define REGISTER_DATA_ASSET(Type)                                                                            \
+    static ::Engine::Internal::DataAssetRegistrar sudsfireDataAsset_##Type(#Type, [](const std::string& n) {   \
+        auto r = ::Engine::Assets::Load<Type>(n);                                                            \
+        return r ? std::string() : r.error().ToString();                                                     \
+    })
+
+/// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
+#define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \
+    static ::Engine::Internal::FolderRegistrar sudsfireFolder_##Type(Folder, [](const std::string& n) {        \
+        auto r = ::Engine::Assets::Load<Type>(n);                                                            \
+        return r ? std::string() : r.error().ToString();                                                     \
+    })
+
+namespace Internal {
+/// Validation entry points by data asset type name and by folder ("" when unknown).
+const std::function<std::string(const std::string&)>* FindDataAssetValidator(std::string_view typeName);
+const std::function<std::string(const std::string&)>* FindFolderValidator(std::string_view folder);
+} // namespace Internal
 
 /// Component types known to content, by name.
 struct ComponentRegistry
