@@ -2,12 +2,16 @@
 
 #include "engine/base/Hash.h"
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/content/Registry.h"
 
 #include <array>
 #include <cmath>
 #include <memory>
 
 namespace Lumora {
+
+REGISTER_DATA_ASSET(EasingSettings);
 
 namespace {
 
@@ -177,6 +181,7 @@ void Ease::Initialise(const EasingSettings& settings)
     registry.customEasingFunctionsLink.clear();
     for (int i = 0; i < static_cast<int>(registry.customEasingFunctions.size()); i++) {
         CustomEasingFunction& function = registry.customEasingFunctions[i];
+        function.easingCurve.SortKeys();
         function.totalEasingTime = function.easingCurve.LastTime();
         registry.customEasingFunctionsLink.emplace(Engine::HashId(function.name), i);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/AnimationCurve.h"
+#include "engine/content/FieldVisitor.h"
 
 #include <cstdint>
 #include <string>
@@ -69,8 +70,9 @@ public:
     /// The standard function object of type (lives for the whole run); Linear for an unknown value.
     static const IEasingFunction* GetFunction(Type type);
 
-    /// Registers the authored custom easings; the first function with a given name wins.
-    /// Called once at start-up; calling it again replaces the registered set.
+    /// Registers the authored custom easings (their curves sorted); the first function with a given name
+    /// wins. Called once at start-up; calling it again replaces the registered set (and invalidates the
+    /// functions handed out before).
     static void Initialise(const EasingSettings& settings);
     /// The registered custom easing of that name, or null (logged) when none was registered.
     static const IEasingFunction* GetCustomEasingFunction(std::string_view name);
@@ -100,12 +102,25 @@ public:
     float totalEasingTime = 0; // time of the curve's last key; computed by Ease::Initialise
 
     float Interpolate(float p) const override { return easingCurve.Evaluate(p * totalEasingTime); }
+    void Fields(Engine::FieldVisitor& v)
+    {
+        v("name", name);
+        v("easingCurve", easingCurve);
+    }
 };
 
-/// The custom easing curves authored for the game (content/databases/easing_settings.json).
+/// The custom easing curves authored for the game (data asset "databases/easing_settings").
 struct EasingSettings
 {
     std::vector<CustomEasingFunction> customEasingFunctions;
+
+    void Fields(Engine::FieldVisitor& v) { v("customEasingFunctions", customEasingFunctions); }
 };
 
 } // namespace Lumora
+
+SUDSFIRE_ENUM_NAMES(Lumora::Ease::Type, "Linear", "QuadIn", "QuadOut", "QuadOutIn", "CubicIn", "CubicOut",
+                    "CubicInOut", "QuartIn", "QuartOut", "QuartInOut", "QuintIn", "QuintOut", "QuintInOut", "SineIn",
+                    "SineOut", "SineInOut", "CircIn", "CircOut", "CircInOut", "ExpoIn", "ExpoOut", "ExpoInOut",
+                    "ElasticIn", "ElasticOut", "ElastinInOut", "BackIn", "BackOut", "BackInOut", "BounceIn",
+                    "BounceOut", "BounceInOut")

@@ -421,7 +421,7 @@ Tween* TweenInitModule::CreateComponent(Engine::GameObject& runnerObject)
 {
     Tween* tween = runnerObject.AddComponent<Tween>();
     Tween::Init(tweensUpdateCount, tweensFixedUpdateCount, tweensLateUpdateCount, enableSystemLogs);
-    Ease::Initialise(easingSettings);
+    Ease::Initialise(easingSettings ? *easingSettings : EasingSettings{});
     return tween;
 }
 

@@ -20,6 +20,11 @@ enum class TweenType : uint8_t {
     FixedUpdate = 1, // stepped every physics step
     LateUpdate = 2,  // stepped after every frame
 };
+} // namespace Lumora
+
+SUDSFIRE_ENUM_NAMES(Lumora::TweenType, "Update", "FixedUpdate", "LateUpdate")
+
+namespace Lumora {
 
 /// A parameterless callback (also `Tween::TweenCallback`).
 using TweenCallback = std::function<void()>;

@@ -20,6 +20,16 @@ struct Keyframe
         : time(time_), value(value_), inTangent(inTangent_), outTangent(outTangent_)
     {
     }
+
+    /// Authored fields (any field visitor).
+    template <class Visitor>
+    void Fields(Visitor& v)
+    {
+        v("time", time);
+        v("value", value);
+        v("inTangent", inTangent);
+        v("outTangent", outTangent);
+    }
 };
 
 /// A function of one float made of cubic Hermite segments between keys, clamped outside the keys
@@ -28,8 +38,16 @@ struct Keyframe
 class AnimationCurve
 {
 public:
-    /// The keys, sorted by time. Edit through AddKey/MoveKey/RemoveKey to keep them sorted.
+    /// The keys, sorted by time. Edit through AddKey/MoveKey/RemoveKey to keep them sorted; after filling
+    /// `keys` directly (content), call SortKeys.
     std::vector<Keyframe> keys;
+
+    /// Authored fields: {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 1}, ...]}.
+    template <class Visitor>
+    void Fields(Visitor& v)
+    {
+        v("keys", keys);
+    }
 
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keyList);
@@ -58,7 +76,7 @@ public:
     static AnimationCurve EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
     static AnimationCurve Constant(float timeStart, float timeEnd, float value);
 
-private:
+    /// Puts the keys in time order (keys at equal times keep their order).
     void SortKeys();
 };
 

@@ -131,3 +131,34 @@ TEST(Ease, CurveEasingFunctionUsesTheLastKeyTime)
 }
 
 } // namespace
+
+#include "engine/content/Assets.h"
+
+namespace {
+
+TEST(EasingSettings, AuthoredCurvesLoadAndRegister)
+{
+    Engine::Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
+    auto settings = Engine::Assets::Load<EasingSettings>("databases/easing_settings");
+    ASSERT_TRUE(settings) << settings.error().ToString();
+    ASSERT_FALSE((*settings)->customEasingFunctions.empty());
+    Ease::Initialise(**settings);
+    for (const CustomEasingFunction& f : (*settings)->customEasingFunctions) {
+        const Ease::IEasingFunction* registered = Ease::GetCustomEasingFunction(f.name);
+        ASSERT_NE(registered, nullptr) << f.name;
+        EXPECT_NEAR(registered->Interpolate(0), 0.0f, 1e-6f) << f.name;
+    }
+    Engine::Assets::UnloadAll();
+}
+
+TEST(EasingSettings, BadContentNamesTheField)
+{
+    auto r = Engine::ReadDataAsset<EasingSettings>(
+        nlohmann::json::parse(R"({"customEasingFunctions": [{"name": "A", "easingCurve": {"keys": [{"time": "x"}]}}]})"),
+        "easing.json");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().ToString().find("customEasingFunctions[0].easingCurve.keys[0].time"), std::string::npos)
+        << r.error().ToString();
+}
+
+} // namespace
