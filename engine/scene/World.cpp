@@ -28,6 +28,7 @@ void World::OnComponentAttached(Component& c)
         auto& b = static_cast<Behaviour&>(c);
         b.listIndex_ = static_cast<int>(behaviours_.size());
         behaviours_.push_back(&b);
+        runnable_.push_back(0);
     }
     if (!go->activeInHierarchy()) return;
     Ref<Component> alive(&c);
@@ -83,13 +84,19 @@ void World::DeactivateTree(GameObject& go)
     }
 }
 
+void World::SetRunnable(Behaviour& b)
+{
+    if (b.listIndex_ >= 0) runnable_[b.listIndex_] = b.enableCalled_ && b.started_;
+}
+
 void World::EnableBehaviour(Behaviour& b)
 {
     if (b.enableCalled_) return;
     b.enableCalled_ = true;
+    SetRunnable(b);
     if (!b.started_ && !b.startQueued_ && b.listIndex_ >= 0) {
         b.startQueued_ = true;
-        pendingStart_.push_back(&b);
+        pendingStart_.emplace_back(&b);
     }
     b.OnEnable();
 }
@@ -98,6 +105,7 @@ void World::DisableBehaviour(Behaviour& b)
 {
     if (!b.enableCalled_) return;
     b.enableCalled_ = false;
+    SetRunnable(b);
     if (b.routineCount_ > 0) StopAll(b);
     b.OnDisable();
 }
@@ -108,13 +116,11 @@ void World::Unregister(Behaviour& b)
     if (b.listIndex_ >= 0 && b.listIndex_ < static_cast<int>(behaviours_.size()) &&
         behaviours_[b.listIndex_] == &b) {
         behaviours_[b.listIndex_] = nullptr;
+        runnable_[b.listIndex_] = 0;
         needsCompaction_ = true;
     }
     b.listIndex_ = -1;
-    if (b.startQueued_) {
-        std::replace(pendingStart_.begin(), pendingStart_.end(), &b, static_cast<Behaviour*>(nullptr));
-        b.startQueued_ = false;
-    }
+    b.startQueued_ = false;
 }
 
 namespace {
@@ -205,15 +211,18 @@ void World::ProcessDestroyQueue()
 void World::RunPendingStarts()
 {
     if (pendingStart_.empty()) return;
-    std::vector<Behaviour*> batch;
+    std::vector<Ref<Behaviour>> batch;
     batch.swap(pendingStart_);
-    // Behaviours created during Start wait for the next pass; those disabled before their turn stay queued.
-    for (Behaviour* b : batch) {
+    // Behaviours created during Start wait for the next pass; those disabled before their turn are queued
+    // again by their next OnEnable.
+    for (const Ref<Behaviour>& ref : batch) {
+        Behaviour* b = ref.Get();
         if (!b) continue;
         b->startQueued_ = false;
         if (b->started_) continue;
-        if (!b->enableCalled_) continue; // queued again by its next OnEnable
+        if (!b->enableCalled_) continue;
         b->started_ = true;
+        SetRunnable(*b);
         b->Start();
     }
 }
@@ -222,8 +231,7 @@ void World::RunFixedUpdate()
 {
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->enableCalled_ && b->started_) b->FixedUpdate();
+        if (runnable_[i]) behaviours_[i]->FixedUpdate();
     }
 }
 
@@ -231,8 +239,7 @@ void World::RunUpdate()
 {
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->enableCalled_ && b->started_) b->Update();
+        if (runnable_[i]) behaviours_[i]->Update();
     }
 }
 
@@ -240,8 +247,7 @@ void World::RunLateUpdate()
 {
     const size_t count = behaviours_.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->enableCalled_ && b->started_) b->LateUpdate();
+        if (runnable_[i]) behaviours_[i]->LateUpdate();
     }
 }
 
@@ -262,9 +268,11 @@ void World::Compact()
             Behaviour* b = behaviours_[i];
             if (!b) continue;
             b->listIndex_ = static_cast<int>(out);
+            runnable_[out] = runnable_[i];
             behaviours_[out++] = b;
         }
         behaviours_.resize(out);
+        runnable_.resize(out);
         needsCompaction_ = false;
     }
     std::erase_if(routines_, [](const std::unique_ptr<RoutineState>& r) { return !r->alive && !r->running; });
@@ -373,6 +381,7 @@ void World::Reset()
     }
     routines_.clear();
     behaviours_.clear();
+    runnable_.clear();
     pendingStart_.clear();
     destroyQueue_.clear();
     needsCompaction_ = false;

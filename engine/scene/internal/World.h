@@ -60,9 +60,13 @@ private:
     void Resume(RoutineState& state);
     void Unregister(Behaviour& b);
     void CallAwake(Component& c);
+    void SetRunnable(Behaviour& b);
 
     std::vector<Behaviour*> behaviours_;
-    std::vector<Behaviour*> pendingStart_;
+    // Parallel to behaviours_: 1 while the behaviour is started, enabled and active, so the per-frame walks
+    // read one dense byte per slot instead of each object's flags.
+    std::vector<uint8_t> runnable_;
+    std::vector<Ref<Behaviour>> pendingStart_; // dead entries are skipped
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::unique_ptr<RoutineState>> routines_;
     uint64_t nextRoutineId_ = 1;
