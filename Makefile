@@ -16,6 +16,7 @@ bootstrap:
 
 build: bootstrap
 	@cmake --preset $(PRESET) >/dev/null
+	@ln -sf $(BUILD)/compile_commands.json compile_commands.json
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build

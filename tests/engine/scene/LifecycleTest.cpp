@@ -211,3 +211,31 @@ TEST_F(Lifecycle, ObjectsOfTemplateSceneNeverRun)
 }
 
 } // namespace
+
+namespace {
+
+class Enabler : public Behaviour
+{
+public:
+    void Awake() override
+    {
+        calls.push_back("enabler.Awake");
+        if (auto* r = GetComponent<Recorder>()) r->SetEnabled(true);
+    }
+};
+
+TEST_F(Lifecycle, EnablingASiblingInAwakeGivesItOneAwakeAndOneOnEnable)
+{
+    GameObject* go = GameObject::Create("A");
+    go->SetActive(false);
+    go->AddComponent<Enabler>();
+    Recorder* r = Add(go, "r");
+    r->SetEnabled(false);
+    go->SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"enabler.Awake", "r.Awake", "r.OnEnable"}));
+    calls.clear();
+    StepFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+} // namespace
