@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <string>
 
@@ -114,6 +115,11 @@ int main(int argc, char** argv)
     Random::InitState(options.seeded ? options.seed : static_cast<uint64_t>(std::time(nullptr)));
 
     auto content = Assets::root();
+    if (!std::filesystem::is_directory(content / "databases")) {
+        Log::Error("The game's content was not found at " + content.string() +
+                   " (set SUDSFIRE_CONTENT_DIR to the content folder)");
+        return 1;
+    }
     Log::Info("Content folder: " + content.string());
     Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
@@ -134,6 +140,10 @@ int main(int argc, char** argv)
         }
     }
     int code = options.headless ? RunHeadless(options) : RunWindowed(options, window);
+    if (!Application::failure().empty()) {
+        std::fprintf(stderr, "sudsfire: %s\n", Application::failure().c_str());
+        code = 1;
+    }
     Application::Reset();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();

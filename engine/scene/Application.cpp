@@ -1,5 +1,6 @@
 #include "engine/scene/Application.h"
 
+#include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -25,6 +26,7 @@ struct LoopState
     bool focused = true;
     bool quit = false;
     bool quitDelivered = false;
+    std::string failure;
 };
 
 LoopState& L()
@@ -62,6 +64,15 @@ void Application::SetFocus(bool hasFocus) { L().focusQueue.push_back(hasFocus); 
 bool Application::isFocused() { return L().focused; }
 void Application::Quit() { L().quit = true; }
 bool Application::quitRequested() { return L().quit; }
+
+void Application::Fail(const std::string& reason)
+{
+    Log::Error(reason);
+    if (L().failure.empty()) L().failure = reason;
+    L().quit = true;
+}
+
+const std::string& Application::failure() { return L().failure; }
 
 void Application::Step(float frameSeconds)
 {
@@ -146,6 +157,7 @@ void Application::Reset()
     loop.focused = true;
     loop.quit = false;
     loop.quitDelivered = false;
+    loop.failure.clear();
     focusChanged.Clear();
 }
 

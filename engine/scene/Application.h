@@ -54,6 +54,11 @@ public:
     /// Asks the main loop to stop after this frame; behaviours get OnApplicationQuit.
     static void Quit();
     static bool quitRequested();
+    /// Stops the game because it cannot go on (content it needs is missing or broken): logs the reason as
+    /// an error and quits after this frame with a failure exit code.
+    static void Fail(const std::string& reason);
+    /// The reason given to Fail, empty while all is well.
+    static const std::string& failure();
     static Event<bool> focusChanged;
 
     /// Destroys every scene and resets time, input and the frame loop (tests, shutdown).
