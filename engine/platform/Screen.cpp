@@ -1,0 +1,58 @@
+#include "engine/platform/Screen.h"
+
+namespace Engine {
+
+namespace {
+struct ScreenState
+{
+    int width = Screen::DEFAULT_WIDTH;
+    int height = Screen::DEFAULT_HEIGHT;
+    float dpi = 160.0f;
+    Rect safeArea; // zero size: the whole screen
+};
+
+ScreenState& State()
+{
+    static ScreenState state;
+    return state;
+}
+} // namespace
+
+int Screen::width() { return State().width; }
+int Screen::height() { return State().height; }
+float Screen::dpi() { return State().dpi; }
+
+Rect Screen::safeArea()
+{
+    const ScreenState& s = State();
+    if (s.safeArea.width <= 0 || s.safeArea.height <= 0) {
+        return {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    }
+    return s.safeArea;
+}
+
+ScreenOrientation Screen::orientation()
+{
+    return State().height >= State().width ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+}
+
+void Screen::Override(int width, int height, float dpi, Rect safeArea)
+{
+    ScreenState& s = State();
+    s.width = width > 0 ? width : 1;
+    s.height = height > 0 ? height : 1;
+    s.dpi = dpi > 0 ? dpi : 160.0f;
+    s.safeArea = safeArea;
+}
+
+void Screen::SetSize(int width, int height)
+{
+    ScreenState& s = State();
+    s.width = width > 0 ? width : 1;
+    s.height = height > 0 ? height : 1;
+}
+
+void Screen::SetDpi(float dpi) { State().dpi = dpi > 0 ? dpi : 160.0f; }
+void Screen::SetSafeArea(Rect safeArea) { State().safeArea = safeArea; }
+
+} // namespace Engine

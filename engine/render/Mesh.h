@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/base/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+namespace Internal {
+struct GpuMesh;
+}
+
+/// Up to four bones that move one vertex; weights sum to 1.
+struct BoneWeight
+{
+    uint8_t boneIndex[4] = {0, 0, 0, 0};
+    float weight[4] = {1, 0, 0, 0};
+};
+
+/// A range of `Mesh::indices` drawn with one material.
+struct SubMesh
+{
+    uint32_t indexStart = 0;
+    uint32_t indexCount = 0;
+};
+
+/// Triangle geometry. Front faces wind clockwise seen from the front (left-handed world).
+///
+/// Optional arrays (normals, uv, colors, boneWeights) are either empty or as long as `vertices`.
+/// After changing the arrays, call `MarkModified` so the GPU copy is rebuilt before the next draw.
+class Mesh
+{
+public:
+    /// Most bones a skinned mesh may use (GPU skinning palette size).
+    static constexpr int MAX_BONES = 64;
+
+    std::string name;
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<BoneWeight> boneWeights;
+    /// Inverse bind pose of each bone: mesh space to the bone's space at bind time.
+    std::vector<Matrix4x4> bindposes;
+    /// Triangle list of all sub-meshes, three indices per triangle.
+    std::vector<uint32_t> indices;
+    /// When empty, the whole index list is one sub-mesh.
+    std::vector<SubMesh> subMeshes;
+    /// Object-space box around the vertices; `RecalculateBounds` sets it.
+    Bounds bounds;
+
+    Mesh();
+    ~Mesh();
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
+    Mesh(Mesh&&) noexcept;
+    Mesh& operator=(Mesh&&) noexcept;
+
+    int vertexCount() const { return static_cast<int>(vertices.size()); }
+    int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
+    /// The range of one sub-mesh (the whole list when there is no sub-mesh table); empty when out of range.
+    SubMesh GetSubMesh(int index) const;
+    int triangleCount() const { return static_cast<int>(indices.size() / 3); }
+    bool isSkinned() const { return !boneWeights.empty() && !bindposes.empty(); }
+
+    void RecalculateBounds();
+    /// Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+    /// Empty when the arrays agree with each other; otherwise what is wrong.
+    std::string Validate() const;
+    /// The GPU copy is rebuilt before the next draw.
+    void MarkModified() { ++version_; }
+    uint32_t version() const { return version_; }
+
+    /// GPU state, owned by the mesh; the renderer creates it on first draw.
+    Internal::GpuMesh* gpu() const { return gpu_.get(); }
+    void SetGpu(std::unique_ptr<Internal::GpuMesh> gpu) const;
+
+private:
+    uint32_t version_ = 1;
+    mutable std::unique_ptr<Internal::GpuMesh> gpu_;
+};
+
+} // namespace Engine

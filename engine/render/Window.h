@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+/// How a window is opened.
+struct WindowSettings
+{
+    std::string title = "Sudsfire";
+    int width = 540;  // window points; portrait 9:16 by default
+    int height = 960; // window points
+    bool resizable = true;
+    bool vsync = true;
+    /// Hidden windows still own a GL context; render tests and screenshots of headless runs use them.
+    bool hidden = false;
+};
+
+/// An SDL2 window with an OpenGL 3.3 core context (libepoxy loads the entry points).
+///
+/// Open returns none when there is no display or no usable GL context; it then logs exactly one line and the
+/// caller keeps running headless. One window exists at a time; it keeps `Screen` up to date with its
+/// drawable size (pixels, high-DPI aware) and the display's dpi.
+class Window
+{
+public:
+    /// Opens the window and makes its context current; none (with one log line) when that is not possible.
+    static std::unique_ptr<Window> Open(const WindowSettings& settings = {});
+    /// The open window, or null when running headless.
+    static Window* current();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Drawable size in pixels (differs from the window size on high-DPI displays).
+    int drawableWidth() const { return drawableWidth_; }
+    int drawableHeight() const { return drawableHeight_; }
+    /// Re-reads the drawable size after a resize and updates `Screen`; cheap, call once per frame.
+    void Refresh();
+    /// Shows the frame that was drawn.
+    void SwapBuffers();
+    void SetTitle(const std::string& title);
+    /// The SDL_Window, for the input backend.
+    void* nativeHandle() const { return window_; }
+
+private:
+    Window() = default;
+    void* window_ = nullptr;  // SDL_Window*
+    void* context_ = nullptr; // SDL_GLContext
+    int drawableWidth_ = 0;
+    int drawableHeight_ = 0;
+};
+
+} // namespace Engine
