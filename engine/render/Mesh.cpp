@@ -29,7 +29,7 @@ Mesh::Mesh(Mesh&&) noexcept = default;
 Mesh& Mesh::operator=(Mesh&&) noexcept = default;
 
 Mesh::Mesh(const Mesh& o)
-    : name(o.name), vertices(o.vertices), normals(o.normals), uv(o.uv), colors(o.colors),
+    : name(o.name), description(o.description), vertices(o.vertices), normals(o.normals), uv(o.uv), colors(o.colors),
       boneWeights(o.boneWeights), bindposes(o.bindposes), indices(o.indices), subMeshes(o.subMeshes),
       bounds(o.bounds)
 {

@@ -38,6 +38,8 @@ public:
     static constexpr int MAX_BONES = 64;
 
     std::string name;
+    /// The content description it was generated from (JSON text), empty for meshes made in code.
+    std::string description;
     std::vector<Vector3> vertices;
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;

@@ -71,6 +71,14 @@ void ParticleSimulation::Stop(bool clear)
     if (clear) particles_.clear();
 }
 
+void ParticleSimulation::Halt()
+{
+    playing_ = false;
+    emitting_ = false;
+    stopReported_ = true;
+    particles_.clear();
+}
+
 void ParticleSimulation::Emit(int count, const Matrix4x4& emitter)
 {
     for (int i = 0; i < count; ++i) EmitOne(emitter);

@@ -77,6 +77,7 @@ enum class ParticleSystemStopAction
 /// angles in degrees.
 struct ParticleSystemSettings
 {
+    std::string name; // the effect file it came from ("foam_splash"), empty when built in code
     float duration = 5;
     bool looping = true;
     float startDelay = 0;
@@ -141,6 +142,8 @@ public:
     void Stop(bool clear = false);
     /// Removes every live particle.
     void Clear() { particles_.clear(); }
+    /// Stops and clears without a stop action (the emitter's object was deactivated).
+    void Halt();
     /// Advances by dt seconds; `emitter` is the emitter's world matrix. Returns true exactly once when the
     /// system has stopped and its last particle has died (the stop action's moment).
     bool Simulate(float dt, const Matrix4x4& emitter);

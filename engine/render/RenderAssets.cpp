@@ -87,7 +87,10 @@ std::shared_ptr<Mesh> RenderAssets::GetMesh(const nlohmann::json& description, s
     auto it = S().meshes.find(key);
     if (it != S().meshes.end()) return it->second;
     std::shared_ptr<Mesh> mesh = MeshBuilder::FromDescription(description, error);
-    if (mesh) S().meshes[key] = mesh;
+    if (mesh) {
+        mesh->description = key;
+        S().meshes[key] = mesh;
+    }
     return mesh;
 }
 
@@ -111,6 +114,7 @@ bool RenderAssets::GetEffect(const std::string& name, ParticleSystemSettings& ou
         error = path + ": " + error;
         return false;
     }
+    settings.name = name;
     S().effects[name] = settings;
     out = settings;
     return true;

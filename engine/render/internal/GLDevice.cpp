@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cstdio>
 #include <string>
 
 namespace Engine::Internal {

@@ -1,0 +1,105 @@
+#include "engine/render/Camera.h"
+
+#include "engine/content/FieldVisitor.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/RenderFields.h"
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+
+SUDSFIRE_ENUM_NAMES(Engine::CameraClearFlags, "SolidColor", "Depth", "Nothing")
+
+namespace Engine {
+
+namespace {
+std::vector<Camera*>& Registry()
+{
+    static std::vector<Camera*> list;
+    return list;
+}
+} // namespace
+
+Camera::~Camera()
+{
+    if (registered_) Camera::OnDisable();
+}
+
+void Camera::OnEnable()
+{
+    if (registered_) return;
+    registered_ = true;
+    Registry().push_back(this);
+}
+
+void Camera::OnDisable()
+{
+    if (!registered_) return;
+    registered_ = false;
+    std::erase(Registry(), this);
+}
+
+std::vector<Camera*> Camera::allCameras()
+{
+    std::vector<Camera*> list = Registry();
+    std::stable_sort(list.begin(), list.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return list;
+}
+
+Camera* Camera::main()
+{
+    Camera* tagged = nullptr;
+    Camera* screen = nullptr;
+    for (Camera* c : Registry()) {
+        if (c->gameObject()->CompareTag("MainCamera") && (!tagged || c->depth < tagged->depth)) tagged = c;
+        if (!c->targetTexture && (!screen || c->depth < screen->depth)) screen = c;
+    }
+    return tagged ? tagged : screen;
+}
+
+Rect Camera::pixelRect() const
+{
+    float w = targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(Screen::width());
+    float h = targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height());
+    float x0 = Mathf::Clamp01(rect.x), y0 = Mathf::Clamp01(rect.y);
+    float x1 = Mathf::Clamp01(rect.x + rect.width), y1 = Mathf::Clamp01(rect.y + rect.height);
+    return {x0 * w, y0 * h, std::max(x1 - x0, 0.0f) * w, std::max(y1 - y0, 0.0f) * h};
+}
+
+int Camera::pixelWidth() const { return static_cast<int>(pixelRect().width + 0.5f); }
+int Camera::pixelHeight() const { return static_cast<int>(pixelRect().height + 0.5f); }
+
+float Camera::aspect() const
+{
+    Rect r = pixelRect();
+    return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+CameraView Camera::view() const
+{
+    CameraView v;
+    v.position = transform()->position();
+    v.rotation = transform()->rotation();
+    v.fieldOfView = fieldOfView;
+    v.nearClipPlane = nearClipPlane;
+    v.farClipPlane = farClipPlane;
+    v.orthographic = orthographic;
+    v.orthographicSize = orthographicSize;
+    v.pixelRect = pixelRect();
+    return v;
+}
+
+void Camera::Fields(FieldVisitor& v)
+{
+    v("fieldOfView", fieldOfView);
+    v("nearClipPlane", nearClipPlane);
+    v("farClipPlane", farClipPlane);
+    v("orthographic", orthographic);
+    v("orthographicSize", orthographicSize);
+    v("clearFlags", clearFlags);
+    v("backgroundColor", backgroundColor);
+    v("depth", depth);
+    v("cullingMask", cullingMask);
+    v("rect", rect);
+}
+
+} // namespace Engine

@@ -1,0 +1,60 @@
+#include "engine/render/RenderSettings.h"
+
+#include "engine/content/FieldVisitor.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Engine {
+
+void RenderSettings::Reset()
+{
+    ambientSkyColor = Color(0.52f, 0.58f, 0.68f);
+    ambientGroundColor = Color(0.30f, 0.27f, 0.25f);
+    fog = true;
+    fogColor = Color(0.74f, 0.82f, 0.9f);
+    fogStartDistance = 25.0f;
+    fogEndDistance = 90.0f;
+    shadowDistance = 40.0f;
+    shadowResolution = 2048;
+    instancing = true;
+}
+
+namespace {
+std::vector<Light*>& Lights()
+{
+    static std::vector<Light*> list;
+    return list;
+}
+} // namespace
+
+Light::~Light()
+{
+    if (registered_) std::erase(Lights(), this);
+}
+
+Light* Light::main() { return Lights().empty() ? nullptr : Lights().front(); }
+
+void Light::OnEnable()
+{
+    if (registered_) return;
+    registered_ = true;
+    Lights().push_back(this);
+}
+
+void Light::OnDisable()
+{
+    if (!registered_) return;
+    registered_ = false;
+    std::erase(Lights(), this);
+}
+
+void Light::Fields(FieldVisitor& v)
+{
+    v("color", color);
+    v("intensity", intensity);
+    v("shadows", shadows);
+    v("shadowStrength", shadowStrength);
+}
+
+} // namespace Engine

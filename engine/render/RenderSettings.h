@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/base/Math.h"
+#include "engine/scene/Component.h"
+
+namespace Engine {
+
+/// Scene-wide lighting and fog. The renderer reads these every frame.
+struct RenderSettings
+{
+    static inline Color ambientSkyColor = Color(0.52f, 0.58f, 0.68f);    // ambient from above
+    static inline Color ambientGroundColor = Color(0.30f, 0.27f, 0.25f); // ambient from below
+    static inline bool fog = true;
+    static inline Color fogColor = Color(0.74f, 0.82f, 0.9f);
+    static inline float fogStartDistance = 25.0f; // world units from the camera
+    static inline float fogEndDistance = 90.0f;
+    /// Shadows reach this far from the camera (world units); 0 turns shadows off.
+    static inline float shadowDistance = 40.0f;
+    /// Texels per side of the shadow map.
+    static inline int shadowResolution = 2048;
+    /// Identical mesh and material pairs are drawn in one instanced call (off: one call per renderer).
+    static inline bool instancing = true;
+
+    /// Back to the defaults above (tests).
+    static void Reset();
+};
+
+/// The sun: one directional light, shining along its transform's forward axis. The first enabled light is
+/// used; without one, light falls from the upper left front.
+class Light : public Behaviour
+{
+public:
+    ~Light() override;
+    Color color = Color(1.0f, 0.96f, 0.88f);
+    float intensity = 1.0f;
+    bool shadows = true;
+    float shadowStrength = 0.75f; // 0 no darkening .. 1 full
+
+    /// The light in use, or null.
+    static Light* main();
+
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool registered_ = false;
+};
+
+} // namespace Engine
