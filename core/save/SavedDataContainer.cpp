@@ -1,0 +1,27 @@
+#include "core/save/SavedDataContainer.h"
+
+#include "engine/base/Log.h"
+
+namespace Lumora {
+
+SavedDataContainer::SavedDataContainer(int32_t hash, std::shared_ptr<ISaveObject> saveObject)
+    : hash(hash), restored(true), saveObject(std::move(saveObject))
+{
+}
+
+void SavedDataContainer::Flush()
+{
+    if (saveObject) saveObject->Flush();
+    if (restored && saveObject) json = ToSaveJson(*saveObject);
+}
+
+void SavedDataContainer::ReadSnapshotInto(ISaveObject& object) const
+{
+    if (!json || json->empty()) return;
+    std::string error;
+    if (!FromSaveJson(object, *json, &error))
+        Engine::Log::Error("[Save Controller]: save object " + std::to_string(hash) + " has an unreadable snapshot (" +
+                           error + "): " + *json);
+}
+
+} // namespace Lumora

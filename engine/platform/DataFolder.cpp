@@ -1,0 +1,170 @@
+#include "engine/platform/DataFolder.h"
+
+#include "engine/base/Log.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Engine {
+
+namespace {
+
+std::atomic<DataFolder::WriteFaultHook> faultHook{nullptr};
+
+DataFolder::WriteFault AskHook(DataFolder::WriteStep step)
+{
+    DataFolder::WriteFaultHook hook = faultHook.load();
+    return hook ? hook(step) : DataFolder::WriteFault::None;
+}
+
+std::string ErrnoText(const char* what, const std::string& path, int code)
+{
+    return std::string(what) + " \"" + path + "\": " + std::strerror(code);
+}
+
+void SetError(std::string* error, std::string text)
+{
+    if (error) *error = std::move(text);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, int* code)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *code = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+} // namespace
+
+std::string DataFolder::Path()
+{
+    std::string folder;
+    if (const char* env = std::getenv("SUDSFIRE_DATA_DIR"); env && *env) {
+        folder = env;
+    } else if (char* pref = SDL_GetPrefPath(ORGANIZATION, APPLICATION)) {
+        folder = pref;
+        SDL_free(pref);
+    } else {
+        Log::Error(std::string("[DataFolder]: no data folder (") + SDL_GetError() +
+                   "); using the working directory. Set SUDSFIRE_DATA_DIR to choose one.");
+        folder = ".";
+    }
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+std::optional<std::vector<uint8_t>> DataFolder::ReadFile(const std::string& path, std::string* error)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, ErrnoText("cannot open", path, errno));
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, ErrnoText("cannot read", path, errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool DataFolder::WriteFileAtomic(const std::string& path, std::string_view text, std::string* error)
+{
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+}
+
+bool DataFolder::WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error)
+{
+    const std::string temp = path + ".tmp";
+    int fd = -1;
+    int code = 0;
+    // Stops the write: a crash leaves everything as it is, a failure removes the temporary file.
+    auto stop = [&](WriteFault fault, const char* what) {
+        if (fd >= 0) ::close(fd);
+        if (fault == WriteFault::Crash) {
+            SetError(error, "write of \"" + path + "\" stopped (injected crash)");
+            return false;
+        }
+        ::unlink(temp.c_str());
+        SetError(error, ErrnoText(what, temp, code ? code : ENOSPC));
+        return false;
+    };
+    auto step = [&](WriteStep s, bool ok, const char* what) {
+        if (!ok) return stop(WriteFault::Fail, what);
+        WriteFault fault = AskHook(s);
+        if (fault != WriteFault::None) return stop(fault, what);
+        return true;
+    };
+
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) code = errno;
+    if (!step(WriteStep::Create, fd >= 0, "cannot create")) return false;
+
+    const size_t half = bytes.size() / 2;
+    if (!step(WriteStep::WriteHalf, WriteAll(fd, bytes.data(), half, &code), "cannot write")) return false;
+    if (!step(WriteStep::WriteAll, WriteAll(fd, bytes.data() + half, bytes.size() - half, &code), "cannot write"))
+        return false;
+
+    bool synced = ::fsync(fd) == 0;
+    if (!synced) code = errno;
+    if (!step(WriteStep::Sync, synced, "cannot flush")) return false;
+
+    bool closed = ::close(fd) == 0;
+    if (!closed) code = errno;
+    fd = -1;
+    if (!step(WriteStep::Close, closed, "cannot close")) return false;
+
+    bool renamed = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!renamed) code = errno;
+    if (!step(WriteStep::Rename, renamed, "cannot rename")) return false;
+
+    // Makes the rename itself durable; the new file is already complete, so a failure here is not an error.
+    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    if (AskHook(WriteStep::SyncFolder) == WriteFault::Crash) {
+        SetError(error, "write of \"" + path + "\" stopped (injected crash)");
+        return false;
+    }
+    return true;
+}
+
+void DataFolder::SetWriteFaultHook(WriteFaultHook hook) { faultHook.store(hook); }
+
+} // namespace Engine
