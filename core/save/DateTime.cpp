@@ -97,7 +97,7 @@ std::string DateTime::ToRoundTripString() const
         result += "Z";
     } else if (kind == Kind::Local || kind == Kind::LocalAmbiguousDst) {
         long offset = LocalOffsetSeconds();
-        char zone[16];
+        char zone[48];
         std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 3600,
                       std::labs(offset) / 60 % 60);
         result += zone;

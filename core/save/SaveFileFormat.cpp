@@ -2,6 +2,7 @@
 
 #include "core/save/internal/Utf.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -808,7 +809,7 @@ private:
         Text(save.buildId);
         I32(save.levelId);
         if (save.saveObjects)
-            Reference(Schedule(Pending::SAVE_OBJECTS));
+            Reference(saveObjectsId = Schedule(Pending::SAVE_OBJECTS));
         else
             U8(OBJECT_NULL);
         Reference(Schedule(Pending::LIST));
@@ -824,7 +825,12 @@ private:
         I32(id);
         String(ListClassName(libraryName));
         MemberHeader(LIST_MEMBERS, {});
-        Reference(Schedule(Pending::ITEMS));
+        // An empty list and the empty array copied from it are one shared empty array in the runtime.
+        const SavedDataList& list = save.saveObjectsList;
+        if (saveObjectsId && save.saveObjects->empty() && list.items.empty() && list.capacity == 0)
+            Reference(saveObjectsId);
+        else
+            Reference(Schedule(Pending::ITEMS));
         I32(static_cast<int32_t>(save.saveObjectsList.items.size()));
         I32(save.saveObjectsList.version);
     }
@@ -853,9 +859,9 @@ private:
             }
             nones = 0;
         };
-        for (int32_t i = 0; i < length; ++i) {
-            const SavedDataContainer* container =
-                i < static_cast<int32_t>(items.size()) ? items[static_cast<size_t>(i)].get() : nullptr;
+        const int32_t used = std::min(length, static_cast<int32_t>(items.size()));
+        for (int32_t i = 0; i < used; ++i) {
+            const SavedDataContainer* container = items[static_cast<size_t>(i)].get();
             if (!container) {
                 ++nones;
                 continue;
@@ -863,6 +869,8 @@ private:
             flushNones();
             Reference(Schedule(Pending::CONTAINER, container));
         }
+        // The spare room of a list's backing array: one run, however long.
+        nones += length - used;
         flushNones();
     }
 
@@ -891,6 +899,7 @@ private:
     int32_t nextId = 1;
     int32_t libraryId = 0;
     int32_t containerMetadataId = 0;
+    int32_t saveObjectsId = 0;
     std::deque<Pending> queue;
     std::unordered_map<const SavedDataContainer*, int32_t> containerIds;
 };

@@ -163,12 +163,15 @@ public:
     /// not Base64, the password is wrong or the result is not text.
     static std::optional<std::string> Decrypt(std::string_view cipherText, std::string_view encryptionKey);
 
+    /// The warning for a missing file: File at path : "PATH" does not exist.
+    static void LogMissing(const std::string& path);
+    /// The error for an unreadable file, with the reader's reason.
+    static void LogDamaged(const std::string& path, const std::string& error);
+
 private:
     static SerializeType CheckedType(SerializeType type);
     static std::optional<std::vector<uint8_t>> ReadBytes(const std::string& path, std::string& error);
     static bool WriteBytes(const std::string& path, std::span<const uint8_t> bytes);
-    static void LogMissing(const std::string& path);
-    static void LogDamaged(const std::string& path, const std::string& error);
 
     template <Serializable T>
     static T FromPath(const std::string& path, SerializeType type, bool logIfFileNotExists)

@@ -2,6 +2,7 @@
 // to print what the formatter sees (to check files that our writer produced).
 //   mono fixture-gen.exe write OUTDIR
 //   mono fixture-gen.exe read FILE
+//   mono fixture-gen.exe encrypt TEXT PASSWORD   (the enciphering of texts, for a known-answer test)
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -123,8 +124,30 @@ public static class FixtureGen
                     Console.WriteLine("  list item " + i + " is not the array's container");
     }
 
+    // The same salt as Serializer.encryptionSalt's default.
+    static readonly byte[] SALT = System.Text.Encoding.ASCII.GetBytes("Sudsfire salt");
+
+    static string Encrypt(string clearText, string password)
+    {
+        byte[] clearBytes = System.Text.Encoding.Unicode.GetBytes(clearText);
+        using (var encryptor = System.Security.Cryptography.Aes.Create())
+        {
+            var pdb = new System.Security.Cryptography.Rfc2898DeriveBytes(password, SALT);
+            encryptor.Key = pdb.GetBytes(32);
+            encryptor.IV = pdb.GetBytes(16);
+            using (var ms = new MemoryStream())
+            {
+                using (var cs = new System.Security.Cryptography.CryptoStream(ms, encryptor.CreateEncryptor(),
+                           System.Security.Cryptography.CryptoStreamMode.Write))
+                    cs.Write(clearBytes, 0, clearBytes.Length);
+                return Convert.ToBase64String(ms.ToArray());
+            }
+        }
+    }
+
     public static int Main(string[] args)
     {
+        if (args.Length == 3 && args[0] == "encrypt") { Console.WriteLine(Encrypt(args[1], args[2])); return 0; }
         if (args.Length == 2 && args[0] == "write") { WriteFixtures(args[1]); return 0; }
         if (args.Length == 2 && args[0] == "read") { Read(args[1]); return 0; }
         Console.Error.WriteLine("usage: fixture-gen.exe write OUTDIR | read FILE");

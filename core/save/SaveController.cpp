@@ -1,0 +1,170 @@
+#include "core/save/SaveController.h"
+
+#include "core/save/internal/SaveWriter.h"
+#include "core/tween/Tween.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/scene/Time.h"
+
+#include <filesystem>
+
+namespace Lumora {
+
+using Engine::Log;
+using Internal::SaveWriter;
+
+namespace {
+
+Engine::Routine AutoSave()
+{
+    // One wait, reused for every round.
+    const Engine::WaitForSeconds wait{SaveController::SAVE_DELAY};
+    for (;;) {
+        co_await wait;
+        SaveController::Save();
+    }
+}
+
+} // namespace
+
+std::string SaveController::SavePath() { return Serializer::PersistentDataPath() + SAVE_FILE_NAME; }
+
+void SaveController::Initialise(bool useAutoSave, bool clearSave, float overrideTime)
+{
+    float time = overrideTime == -1.0f ? static_cast<float>(Engine::Time::time) : overrideTime;
+    if (clearSave)
+        InitClear(time);
+    else
+        Load(time);
+    if (useAutoSave) StartAutoSave();
+}
+
+void SaveController::Load(float time)
+{
+    if (isSaveLoaded) return;
+
+    const std::string path = SavePath();
+    auto result = Serializer::TryDeserializeFromPath<GlobalSave>(path, SAVE_SERIALIZE_TYPE);
+    using Status = Serializer::ReadResult<GlobalSave>::Status;
+    if (result.status == Status::Ok) {
+        globalSave = std::move(*result.value);
+    } else {
+        globalSave = GlobalSave{};
+        if (result.status == Status::Damaged) {
+            Serializer::LogDamaged(path, result.error);
+            // The next save point would overwrite it: keep it for support to look at.
+            const std::string kept = Serializer::PersistentDataPath() + CORRUPT_FILE_NAME;
+            std::error_code ec;
+            std::filesystem::rename(path, kept, ec);
+            if (ec)
+                Log::Error("[Save Controller]: cannot keep the damaged save as \"" + kept + "\": " + ec.message());
+            else
+                Log::Warning("[Save Controller]: the damaged save is kept as \"" + kept + "\"; starting a new one.");
+        }
+    }
+    globalSave.Init(time);
+    Log::Info("[Save Controller]: Save is loaded!");
+    isSaveLoaded = true;
+    OnSaveLoaded.Invoke();
+}
+
+void SaveController::InitClear(float time)
+{
+    globalSave = GlobalSave{};
+    globalSave.Init(time);
+    Log::Info("[Save Controller]: Created clear save!");
+    isSaveLoaded = true;
+}
+
+void SaveController::StartAutoSave()
+{
+    // A second Initialise would otherwise stack a second routine on the same host.
+    if (autoSaveRoutine.IsRunning()) return;
+    autoSaveRoutine = Tween::InvokeRoutine(AutoSave());
+}
+
+void SaveController::QueueWrite(const std::string& path)
+{
+    globalSave.Flush();
+    SaveWriter::Instance().Enqueue(path, SaveFileFormat::Encode(globalSave, Serializer::libraryName));
+}
+
+void SaveController::Save()
+{
+    ReportWriteErrors();
+    if (!isSaveRequired) return;
+    ForceSave();
+}
+
+void SaveController::ForceSave()
+{
+    ReportWriteErrors();
+    // Writing before the file was read would replace the player's progress with an empty record.
+    if (!isSaveLoaded) {
+        Log::Error("Save controller has not been initialized");
+        return;
+    }
+    QueueWrite(SavePath());
+    Log::Info("[Save Controller]: Game is saved!");
+    isSaveRequired = false;
+}
+
+void SaveController::SaveCustom(GlobalSave* record)
+{
+    if (!record) return;
+    record->Flush();
+    const std::string path = SavePath();
+    // An older snapshot still queued must not land on top of this one.
+    SaveWriter::Instance().Cancel(path);
+    std::string error;
+    if (!Engine::DataFolder::WriteFileAtomic(path, SaveFileFormat::Encode(*record, Serializer::libraryName), &error))
+        Log::Error("[Save Controller]: the game could not be saved: " + error);
+}
+
+void SaveController::PresetsSave(const std::string& fullFileName)
+{
+    if (!isSaveLoaded) {
+        Log::Error("Save controller has not been initialized");
+        return;
+    }
+    tempSaveFileName = fullFileName;
+    QueueWrite(Serializer::PersistentDataPath() + tempSaveFileName);
+}
+
+GlobalSave SaveController::GetGlobalSave()
+{
+    WaitForPendingWrites();
+    return Serializer::DeserializeFromPDP<GlobalSave>(SAVE_FILE_NAME, SAVE_SERIALIZE_TYPE);
+}
+
+void SaveController::DeleteSaveFile()
+{
+    SaveWriter::Instance().Cancel(SavePath());
+    Serializer::DeleteFileAtPDP(SAVE_FILE_NAME);
+}
+
+void SaveController::Info() { globalSave.Info(); }
+
+void SaveController::WaitForPendingWrites()
+{
+    SaveWriter::Instance().WaitIdle();
+    ReportWriteErrors();
+}
+
+void SaveController::ReportWriteErrors()
+{
+    for (const std::string& error : SaveWriter::Instance().TakeErrors())
+        Log::Error("[Save Controller]: the game could not be saved: " + error);
+}
+
+void SaveController::Unload()
+{
+    WaitForPendingWrites();
+    if (autoSaveRoutine.IsRunning()) Tween::StopCustomRoutine(autoSaveRoutine);
+    autoSaveRoutine = {};
+    globalSave = GlobalSave{};
+    isSaveLoaded = false;
+    isSaveRequired = false;
+    tempSaveFileName.clear();
+}
+
+} // namespace Lumora
