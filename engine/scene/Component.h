@@ -65,6 +65,10 @@ public:
     virtual bool IsBehaviour() const { return false; }
     bool awoken() const { return awoken_; }
 
+    /// Components of one size come from the same slabs, so the per-frame walks touch memory in order.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
 protected:
     Component() = default;
 
