@@ -42,9 +42,16 @@ Slabs& S()
 }
 } // namespace
 
+// Under AddressSanitizer every component gets its own heap block, so a use after destroy is reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
+
 void* Component::operator new(size_t size)
 {
-    if (size > MAX_POOLED) return ::operator new(size);
+    if (!POOLED || size > MAX_POOLED) return ::operator new(size);
     SizeClass& c = S().classes[(size + GRANULE - 1) / GRANULE - 1];
     const size_t bytes = ((size + GRANULE - 1) / GRANULE) * GRANULE;
     if (c.free) {
@@ -67,7 +74,7 @@ void* Component::operator new(size_t size)
 void Component::operator delete(void* p, size_t size)
 {
     if (!p) return;
-    if (size > MAX_POOLED) {
+    if (!POOLED || size > MAX_POOLED) {
         ::operator delete(p);
         return;
     }
