@@ -1,10 +1,7 @@
 #pragma once
 
 #include "engine/audio/AudioClip.h"
-#include "engine/content/ContentError.h"
 #include "engine/content/FieldVisitor.h"
-
-#include <string>
 
 namespace Lumora {
 
@@ -59,7 +56,8 @@ struct Vibrations
     }
 };
 
-/// The audio data asset (content/databases/audio_settings.json). Clip fields name clips of the clip library.
+/// The audio data asset, "databases/audio_settings" (`Engine::Assets::Get<AudioSettings>`). Clip fields name
+/// clip assets ("audio/shoot").
 struct AudioSettings
 {
     Lumora::Music music;
@@ -72,9 +70,6 @@ struct AudioSettings
         v("sounds", sounds);
         v("vibrations", vibrations);
     }
-
-    /// Reads the asset from a JSON file; the error names the file, the field and what was wrong.
-    static Engine::Result<AudioSettings> Load(const std::string& file);
 };
 
 } // namespace Lumora

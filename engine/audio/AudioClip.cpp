@@ -2,12 +2,12 @@
 
 #include "engine/audio/Synth.h"
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/content/Registry.h"
 
 #include <SDL.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 
 namespace Engine {
 
@@ -60,88 +60,40 @@ AudioClipResult LoadWav(const std::string& path, std::string name)
     return result;
 }
 
+Result<std::unique_ptr<AudioClip>> LoadClipAsset(const std::string& name)
+{
+    std::filesystem::path wav = Assets::PathOf(name + ".wav");
+    std::filesystem::path recipePath = Assets::PathOf(name + ".json");
+    std::error_code ec;
+    if (std::filesystem::exists(wav, ec)) {
+        AudioClipResult made = LoadWav(wav.string(), name);
+        if (!made) return ContentError{wav.string(), "", made.error};
+        return std::move(made.clip);
+    }
+    if (!std::filesystem::exists(recipePath, ec))
+        return ContentError{name, "", "no audio clip (looked for " + wav.string() + " and " + recipePath.string() + ")"};
+    Result<nlohmann::json> recipe = Assets::ReadJson(name + ".json");
+    if (!recipe) return recipe.error();
+    AudioClipResult made = Synth::Render(recipe.value(), name);
+    if (!made) {
+        // Synth errors read "json.path: what was wrong".
+        size_t colon = made.error.find(": ");
+        if (colon == std::string::npos) return ContentError{recipePath.string(), "", made.error};
+        return ContentError{recipePath.string(), made.error.substr(0, colon), made.error.substr(colon + 2)};
+    }
+    return std::move(made.clip);
+}
+
 namespace {
 
-struct Library
-{
-    std::string folder;
-    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
-    std::map<std::string, std::string, std::less<>> failures;
-};
-
-Library& TheLibrary()
-{
-    static Library library = [] {
-        Library l;
-        const char* root = std::getenv("SUDSFIRE_CONTENT_DIR");
-        l.folder = root && *root ? std::string(root) + "/audio" : std::string("content/audio");
-        return l;
-    }();
-    return library;
-}
-
-AudioClipResult MakeClip(const std::string& folder, const std::string& name)
-{
-    namespace fs = std::filesystem;
-    fs::path wav = fs::path(folder) / (name + ".wav");
-    fs::path recipe = fs::path(folder) / (name + ".json");
-    std::error_code ec;
-    if (fs::exists(wav, ec)) return LoadWav(wav.string(), name);
-    if (fs::exists(recipe, ec)) return Synth::LoadRecipe(recipe.string(), name);
-    AudioClipResult result;
-    result.error = "no audio clip '" + name + "' (looked for " + wav.string() + " and " + recipe.string() + ")";
-    return result;
-}
+// Clip fields and Assets::Get<AudioClip> find clips through this loader.
+const bool CLIP_LOADER_REGISTERED = [] {
+    Assets::RegisterLoader<AudioClip>(&LoadClipAsset);
+    return true;
+}();
 
 } // namespace
 
-void AudioClipLibrary::SetFolder(std::string folder)
-{
-    Library& library = TheLibrary();
-    if (folder != library.folder) library.failures.clear();
-    library.folder = std::move(folder);
-}
-
-const std::string& AudioClipLibrary::folder()
-{
-    return TheLibrary().folder;
-}
-
-const AudioClip* AudioClipLibrary::Load(std::string_view name, std::string& error)
-{
-    Library& library = TheLibrary();
-    if (auto it = library.clips.find(name); it != library.clips.end()) return it->second.get();
-    if (auto it = library.failures.find(name); it != library.failures.end()) {
-        error = it->second;
-        return nullptr;
-    }
-    AudioClipResult made = MakeClip(library.folder, std::string(name));
-    if (!made) {
-        error = made.error;
-        library.failures.emplace(std::string(name), made.error);
-        return nullptr;
-    }
-    return library.clips.emplace(std::string(name), std::move(made.clip)).first->second.get();
-}
-
-const AudioClip* AudioClipLibrary::Get(std::string_view name, std::string* error)
-{
-    Library& library = TheLibrary();
-    bool knownFailure = library.failures.find(name) != library.failures.end();
-    std::string reason;
-    const AudioClip* clip = Load(name, reason);
-    if (!clip && !knownFailure) Log::Error("[Audio]: " + reason);
-    if (error) *error = reason;
-    return clip;
-}
-
-const AudioClip* AudioClipLibrary::Add(std::unique_ptr<AudioClip> clip)
-{
-    if (!clip) return nullptr;
-    Library& library = TheLibrary();
-    if (auto it = library.clips.find(clip->name()); it != library.clips.end()) return it->second.get();
-    std::string name = clip->name();
-    return library.clips.emplace(std::move(name), std::move(clip)).first->second.get();
-}
+REGISTER_CONTENT_FOLDER("audio", AudioClip);
 
 } // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/content/FieldVisitor.h"
+#include "engine/content/ContentError.h"
 
 #include <memory>
 #include <string>
@@ -10,8 +10,7 @@
 namespace Engine {
 
 /// A decoded sound: float samples in -1..1, interleaved by channel, at the clip's own sample rate.
-/// Clips are immutable once made. A clip must outlive every source that plays it; clips from
-/// `AudioClipLibrary` live for the whole process.
+/// Clips are immutable once made. A clip must outlive every source that plays it.
 class AudioClip
 {
 public:
@@ -50,46 +49,10 @@ struct AudioClipResult
 /// name: the clip's name; empty takes the file name without its extension.
 AudioClipResult LoadWav(const std::string& path, std::string name = {});
 
-/// The process-wide clip assets, by name. A name resolves to `<folder>/<name>.wav` or, failing that,
-/// to the synth recipe `<folder>/<name>.json`; each clip is made once and kept until the process ends.
-class AudioClipLibrary
-{
-public:
-    /// The folder that clip names resolve in (default: "content/audio" under the working directory,
-    /// or the SUDSFIRE_CONTENT_DIR environment variable's "audio" folder when set).
-    static void SetFolder(std::string folder);
-    static const std::string& folder();
-
-    /// The clip with this name, made on first use; null with the reason in error when it cannot be made
-    /// (the reason is also logged, once per name).
-    static const AudioClip* Get(std::string_view name, std::string* error = nullptr);
-    /// As Get, without logging: for callers that report the failure themselves (content loading).
-    static const AudioClip* Load(std::string_view name, std::string& error);
-    /// Adds a clip made elsewhere (tests, generated sounds); replaces nothing: returns the clip already
-    /// registered under that name when there is one.
-    static const AudioClip* Add(std::unique_ptr<AudioClip> clip);
-};
-
-/// Clip fields in content name a clip of the library: "shoot" (or null for none).
-template <>
-struct FieldTraits<const AudioClip*>
-{
-    static std::string Name() { return "audio clip"; }
-    static void Read(const nlohmann::json& j, const AudioClip*& clip, ReadContext& ctx)
-    {
-        if (j.is_null()) {
-            clip = nullptr;
-            return;
-        }
-        if (!j.is_string()) Internal::FailType(ctx, "an audio clip name", j);
-        std::string error;
-        clip = AudioClipLibrary::Load(j.get<std::string>(), error);
-        if (!clip) ctx.Fail(error);
-    }
-    static nlohmann::json Write(const AudioClip* clip, WriteContext&)
-    {
-        return clip ? nlohmann::json(clip->name()) : nlohmann::json(nullptr);
-    }
-};
+/// Clips are content assets: `Assets::Get<AudioClip>("audio/shoot")` (and clip fields in content, which
+/// name clips the same way) loads "content/audio/shoot.wav" or, failing that, renders the synth recipe
+/// "content/audio/shoot.json". A clip lives until `Assets::UnloadAll`, which must not run while a source
+/// still plays it.
+Result<std::unique_ptr<AudioClip>> LoadClipAsset(const std::string& name);
 
 } // namespace Engine

@@ -1,12 +1,17 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/base/Log.h"
+#include "engine/content/FieldVisitor.h"
+#include "engine/content/Registry.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Engine {
+
+REGISTER_COMPONENT(AudioSource);
+REGISTER_COMPONENT(AudioListener);
 
 AudioSource::AudioSource() : voice_(AudioMixer::Instance().CreateVoice()) {}
 

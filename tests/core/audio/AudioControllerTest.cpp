@@ -1,11 +1,10 @@
 #include "core/audio/AudioController.h"
 #include "core/audio/PrefsSettings.h"
+#include "engine/content/Assets.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 using namespace Engine;
 using namespace Lumora;
@@ -270,11 +269,10 @@ TEST_F(AudioControllerTest, CustomSourcesFollowTheVolume)
 
 TEST(AudioSettingsAsset, ShippedSettingsNameEverySound)
 {
-    std::string root = SUDSFIRE_SOURCE_DIR;
-    AudioClipLibrary::SetFolder(root + "/content/audio");
-    Result<AudioSettings> loaded = AudioSettings::Load(root + "/content/databases/audio_settings.json");
+    Assets::SetRoot(std::string(SUDSFIRE_SOURCE_DIR) + "/content");
+    Result<AudioSettings*> loaded = Assets::Load<AudioSettings>("databases/audio_settings");
     ASSERT_TRUE(loaded) << loaded.error().ToString();
-    const AudioSettings& s = loaded.value();
+    const AudioSettings& s = *loaded.value();
     const Engine::AudioClip* clips[] = {s.sounds.buttonSound, s.sounds.shoot,      s.sounds.win,
                                         s.sounds.lose,        s.sounds.complete,   s.sounds.explostion,
                                         s.sounds.wallButton,  s.sounds.scream1,    s.sounds.scream2,
@@ -292,21 +290,15 @@ TEST(AudioSettingsAsset, BadSettingsNameTheField)
         const char* error;
     };
     const Case CASES[] = {
-        {R"({"sounds": {"shoot": "kazoo"}})", "sounds.shoot: no audio clip 'kazoo'"},
-        {R"({"sounds": {"shooot": "shoot"}})", "sounds: unknown field 'shooot'"},
+        {R"({"sounds": {"shoot": "audio/kazoo"}})", "sounds.shoot: asset 'audio/kazoo' could not be loaded"},
+        {R"({"sounds": {"shooot": "audio/shoot"}})", "sounds: unknown field 'shooot'"},
         {R"({"vibrations": {"longVibration": "long"}})", "vibrations.longVibration: expected an integer"},
-        {R"({"vibrations": {"shortVibration": -5}})", "vibrations.shortVibration: expected milliseconds"},
-        {R"([)", "not valid JSON"},
     };
-    std::string root = SUDSFIRE_SOURCE_DIR;
-    AudioClipLibrary::SetFolder(root + "/content/audio");
-    std::string file = (std::filesystem::temp_directory_path() / "sudsfire_audio_settings.json").string();
+    Assets::SetRoot(std::string(SUDSFIRE_SOURCE_DIR) + "/content");
     for (const Case& c : CASES) {
-        std::ofstream(file) << c.json;
-        Result<AudioSettings> loaded = AudioSettings::Load(file);
+        Result<std::unique_ptr<AudioSettings>> loaded =
+            ReadDataAsset<AudioSettings>(nlohmann::json::parse(c.json), "audio_settings.json");
         ASSERT_FALSE(loaded) << c.json;
         EXPECT_NE(loaded.error().ToString().find(c.error), std::string::npos) << loaded.error().ToString();
     }
-    std::filesystem::remove(file);
-    EXPECT_FALSE(AudioSettings::Load("/nonexistent/audio_settings.json"));
 }

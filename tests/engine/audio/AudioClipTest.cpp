@@ -1,5 +1,5 @@
 #include "engine/audio/AudioClip.h"
-#include "engine/base/Log.h"
+#include "engine/content/Assets.h"
 
 #include <gtest/gtest.h>
 
@@ -69,34 +69,37 @@ TEST(AudioClip, BadWavFilesAreErrors)
     std::filesystem::remove(path);
 }
 
-TEST(AudioClipLibrary, ResolvesNamesToWavFilesAndRecipes)
+TEST(AudioClipAssets, NamesResolveToWavFilesThenRecipes)
 {
-    std::string folder = (std::filesystem::temp_directory_path() / "sudsfire_clip_library").string();
-    std::filesystem::create_directories(folder);
-    WriteWav("sudsfire_clip_library/beep.wav", 48000, 1, {1000, 2000});
-    std::ofstream(folder + "/tone.json") << R"({"layers": [{"wave": "sine", "duration": 0.01}]})";
-    std::ofstream(folder + "/broken.json") << R"({"layers": [{"wave": "kazoo"}]})";
-    std::string previous = AudioClipLibrary::folder();
-    AudioClipLibrary::SetFolder(folder);
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / "sudsfire_clip_assets";
+    fs::create_directories(root / "audio");
+    WriteWav("sudsfire_clip_assets/audio/beep.wav", 48000, 1, {1000, 2000});
+    std::ofstream(root / "audio/beep.json") << R"({"layers": [{"wave": "sine", "duration": 1}]})";
+    std::ofstream(root / "audio/tone.json") << R"({"layers": [{"wave": "sine", "duration": 0.01}]})";
+    std::ofstream(root / "audio/broken.json") << R"({"layers": [{"wave": "kazoo"}]})";
+    fs::path previous = Assets::root();
+    Assets::SetRoot(root);
 
-    const AudioClip* beep = AudioClipLibrary::Get("beep");
-    ASSERT_NE(beep, nullptr);
-    EXPECT_EQ(beep->samples(), 2);
-    EXPECT_EQ(AudioClipLibrary::Get("beep"), beep); // made once
-    const AudioClip* tone = AudioClipLibrary::Get("tone");
+    Result<AudioClip*> beep = Assets::Load<AudioClip>("audio/beep");
+    ASSERT_TRUE(beep) << beep.error().ToString();
+    EXPECT_EQ(beep.value()->samples(), 2); // the WAV file wins over the recipe
+    EXPECT_EQ(beep.value()->name(), "audio/beep");
+    EXPECT_EQ(Assets::Get<AudioClip>("audio/beep"), beep.value()); // made once
+    AudioClip* tone = Assets::Get<AudioClip>("audio/tone");
     ASSERT_NE(tone, nullptr);
-    EXPECT_GT(tone->samples(), 0);
+    EXPECT_EQ(tone->samples(), 480 + 480); // 10 ms held, 10 ms default release
 
-    LogCapture log;
-    std::string error;
-    EXPECT_EQ(AudioClipLibrary::Get("broken", &error), nullptr);
-    EXPECT_NE(error.find("layers[0].wave"), std::string::npos) << error;
-    EXPECT_EQ(AudioClipLibrary::Get("missing", &error), nullptr);
-    EXPECT_NE(error.find("no audio clip 'missing'"), std::string::npos) << error;
-    EXPECT_TRUE(log.ContainsFragment("no audio clip 'missing'"));
-    EXPECT_EQ(AudioClipLibrary::Get("missing"), nullptr);
-    EXPECT_EQ(log.entries().size(), 2u); // each failure is logged once
+    Result<AudioClip*> broken = Assets::Load<AudioClip>("audio/broken");
+    ASSERT_FALSE(broken);
+    EXPECT_NE(broken.error().ToString().find("broken.json: layers[0].wave: unknown wave 'kazoo'"), std::string::npos)
+        << broken.error().ToString();
+    Result<AudioClip*> missing = Assets::Load<AudioClip>("audio/missing");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().ToString().find("audio/missing: no audio clip"), std::string::npos)
+        << missing.error().ToString();
 
-    AudioClipLibrary::SetFolder(previous);
-    std::filesystem::remove_all(folder);
+    Assets::UnloadAll();
+    Assets::SetRoot(previous);
+    fs::remove_all(root);
 }

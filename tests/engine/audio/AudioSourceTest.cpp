@@ -1,4 +1,5 @@
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +92,17 @@ TEST_F(AudioSourceTest, DestroyedSourceReleasesItsVoice)
 
 TEST_F(AudioSourceTest, ContentFieldsNameLibraryClips)
 {
-    AudioClipLibrary::SetFolder(std::string(SUDSFIRE_SOURCE_DIR) + "/content/audio");
+    Assets::SetRoot(std::string(SUDSFIRE_SOURCE_DIR) + "/content");
     AudioSource* source = MakeSource();
     source->playOnAwake = false;
     ReadContext ctx;
     ctx.file = "speaker.json";
-    nlohmann::json json = nlohmann::json::parse(R"({"clip": "buttonSound", "volume": 0.5, "loop": true})");
+    nlohmann::json json = nlohmann::json::parse(R"({"clip": "audio/buttonSound", "volume": 0.5, "loop": true})");
     JsonReadVisitor reader(json, ctx);
     source->Fields(reader);
     reader.Finish();
     ASSERT_NE(source->clip(), nullptr);
-    EXPECT_EQ(source->clip()->name(), "buttonSound");
+    EXPECT_EQ(source->clip()->name(), "audio/buttonSound");
     source->Play();
     EXPECT_TRUE(source->isPlaying());
     EXPECT_FLOAT_EQ(source->volume(), 0.5f);
@@ -110,15 +111,15 @@ TEST_F(AudioSourceTest, ContentFieldsNameLibraryClips)
     WriteContext writeContext;
     JsonWriteVisitor writer(writeContext);
     source->Fields(writer);
-    EXPECT_EQ(writer.result["clip"], "buttonSound");
+    EXPECT_EQ(writer.result["clip"], "audio/buttonSound");
 
-    nlohmann::json bad = nlohmann::json::parse(R"({"clip": "trumpet"})");
+    nlohmann::json bad = nlohmann::json::parse(R"({"clip": "audio/trumpet"})");
     try {
         JsonReadVisitor badReader(bad, ctx);
         source->Fields(badReader);
         FAIL() << "an unknown clip must not load";
     } catch (const ContentException& e) {
-        EXPECT_NE(e.error.ToString().find("speaker.json: clip: no audio clip 'trumpet'"), std::string::npos)
+        EXPECT_NE(e.error.ToString().find("speaker.json: clip: asset 'audio/trumpet' could not be loaded"), std::string::npos)
             << e.error.ToString();
     }
 }
