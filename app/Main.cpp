@@ -1,5 +1,6 @@
 // The game: a window when a display is there (the mouse acts as the finger), otherwise a headless run.
 #include "app/BuildList.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
@@ -94,6 +95,8 @@ int RunWindowed(const Options& o, SDL_Window* window)
 {
     Application::headless = false;
     Application::pollEvents = [window] { SdlInput::Pump(window); };
+    // Sound only in a window; without a sound card the mixer plays on silently.
+    AudioMixer::Instance().OpenDevice();
     auto last = std::chrono::steady_clock::now();
     for (int i = 0; (o.frames < 0 || i < o.frames) && !Application::quitRequested(); ++i) {
         auto now = std::chrono::steady_clock::now();
@@ -102,6 +105,7 @@ int RunWindowed(const Options& o, SDL_Window* window)
         Application::Step(dt);
         SDL_Delay(1); // no vsync without a GL context yet
     }
+    AudioMixer::Instance().CloseDevice();
     Application::pollEvents = nullptr;
     return 0;
 }

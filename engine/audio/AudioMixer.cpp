@@ -92,6 +92,12 @@ void AudioMixer::CloseDevice()
     }
 }
 
+double AudioMixer::queuedSeconds() const
+{
+    if (device_ != Device::Sdl) return 0.0;
+    return static_cast<double>(SDL_GetQueuedAudioSize(sdlDevice_)) / (BYTES_PER_FRAME * SAMPLE_RATE);
+}
+
 void AudioMixer::Advance(double seconds)
 {
     if (!(seconds > 0)) return;

@@ -47,6 +47,8 @@ public:
     /// Closes the sound card, if open, and continues on the null device.
     void CloseDevice();
     Device device() const { return device_; }
+    /// Seconds of mixed audio waiting in the sound card's queue (0 on the null device).
+    double queuedSeconds() const;
 
     /// Advances playback by seconds of real time: mixes that much audio and hands it to the device.
     void Advance(double seconds);

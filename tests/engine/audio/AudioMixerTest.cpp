@@ -1,6 +1,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -252,4 +253,27 @@ TEST(AudioMixer, PlayWithoutClipDoesNothing)
     mixer.Play(voice);
     EXPECT_FALSE(mixer.IsPlaying(voice));
     EXPECT_EQ(MixFrames(mixer, 64).peak(), 0.0f);
+}
+
+TEST(AudioMixer, SoundCardDeviceKeepsTheSameClock)
+{
+    // SDL's dummy driver stands in for a sound card, so the queueing path runs on any machine.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioMixer mixer;
+    if (!mixer.OpenDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    EXPECT_EQ(mixer.device(), AudioMixer::Device::Sdl);
+    auto clip = ConstantClip(24000, 0.1f);
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, clip.get());
+    mixer.Play(voice);
+    for (int frame = 0; frame < 29; frame++) mixer.Advance(1.0 / 60.0);
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    mixer.Advance(1.0 / 60.0);
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    // A long stall then a burst of frames must not queue seconds of audio.
+    mixer.Advance(2.0);
+    EXPECT_LE(mixer.queuedSeconds(), 0.3);
+    mixer.CloseDevice();
+    EXPECT_EQ(mixer.device(), AudioMixer::Device::Null);
+    EXPECT_EQ(mixer.framesMixed(), 24000 + 96000);
 }
