@@ -572,7 +572,7 @@ struct LightState
 
 LightState CurrentLight()
 {
-    LightState s{DEFAULT_LIGHT_DIRECTION.normalized(), Color(1.0f, 0.96f, 0.88f), true, 0.75f};
+    LightState s{DEFAULT_LIGHT_DIRECTION.normalized(), Color(1.0f, 0.96f, 0.88f) * 0.85f, true, 0.75f};
     if (Light* l = Light::main()) {
         s.direction = l->transform()->forward().normalized();
         s.color = l->color * l->intensity;

@@ -118,6 +118,9 @@ std::shared_ptr<Material> Material::FromDescription(const nlohmann::json& d, con
         if (!d["texture"].is_string()) return fail("texture", "expected a texture name or an image path");
         std::string t = d["texture"].get<std::string>();
         std::shared_ptr<Texture2D> texture = TextureGenerator::ByName(t);
+        if (!texture && t.rfind("face:", 0) == 0) {
+            return fail("texture", "unknown face '" + t.substr(5) + "' (happy, angry, sad, cry, dead, poop)");
+        }
         if (!texture) {
             if (t.find("..") != std::string::npos || (!t.empty() && t[0] == '/')) {
                 return fail("texture", "image paths stay inside the content folder");

@@ -100,7 +100,7 @@ std::string Mesh::Validate() const
     }
     for (const BoneWeight& w : boneWeights) {
         for (int k = 0; k < 4; ++k) {
-            if (w.weight[k] > 0 && w.boneIndex[k] >= bindposes.size()) return "bone weight refers to a missing bone";
+            if (w.weight[k] > 0 && !bindposes.empty() && w.boneIndex[k] >= bindposes.size()) return "bone weight refers to a missing bone";
         }
     }
     for (const SubMesh& s : subMeshes) {

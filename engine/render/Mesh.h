@@ -66,7 +66,8 @@ public:
     /// The range of one sub-mesh (the whole list when there is no sub-mesh table); empty when out of range.
     SubMesh GetSubMesh(int index) const;
     int triangleCount() const { return static_cast<int>(indices.size() / 3); }
-    bool isSkinned() const { return !boneWeights.empty() && !bindposes.empty(); }
+    /// Has bone weights (bind poses may come from the renderer, see SkinnedMeshRenderer).
+    bool isSkinned() const { return !boneWeights.empty(); }
 
     void RecalculateBounds();
     /// Smooth normals from the triangles (area weighted).

@@ -72,6 +72,8 @@ void MeshBuilder::AddTriangle(int a, int b, int c)
     const auto& v = mesh_.vertices;
     const auto& n = mesh_.normals;
     Vector3 face = Vector3::Cross(v[b] - v[a], v[c] - v[a]);
+    // Collapsed triangles (poles, cone tips) draw nothing.
+    if (face.sqrMagnitude() < 1e-24f) return;
     Vector3 wanted = n[a] + n[b] + n[c];
     if (Vector3::Dot(face, wanted) < 0) std::swap(b, c);
     mesh_.indices.push_back(static_cast<uint32_t>(a));

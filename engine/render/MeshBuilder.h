@@ -18,7 +18,8 @@ class MeshBuilder
 public:
     /// Appends a vertex; returns its index.
     int AddVertex(Vector3 position, Vector3 normal, Vector2 uv, Color color = Color::white());
-    /// Appends a triangle, wound so that its front looks the way its vertices' normals point.
+    /// Appends a triangle, wound so that its front looks the way its vertices' normals point; one without area
+    /// is dropped.
     void AddTriangle(int a, int b, int c);
     /// Two triangles a-b-c and a-c-d.
     void AddQuad(int a, int b, int c, int d);

@@ -143,7 +143,8 @@ void ParticleSimulation::RunEmission(float from, float to, const Matrix4x4& emit
     }
     if (settings.rateOverTime > 0) {
         rateAccumulator_ += settings.rateOverTime * (to - from);
-        int n = static_cast<int>(rateAccumulator_);
+        // The small slack keeps whole counts whole despite float sums (10/s for 2.5 s is 25, not 24).
+        int n = static_cast<int>(rateAccumulator_ + 1e-3f);
         rateAccumulator_ -= n;
         Emit(n, emitter);
     }

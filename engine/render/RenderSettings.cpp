@@ -9,8 +9,8 @@ namespace Engine {
 
 void RenderSettings::Reset()
 {
-    ambientSkyColor = Color(0.52f, 0.58f, 0.68f);
-    ambientGroundColor = Color(0.30f, 0.27f, 0.25f);
+    ambientSkyColor = Color(0.40f, 0.45f, 0.53f);
+    ambientGroundColor = Color(0.24f, 0.22f, 0.2f);
     fog = true;
     fogColor = Color(0.74f, 0.82f, 0.9f);
     fogStartDistance = 25.0f;

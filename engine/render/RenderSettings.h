@@ -8,8 +8,8 @@ namespace Engine {
 /// Scene-wide lighting and fog. The renderer reads these every frame.
 struct RenderSettings
 {
-    static inline Color ambientSkyColor = Color(0.52f, 0.58f, 0.68f);    // ambient from above
-    static inline Color ambientGroundColor = Color(0.30f, 0.27f, 0.25f); // ambient from below
+    static inline Color ambientSkyColor = Color(0.40f, 0.45f, 0.53f);    // ambient from above
+    static inline Color ambientGroundColor = Color(0.24f, 0.22f, 0.2f); // ambient from below
     static inline bool fog = true;
     static inline Color fogColor = Color(0.74f, 0.82f, 0.9f);
     static inline float fogStartDistance = 25.0f; // world units from the camera
@@ -32,7 +32,7 @@ class Light : public Behaviour
 public:
     ~Light() override;
     Color color = Color(1.0f, 0.96f, 0.88f);
-    float intensity = 1.0f;
+    float intensity = 0.85f;
     bool shadows = true;
     float shadowStrength = 0.75f; // 0 no darkening .. 1 full
 

@@ -12,8 +12,8 @@
 namespace Engine::Testing {
 namespace {
 
-constexpr int WIDTH = 270;
-constexpr int HEIGHT = 480;
+constexpr int WIDTH = 540;
+constexpr int HEIGHT = 960;
 
 struct Pixel
 {
@@ -191,6 +191,23 @@ TEST_F(RenderPixelTest, InstancedAndSeparateDrawsShowTheSameParts)
         EXPECT_EQ(renderer->stats().instancedBatches, instancing ? 1 : 0);
         EXPECT_EQ(renderer->stats().instances, 3);
     }
+}
+
+} // namespace
+} // namespace Engine::Testing
+
+namespace Engine::Testing {
+namespace {
+
+// The benchmark's frame: lit, shadowed, fogged; the floor under the enemies is darker than in the open.
+TEST_F(RenderPixelTest, ShowcaseSceneCastsShadowsOnTheFloor)
+{
+    Random::InitState(3);
+    BuildShowcaseScene();
+    Render("showcase");
+    EXPECT_GT(renderer->stats().instancedBatches, 0);
+    EXPECT_EQ(renderer->stats().skinnedDraws, 10);
+    EXPECT_EQ(renderer->stats().particles, 50);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/base/Random.h"
 #include "engine/scene/GameObject.h"
 
 #include <memory>
@@ -98,6 +100,83 @@ inline SkinnedMeshRenderer* MakeHumanoid(const std::string& name, Vector3 positi
     r->rootBone = bones[0];
     r->SetSharedMaterial(std::move(material));
     return r;
+}
+
+} // namespace Engine::Testing
+
+namespace Engine::Testing {
+
+/// Counts of the showcase scene (also the render benchmark's frame).
+struct ShowcaseCounts
+{
+    int humanoids = 10;
+    int foamParts = 300;
+    int particles = 50;
+};
+
+/// A level-like scene: floor and walls, a row of humanoid enemies, blobs of foam parts, a splash of
+/// particles, a camera looking down the room.
+inline void BuildShowcaseScene(const ShowcaseCounts& counts = {})
+{
+    Camera* camera = MakeCamera({0, 3.2f, -7.5f}, {0, 1.0f, 3.0f}, 60.0f);
+    camera->backgroundColor = Color(0.74f, 0.82f, 0.9f);
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::Euler(50, -35, 0));
+    sun->AddComponent<Light>();
+
+    auto floor = MakeMaterial(Color(0.79f, 0.72f, 0.6f));
+    auto wall = MakeMaterial(Color(0.9f, 0.86f, 0.8f));
+    MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(40, 120, 1)), floor, {0, 0, 40});
+    auto wallMesh = std::make_shared<Mesh>(MeshBuilder::Box({0.5f, 4, 120}));
+    MakeMeshObject("Left Wall", wallMesh, wall, {-5.5f, 2, 40});
+    MakeMeshObject("Right Wall", wallMesh, wall, {5.5f, 2, 40});
+    auto crate = std::make_shared<Mesh>(MeshBuilder::RoundedBox({1, 1, 1}, 0.08f, 3));
+    MakeMeshObject("Crate", crate, MakeMaterial(Color(0.62f, 0.42f, 0.25f)), {-3.2f, 0.5f, 4});
+    MakeMeshObject("Crate", crate, MakeMaterial(Color(0.62f, 0.42f, 0.25f)), {3.4f, 0.5f, 9});
+
+    const Color shirts[] = {{0.9f, 0.35f, 0.2f}, {0.25f, 0.6f, 0.9f}, {0.3f, 0.75f, 0.35f}, {0.85f, 0.7f, 0.2f}};
+    auto body = MakeMaterial(Color::white());
+    for (int i = 0; i < counts.humanoids; ++i) {
+        float x = (i % 5) * 1.6f - 3.2f;
+        float z = 2.5f + (i / 5) * 4.0f;
+        SkinnedMeshRenderer* h = MakeHumanoid("Enemy", {x, 0, z}, body);
+        h->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+        MaterialPropertyBlock block;
+        block.SetColor(ShaderProperty::Color, shirts[i % 4]);
+        if (i == 2) block.SetFloat(ShaderProperty::Grayscale, 1); // a dead one
+        h->SetPropertyBlock(block);
+        // Raise the right arm of some so the skinning shows.
+        if (i % 3 == 0) h->bones[6]->SetLocalRotation(Quaternion::Euler(0, 0, 120));
+    }
+
+    auto foam = std::make_shared<Mesh>(MeshBuilder::Sphere(0.5f, 12, 8));
+    auto foamMaterial = MakeMaterial(Color(0.96f, 0.97f, 1.0f));
+    foamMaterial->glossiness = 0.65f;
+    int blobs = std::max(1, counts.foamParts / 30);
+    for (int i = 0; i < counts.foamParts; ++i) {
+        int blob = i % blobs;
+        Vector3 centre((blob % 5) * 1.6f - 3.2f, 1.1f + (blob % 2) * 0.3f, 2.4f + (blob / 5) * 4.0f - 0.25f);
+        Vector3 offset = Random::insideUnitSphere() * 0.28f;
+        MeshRenderer* part = MakeMeshObject("Foam Part", foam, foamMaterial, centre + offset);
+        part->transform()->SetLocalScale(Vector3::one() * Random::Range(0.09f, 0.16f));
+    }
+
+    GameObject* splash = GameObject::Create("FoamSplash");
+    splash->transform()->SetPosition({0.8f, 1.6f, 1.5f});
+    ParticleSystem* ps = splash->AddComponent<ParticleSystem>();
+    ParticleSystemSettings& s = ps->settings();
+    s.looping = false;
+    s.duration = 2;
+    s.rateOverTime = 0;
+    s.startLifetime = {5, 5};
+    s.startSpeed = {0.6f, 1.6f};
+    s.startSize = {0.08f, 0.2f};
+    s.shape = ParticleShapeType::Sphere;
+    s.shapeRadius = 0.2f;
+    s.simulationSpace = ParticleSimulationSpace::World;
+    s.bursts = {{0, counts.particles, counts.particles, 1, 0.01f, 1}};
+    ps->Play();
+    ps->Simulate(0.2f);
 }
 
 } // namespace Engine::Testing
