@@ -27,8 +27,9 @@ float BounceOut(float p)
 }
 float BounceIn(float p) { return 1.0f - BounceOut(1.0f - p); }
 
-// One closed-form equation per type, in the order of Ease::Type.
-float Evaluate(Ease::Type type, float p)
+// One closed-form equation per type, in the order of Ease::Type. Always inlined: with a constant type the
+// switch folds away, so each function object runs its equation straight.
+[[gnu::always_inline]] inline float Evaluate(Ease::Type type, float p)
 {
     using T = Ease::Type;
     switch (type) {

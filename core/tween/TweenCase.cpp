@@ -122,21 +122,6 @@ TweenCaseRef<> TweenCase::Kill()
     return this;
 }
 
-void TweenCase::NextState(float deltaTime)
-{
-    // A zero duration ends on the first advance (0/0 would leave the state undefined).
-    float s = duration > 0 ? state + deltaTime / duration : 2.0f;
-    if (s < 0) {
-        state = 0;
-    } else if (s > 1) {
-        state = 1;
-        isCompleted = true;
-    } else {
-        state = s;
-        if (s == 1) isCompleted = true;
-    }
-}
-
 void TweenCase::InvokeCompleteCallbacks()
 {
     // Callbacks may add callbacks; those run too, after the ones already there.

@@ -143,8 +143,19 @@ public:
     /// Stops the case without completing it; harmless when already killed or removed.
     TweenCaseRef<> Kill();
 
-    /// Advances the state by deltaTime as the list step does; sets `isCompleted` at 1.
-    void NextState(float deltaTime);
+    /// Advances the state by deltaTime as the list step does; sets `isCompleted` at 1. A zero duration
+    /// ends on the first advance.
+    void NextState(float deltaTime)
+    {
+        float s = state + deltaTime / duration;
+        // Written so that a zero (or negative) duration, where s is infinite or undefined, completes too.
+        if (s < 1.0f && duration > 0) {
+            state = s < 0 ? 0.0f : s;
+        } else {
+            state = 1;
+            isCompleted = true;
+        }
+    }
     /// `easeFunction` applied to p.
     float Interpolate(float p) const { return easeFunction->Interpolate(p); }
 
