@@ -5,6 +5,8 @@
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
 #include "engine/input/SdlInput.h"
+#include "engine/render/ForwardRenderer.h"
+#include "engine/render/Window.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -29,14 +31,19 @@ struct Options
     int frames = -1; // -1: until quit
     uint64_t seed = 0;
     bool seeded = false;
+    std::string screenshot; // write the last frame here
+    bool fps = false;
 };
 
 void PrintUsage()
 {
-    std::printf("usage: sudsfire [--headless] [--frames N] [--seed S]\n"
-                "  --headless   run without a window, sound device or GL context\n"
-                "  --frames N   stop after N frames (headless runs default to 600)\n"
-                "  --seed S     seed of the random source, for a reproducible run\n");
+    std::printf("usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps]\n"
+                "  --headless        run without a window, sound device or GL context\n"
+                "  --frames N        stop after N frames (headless runs default to 600)\n"
+                "  --seed S          seed of the random source, for a reproducible run\n"
+                "  --screenshot F    render the frames (with --headless: in a hidden window at 1/60 s a frame)\n"
+                "                    and write the last one to F as PNG\n"
+                "  --fps             show the frame-rate counter\n");
 }
 
 bool ParseNumber(const char* text, long long& out)
@@ -61,6 +68,10 @@ bool Parse(int argc, char** argv, Options& o)
                 o.seeded = true;
             }
             ++i;
+        } else if (a == "--screenshot" && i + 1 < argc) {
+            o.screenshot = argv[++i];
+        } else if (a == "--fps") {
+            o.fps = true;
         } else if (a == "--help" || a == "-h") {
             PrintUsage();
             std::exit(0);
@@ -91,23 +102,33 @@ int RunHeadless(const Options& o)
     return 0;
 }
 
-int RunWindowed(const Options& o, SDL_Window* window)
+int RunWindowed(const Options& o, Window& window)
 {
     Application::headless = false;
-    Application::pollEvents = [window] { SdlInput::Pump(window); };
-    // Sound only in a window; without a sound card the mixer plays on silently.
-    AudioMixer::Instance().OpenDevice();
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window.nativeHandle());
+    Application::pollEvents = [sdlWindow, &window] {
+        SdlInput::Pump(sdlWindow);
+        window.Refresh();
+    };
+    ForwardRenderer* renderer = ForwardRenderer::Install();
+    renderer->showFps = o.fps;
+    // A screenshot of a hidden window is a reproducible run: fixed steps, no sound.
+    bool fixedStep = o.headless;
+    if (!fixedStep) AudioMixer::Instance().OpenDevice();
+    int frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 60);
     auto last = std::chrono::steady_clock::now();
-    for (int i = 0; (o.frames < 0 || i < o.frames) && !Application::quitRequested(); ++i) {
+    for (int i = 0; (frames < 0 || i < frames) && !Application::quitRequested(); ++i) {
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        Application::Step(dt);
-        SDL_Delay(1); // no vsync without a GL context yet
+        Application::Step(fixedStep ? 1.0f / 60.0f : dt);
     }
-    AudioMixer::Instance().CloseDevice();
+    int code = 0;
+    if (!o.screenshot.empty() && !renderer->CaptureScreenshot(o.screenshot)) code = 1;
+    if (!fixedStep) AudioMixer::Instance().CloseDevice();
     Application::pollEvents = nullptr;
-    return 0;
+    ForwardRenderer::Uninstall();
+    return code;
 }
 
 } // namespace
@@ -129,27 +150,29 @@ int main(int argc, char** argv)
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);
 
-    SDL_Window* window = nullptr;
-    if (!options.headless) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::Warning(std::string("No display could be opened (") + SDL_GetError() + "); running headless");
-            options.headless = true;
-        } else {
-            window = SDL_CreateWindow("Sudsfire", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-            if (!window) {
-                Log::Warning(std::string("No window could be created (") + SDL_GetError() + "); running headless");
-                options.headless = true;
-            }
+    // A window with a GL context, unless headless; a screenshot of a headless run draws in a hidden one.
+    std::unique_ptr<Window> window;
+    if (!options.headless || !options.screenshot.empty()) {
+        WindowSettings settings;
+        settings.hidden = options.headless;
+        window = Window::Open(settings);
+    }
+    int code = 0;
+    if (window) {
+        code = RunWindowed(options, *window);
+    } else {
+        code = RunHeadless(options);
+        if (!options.screenshot.empty()) {
+            Log::Error("No screenshot: there is no display or GL 3.3 context to draw with");
+            code = 1;
         }
     }
-    int code = options.headless ? RunHeadless(options) : RunWindowed(options, window);
     if (!Application::failure().empty()) {
         std::fprintf(stderr, "sudsfire: %s\n", Application::failure().c_str());
         code = 1;
     }
     Application::Reset();
-    if (window) SDL_DestroyWindow(window);
+    window.reset();
     SDL_Quit();
     return code;
 }

@@ -9,7 +9,11 @@
 
 SUDSFIRE_ENUM_NAMES(Engine::CameraClearFlags, "SolidColor", "Depth", "Nothing")
 
+#include "engine/content/Registry.h"
+
 namespace Engine {
+
+REGISTER_COMPONENT(Camera);
 
 namespace {
 std::vector<Camera*>& Registry()

@@ -867,8 +867,8 @@ void ForwardRenderer::DrawCanvas()
     canvas_.ClearClipRect();
     if (showFps) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.0f fps  %.2f ms  %d draws", fpsSmoothed_, stats_.cpuMilliseconds,
-                      stats_.drawCalls);
+        std::snprintf(text, sizeof text, "%.0f fps  %.2f ms  %d draws", fpsSmoothed_,
+                      previousStats_.cpuMilliseconds, previousStats_.drawCalls);
         static char buffer[64 * 270];
         int quads = stb_easy_font_print(0, 0, text, nullptr, buffer, sizeof buffer);
         float scale = std::max(2.0f, h / 480.0f);
@@ -897,6 +897,7 @@ void ForwardRenderer::DrawCanvas()
 void ForwardRenderer::RenderFrame(bool present)
 {
     double start = Now();
+    previousStats_ = stats_;
     stats_ = FrameStats();
     for (const Renderer* r : Renderer::all()) r->isVisible_ = false;
     CollectItems();

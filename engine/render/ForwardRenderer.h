@@ -127,6 +127,7 @@ private:
     CanvasDraw canvasDraw_;
     CanvasBatch canvas_;
     FrameStats stats_;
+    FrameStats previousStats_; // what the overlay shows
     double fpsSmoothed_ = 0;
     double lastFrameTime_ = 0;
 };

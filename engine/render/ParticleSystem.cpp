@@ -6,7 +6,11 @@
 
 #include <algorithm>
 
+#include "engine/content/Registry.h"
+
 namespace Engine {
+
+REGISTER_COMPONENT(ParticleSystem);
 
 namespace {
 std::vector<ParticleSystem*>& Registry()

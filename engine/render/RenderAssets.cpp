@@ -1,5 +1,7 @@
 #include "engine/render/RenderAssets.h"
 
+#include "engine/content/Assets.h"
+#include "engine/content/Registry.h"
 #include "engine/render/MeshBuilder.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +14,7 @@ namespace Engine {
 namespace {
 struct Store
 {
-    std::string root = "content";
+    std::string root; // empty: the content folder of Assets
     std::map<std::string, std::shared_ptr<Material>> materials;
     std::map<std::string, std::shared_ptr<Mesh>> meshes;
     std::map<std::string, ParticleSystemSettings> effects;
@@ -56,7 +58,13 @@ void RenderAssets::SetContentRoot(const std::string& root)
     Clear();
 }
 
-const std::string& RenderAssets::contentRoot() { return S().root; }
+const std::string& RenderAssets::contentRoot()
+{
+    static std::string assetsRoot;
+    if (!S().root.empty()) return S().root;
+    assetsRoot = Assets::root().string();
+    return assetsRoot;
+}
 
 std::shared_ptr<Material> RenderAssets::GetMaterial(const std::string& name, std::string& error)
 {
@@ -67,10 +75,10 @@ std::shared_ptr<Material> RenderAssets::GetMaterial(const std::string& name, std
         error = "'" + name + "' is not a material name";
         return nullptr;
     }
-    std::string path = S().root + "/materials/" + name + ".json";
+    std::string path = contentRoot() + "/materials/" + name + ".json";
     nlohmann::json j;
     if (!ReadJson(path, j, error)) return nullptr;
-    std::shared_ptr<Material> m = Material::FromDescription(j, S().root, error);
+    std::shared_ptr<Material> m = Material::FromDescription(j, contentRoot(), error);
     if (!m) {
         error = path + ": " + error;
         return nullptr;
@@ -106,11 +114,11 @@ bool RenderAssets::GetEffect(const std::string& name, ParticleSystemSettings& ou
         error = "'" + name + "' is not an effect name";
         return false;
     }
-    std::string path = S().root + "/effects/" + name + ".json";
+    std::string path = contentRoot() + "/effects/" + name + ".json";
     nlohmann::json j;
     if (!ReadJson(path, j, error)) return false;
     ParticleSystemSettings settings;
-    if (!settings.FromDescription(j, S().root, error)) {
+    if (!settings.FromDescription(j, contentRoot(), error)) {
         error = path + ": " + error;
         return false;
     }
@@ -119,6 +127,42 @@ bool RenderAssets::GetEffect(const std::string& name, ParticleSystemSettings& ou
     out = settings;
     return true;
 }
+
+namespace {
+// `sudsfire-content validate` checks content/materials and content/effects through these loaders.
+std::string StripFolder(const std::string& name, const char* folder)
+{
+    std::string prefix = std::string(folder) + "/";
+    return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
+}
+
+ContentError AsContentError(const std::string& error)
+{
+    size_t colon = error.find(": ");
+    if (colon == std::string::npos) return ContentError{"", "", error};
+    return ContentError{error.substr(0, colon), "", error.substr(colon + 2)};
+}
+
+const bool LOADERS_REGISTERED = [] {
+    Assets::RegisterLoader<Material>([](const std::string& name) -> Result<std::unique_ptr<Material>> {
+        std::string error;
+        std::shared_ptr<Material> m = RenderAssets::GetMaterial(StripFolder(name, "materials"), error);
+        if (!m) return AsContentError(error);
+        return std::make_unique<Material>(*m);
+    });
+    Assets::RegisterLoader<ParticleSystemSettings>(
+        [](const std::string& name) -> Result<std::unique_ptr<ParticleSystemSettings>> {
+            std::string error;
+            auto s = std::make_unique<ParticleSystemSettings>();
+            if (!RenderAssets::GetEffect(StripFolder(name, "effects"), *s, error)) return AsContentError(error);
+            return s;
+        });
+    return true;
+}();
+} // namespace
+
+REGISTER_CONTENT_FOLDER("materials", Material);
+REGISTER_CONTENT_FOLDER("effects", ParticleSystemSettings);
 
 void RenderAssets::Clear()
 {

@@ -17,7 +17,7 @@ namespace Engine {
 class RenderAssets
 {
 public:
-    /// The folder that holds materials/ and effects/ ("content" of the source tree by default).
+    /// The folder that holds materials/ and effects/; empty (the default) follows `Assets::root()`.
     static void SetContentRoot(const std::string& root);
     static const std::string& contentRoot();
 

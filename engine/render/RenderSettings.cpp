@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/content/Registry.h"
+
 namespace Engine {
+
+REGISTER_COMPONENT(Light);
 
 void RenderSettings::Reset()
 {

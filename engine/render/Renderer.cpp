@@ -7,7 +7,12 @@
 
 #include <algorithm>
 
+#include "engine/content/Registry.h"
+
 namespace Engine {
+
+REGISTER_COMPONENT(MeshRenderer);
+REGISTER_COMPONENT(SkinnedMeshRenderer);
 
 // ---- content fields ----
 

@@ -119,7 +119,7 @@ TEST(RenderContentTest, ShippedEffectsAndMaterialsLoad)
     EXPECT_FALSE(RenderAssets::GetEffect("no_such_effect", s, error));
     EXPECT_NE(error.find("no_such_effect.json: cannot open"), std::string::npos) << error;
     EXPECT_FALSE(RenderAssets::GetEffect("../secrets", s, error));
-    RenderAssets::SetContentRoot("content");
+    RenderAssets::SetContentRoot("");
 }
 
 TEST(RenderContentTest, EffectDescriptionsNameTheBadField)
