@@ -8,8 +8,11 @@
 //     Tween::DelayedCall(1.0f, [] { GameController::LevelComplete(); });
 //     if (move && !move->isCompleted) move->Kill();   // the usual "stop the old one first"
 //
-// Adding a case that animates a new kind of target (a UI image, an audio source ...) takes a property
-// and one line; see TweenCaseFunction.h.
+// Where the cases are: TweenCases.h (the values behind the static operations below), TransformTweens.h
+// (DOMove, DOScale, DOPushScale, DOLookAt, DoPath ...), EngineTweens.h (audio volume, camera size and field
+// of view, material and per-renderer override values, waits for particle effects and scene loads).
+// Adding a case that animates a new kind of target (a UI image, a canvas group ...) takes a property
+// struct, one `using` line and a short operation; see TweenCaseFunction.h.
 
 #include "core/tween/TweenCase.h"
 #include "engine/base/Color.h"

@@ -1,0 +1,182 @@
+#pragma once
+
+// Tween cases on engine services other than transforms (audio, cameras, materials, per-renderer overrides)
+// and the waits that complete when something else has finished (a particle effect, a scene load). The
+// operations follow TransformTweens.h: target, result, time, then delay, unscaled time and list.
+//     DOVolume(music, 0.0f, 1.5f);
+//     DOPropertyBlockFloat(renderer, GRAYSCALE_ID, block, 1.0f, 0.3f);
+//     WaitForEnd(splash)->OnComplete([] { ... });
+
+#include "core/tween/TweenCaseFunction.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+
+#include <limits>
+#include <memory>
+
+namespace Lumora {
+
+namespace EngineProperty {
+struct AudioSourceVolume
+{
+    using Target = Engine::AudioSource;
+    using Value = float;
+    static Value Get(Target& t) { return t.volume(); }
+    static void Set(Target& t, Value v) { t.SetVolume(v); }
+};
+struct CameraSize
+{
+    using Target = Engine::Camera;
+    using Value = float;
+    static Value Get(Target& t) { return t.orthographicSize; }
+    static void Set(Target& t, Value v) { t.orthographicSize = v; }
+};
+struct CameraFOV
+{
+    using Target = Engine::Camera;
+    using Value = float;
+    static Value Get(Target& t) { return t.fieldOfView; }
+    static void Set(Target& t, Value v) { t.fieldOfView = v; }
+};
+} // namespace EngineProperty
+
+using TweenCaseAudioSourceVolume = TweenCaseProperty<EngineProperty::AudioSourceVolume>;
+using TweenCaseCameraSize = TweenCaseProperty<EngineProperty::CameraSize>;
+using TweenCaseCameraFOV = TweenCaseProperty<EngineProperty::CameraFOV>;
+
+/// A colour property of a material by id. The case keeps the material alive; it animates no scene object,
+/// so it always validates.
+class TweenCaseMaterialColor final : public TweenCase
+{
+public:
+    std::shared_ptr<Engine::Material> tweenObject;
+    int colorID;
+    Engine::Color startValue;
+    Engine::Color resultValue;
+
+    TweenCaseMaterialColor(std::shared_ptr<Engine::Material> material, int colorID_, Engine::Color resultValue_);
+    void Invoke(float) override;
+    void DefaultComplete() override;
+};
+
+/// A float property of a material by id.
+class TweenCaseMaterialFloat final : public TweenCase
+{
+public:
+    std::shared_ptr<Engine::Material> tweenObject;
+    int floatID;
+    float startValue;
+    float resultValue;
+
+    TweenCaseMaterialFloat(std::shared_ptr<Engine::Material> material, int floatID_, float resultValue_);
+    void Invoke(float) override;
+    void DefaultComplete() override;
+};
+
+/// A float of a renderer's per-renderer overrides: every step reads the renderer's current overrides into
+/// the case's block, sets the value and writes the block back, so other overrides set meanwhile stay.
+class TweenCasePropertyBlockFloat final : public TweenCaseFunction<Engine::Renderer, float>
+{
+public:
+    int floatID;
+    Engine::MaterialPropertyBlock materialPropertyBlock;
+
+    /// The start value is the block's current value for floatID.
+    TweenCasePropertyBlockFloat(Engine::Renderer* renderer, int floatID_, const Engine::MaterialPropertyBlock& block,
+                                float resultValue_);
+    void Invoke(float) override;
+    void DefaultComplete() override;
+
+private:
+    void Apply(float value);
+};
+
+/// The same for a colour of the overrides.
+class TweenCasePropertyBlockColor final : public TweenCaseFunction<Engine::Renderer, Engine::Color>
+{
+public:
+    int colorID;
+    Engine::MaterialPropertyBlock materialPropertyBlock;
+
+    TweenCasePropertyBlockColor(Engine::Renderer* renderer, int colorID_, const Engine::MaterialPropertyBlock& block,
+                                Engine::Color resultValue_);
+    void Invoke(float) override;
+    void DefaultComplete() override;
+
+private:
+    void Apply(Engine::Color value);
+};
+
+/// Animates nothing; completes once the particle effect is no longer alive (stops silently if the effect
+/// is destroyed first).
+class ParticleSystemWaitTweenCase final : public TweenCaseFunction<Engine::ParticleSystem, float>
+{
+public:
+    explicit ParticleSystemWaitTweenCase(Engine::ParticleSystem* particleSystem);
+    void Invoke(float) override;
+    void DefaultComplete() override {}
+};
+
+/// Animates nothing; completes once the loading operation is done.
+class AsyncOperationTweenCase final : public TweenCase
+{
+public:
+    std::shared_ptr<Engine::AsyncOperation> operation;
+
+    explicit AsyncOperationTweenCase(std::shared_ptr<Engine::AsyncOperation> operation_);
+    void Invoke(float) override;
+    void DefaultComplete() override {}
+};
+
+#define LUMORA_TWEEN_TAIL float delay = 0, bool unscaledTime = false, TweenType tweenType = TweenType::Update
+
+/// An audio source's volume.
+inline TweenCaseRef<TweenCaseAudioSourceVolume> DOVolume(Engine::AudioSource* tweenObject, float resultValue,
+                                                         float time, LUMORA_TWEEN_TAIL)
+{
+    return StartTweenCase<TweenCaseAudioSourceVolume>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                      resultValue);
+}
+/// A camera's orthographic size.
+inline TweenCaseRef<TweenCaseCameraSize> DOSize(Engine::Camera* tweenObject, float resultValue, float time,
+                                                LUMORA_TWEEN_TAIL)
+{
+    return StartTweenCase<TweenCaseCameraSize>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+}
+/// A camera's vertical field of view in degrees.
+inline TweenCaseRef<TweenCaseCameraFOV> DOFieldOfView(Engine::Camera* tweenObject, float resultValue, float time,
+                                                      LUMORA_TWEEN_TAIL)
+{
+    return StartTweenCase<TweenCaseCameraFOV>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+}
+/// A material's colour property (Shader::PropertyToID).
+TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Engine::Material>& tweenObject, int colorID,
+                                             Engine::Color resultValue, float time, LUMORA_TWEEN_TAIL);
+/// A material's float property.
+TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Engine::Material>& tweenObject, int floatID,
+                                             float resultValue, float time, LUMORA_TWEEN_TAIL);
+/// A float of a renderer's per-renderer overrides, starting from block's value for floatID.
+TweenCaseRef<TweenCasePropertyBlockFloat> DOPropertyBlockFloat(Engine::Renderer* tweenObject, int floatID,
+                                                               const Engine::MaterialPropertyBlock& materialPropertyBlock,
+                                                               float resultValue, float time, LUMORA_TWEEN_TAIL);
+/// A colour of a renderer's per-renderer overrides, starting from block's colour for colorID.
+TweenCaseRef<TweenCasePropertyBlockColor> DOPropertyBlockColor(Engine::Renderer* tweenObject, int colorID,
+                                                               const Engine::MaterialPropertyBlock& materialPropertyBlock,
+                                                               Engine::Color resultValue, float time,
+                                                               LUMORA_TWEEN_TAIL);
+/// Completes when the particle effect has finished.
+TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, bool unscaledTime = false,
+                                                     TweenType tweenType = TweenType::Update);
+/// Runs callback once the loading operation is done.
+TweenCaseRef<AsyncOperationTweenCase> OnCompleted(const std::shared_ptr<Engine::AsyncOperation>& operation,
+                                                  TweenCallback callback, bool unscaledTime = false,
+                                                  TweenType tweenType = TweenType::Update);
+
+#undef LUMORA_TWEEN_TAIL
+
+} // namespace Lumora
