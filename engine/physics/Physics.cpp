@@ -1,0 +1,137 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/content/Assets.h"
+#include "engine/content/Registry.h"
+#include "engine/physics/internal/PhysicsWorld.h"
+#include "engine/scene/GameObject.h"
+
+namespace Engine {
+
+using Internal::PhysicsWorld;
+
+REGISTER_DATA_ASSET(PhysicsSettings);
+
+namespace {
+bool UseTriggers(QueryTriggerInteraction q)
+{
+    if (q == QueryTriggerInteraction::UseGlobal) return PhysicsWorld::Get().queriesHitTriggers;
+    return q == QueryTriggerInteraction::Collide;
+}
+} // namespace
+
+Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+void PhysicsSettings::Fields(FieldVisitor& v)
+{
+    v("layers", layers, {"Layers", nullptr, "names of layers 0..31"});
+    v("ignoredCollisions", ignoredCollisions, {"Layers", nullptr, "pairs of layer names that never meet"});
+    v("gravity", gravity, {"World", nullptr, "metres per second squared"});
+    v("queriesHitTriggers", queriesHitTriggers, {"World", nullptr, nullptr});
+    v("sleepLinearThreshold", sleepLinearThreshold, {"Sleeping", nullptr, "metres per second"});
+    v("sleepAngularThreshold", sleepAngularThreshold, {"Sleeping", nullptr, "radians per second"});
+    v("sleepTime", sleepTime, {"Sleeping", nullptr, "seconds below both thresholds"});
+    v("solverIterations", solverIterations, {"World", nullptr, nullptr});
+}
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers)
+{
+    return PhysicsWorld::Get().Raycast(ray, hit, maxDistance, layerMask, UseTriggers(triggers));
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, QueryTriggerInteraction triggers)
+{
+    RaycastHit hit;
+    return Raycast(ray, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers)
+{
+    return Raycast(Ray(origin, direction), hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
+                         QueryTriggerInteraction triggers)
+{
+    return PhysicsWorld::Get().SphereCast(ray, radius, hit, maxDistance, layerMask, UseTriggers(triggers));
+}
+
+bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                         int layerMask, QueryTriggerInteraction triggers)
+{
+    return SphereCast(Ray(origin, direction), radius, hit, maxDistance, layerMask, triggers);
+}
+
+std::optional<ContentError> Physics::LoadSettings(const std::string& assetName)
+{
+    auto loaded = Assets::Load<PhysicsSettings>(assetName);
+    if (!loaded) return loaded.error();
+    if (auto error = ApplySettings(*loaded.value())) {
+        error->file = Assets::PathOf(assetName + ".json").string();
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
+{
+    auto fail = [](std::string path, std::string message) {
+        ContentError e;
+        e.path = std::move(path);
+        e.message = std::move(message);
+        return e;
+    };
+    if (s.layers.size() > 32) return fail("layers", "at most 32 layers, got " + std::to_string(s.layers.size()));
+    for (size_t i = 0; i < s.layers.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (!s.layers[i].empty() && s.layers[i] == s.layers[k])
+                return fail("layers[" + std::to_string(i) + "]", "layer name '" + s.layers[i] + "' is used twice");
+    auto indexOf = [&](const std::string& name) -> int {
+        for (size_t i = 0; i < s.layers.size(); ++i)
+            if (s.layers[i] == name) return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<std::pair<int, int>> ignored;
+    for (size_t i = 0; i < s.ignoredCollisions.size(); ++i) {
+        const auto& pair = s.ignoredCollisions[i];
+        std::string path = "ignoredCollisions[" + std::to_string(i) + "]";
+        if (pair.size() != 2) return fail(path, "expected two layer names");
+        int a = indexOf(pair[0]), b = indexOf(pair[1]);
+        if (a < 0) return fail(path + "[0]", "no layer named '" + pair[0] + "'");
+        if (b < 0) return fail(path + "[1]", "no layer named '" + pair[1] + "'");
+        ignored.emplace_back(a, b);
+    }
+    if (!(s.sleepLinearThreshold >= 0.0f) || !(s.sleepAngularThreshold >= 0.0f) || !(s.sleepTime >= 0.0f))
+        return fail("sleepLinearThreshold", "sleeping thresholds and time must not be negative");
+
+    for (int i = 0; i < 32; ++i) LayerMask::SetLayerName(i, i < static_cast<int>(s.layers.size()) ? s.layers[i] : "");
+    PhysicsWorld& w = PhysicsWorld::Get();
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b) w.SetLayerCollision(a, b, true);
+    for (auto [a, b] : ignored) w.SetLayerCollision(a, b, false);
+    w.SetGravity(s.gravity);
+    w.queriesHitTriggers = s.queriesHitTriggers;
+    w.SetSleeping(s.sleepLinearThreshold, s.sleepAngularThreshold, s.sleepTime);
+    w.SetSolverIterations(s.solverIterations);
+    return std::nullopt;
+}
+
+Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
+void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
+bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool value) { PhysicsWorld::Get().queriesHitTriggers = value; }
+
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
+{
+    PhysicsWorld::Get().SetLayerCollision(layerA, layerB, !ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB)
+{
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return false;
+    return !PhysicsWorld::Get().LayersCollide(layerA, layerB);
+}
+
+} // namespace Engine

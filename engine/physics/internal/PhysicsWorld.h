@@ -1,0 +1,218 @@
+#pragma once
+
+// The Bullet side of the physics components. Only engine/physics (and its tests and benchmark) include it.
+
+#include "engine/base/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Application.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine::Internal {
+
+struct BodyState;
+struct ColliderState;
+
+/// What a Bullet collision object stands for; its user pointer.
+struct ObjectInfo
+{
+    enum class Kind : uint8_t { Body, Static, Trigger };
+    Kind kind = Kind::Static;
+    int layer = 0;
+    BodyState* body = nullptr;         // Body, and a Trigger that rides on a body
+    ColliderState* collider = nullptr; // Static and Trigger
+};
+
+struct ColliderState
+{
+    Collider* owner = nullptr;
+    bool registered = false; // enabled on an active object
+    bool pending = false;    // waits in the attach list
+    std::unique_ptr<btCollisionShape> shape;
+    Vector3 builtScale{-1, -1, -1};
+    bool shapeDirty = true;
+    BodyState* body = nullptr; // the body it is part of, or null (static)
+    int childIndex = -1;       // solid part of a compound body
+    // Static colliders and triggers have an object of their own.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectInfo info;
+    btTransform localToBody = btTransform::getIdentity(); // triggers on a body, and compound children
+    Matrix4x4 lastMatrix;
+    bool moving = false;
+};
+
+struct JointState
+{
+    Joint* owner = nullptr;
+    bool registered = false;
+    bool configured = false; // the connected frame has been captured
+    btTransform connectedFrame = btTransform::getIdentity(); // in the connected transform's frame (world units)
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+};
+
+struct BodyState
+{
+    Rigidbody* owner = nullptr;
+    bool registered = false;
+    bool dirty = true; // shape and mass need rebuilding
+    bool inWorld = false;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> emptyShape;
+    std::vector<ColliderState*> colliders; // every attached collider
+    std::vector<ColliderState*> solids;    // non-trigger, in compound child order
+    std::vector<ColliderState*> triggers;
+    bool directShape = false;              // the single solid collider's shape is the body's shape
+    Vector3 localCom;                      // centre of mass from the transform, in its rotated frame
+    ObjectInfo info;
+    Matrix4x4 lastMatrix;
+    std::vector<JointState*> joints;
+    Vector3 pendingAngularAcceleration;
+    bool hasPending = false;
+    btTransform sweepStart = btTransform::getIdentity();
+    int depth = 0;
+};
+
+/// The physics world of every loaded scene (one world: objects moved between scenes, such as the ones
+/// kept across loads, need no hand-over, and queries see everything that is loaded). A frame-loop system:
+/// before each step it reads kinematic bodies, moved static colliders and moved dynamic bodies from their
+/// transforms, then steps Bullet, writes dynamic bodies back (parents before children), and collects
+/// trigger pairs; the enter and exit calls go out after the step, exits first, each in the order of the
+/// colliders' creation.
+class PhysicsWorld final : public EngineSystem
+{
+public:
+    static PhysicsWorld& Get();
+
+    void OnPhysicsStep(float fixedDeltaTime) override;
+    void OnAfterPhysicsStep() override;
+
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+
+    /// Something about the body changed: kinematic, mass, drag, gravity, constraints, detection mode.
+    void BodySettingsChanged(BodyState& b, bool readd);
+    void BodyShapeChanged(BodyState& b);
+    void ColliderChanged(ColliderState& c, bool reattach);
+    void LayerChanged(GameObject& go);
+    void HierarchyChanged(Transform& t);
+    void JointChanged(JointState& j);
+
+    /// Attaches waiting colliders, rebuilds changed bodies and starts waiting joints.
+    void Flush();
+    /// The body ready for an operation (built), or null when it is not simulated.
+    btRigidBody* Ready(BodyState* b);
+
+    // Queries.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers);
+    bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
+                    bool hitTriggers);
+
+    // Settings.
+    void SetGravity(Vector3 g);
+    Vector3 gravity() const { return gravity_; }
+    bool queriesHitTriggers = true;
+    void SetLayerCollision(int a, int b, bool collide);
+    bool LayersCollide(int a, int b) const { return (collisionMatrix_[a & 31] >> (b & 31)) & 1u; }
+    void SetSleeping(float linear, float angular, float seconds);
+    void SetSolverIterations(int iterations);
+    void EnsureSettingsLoaded();
+
+    // Statistics (benchmark, tests).
+    int BodyCount() const { return static_cast<int>(bodies_.size()); }
+    int AwakeBodyCount() const;
+    btDiscreteDynamicsWorld& bullet() { return *world_; }
+
+    /// Decides which pairs of objects Bullet looks at.
+    bool ShouldPair(const ObjectInfo& a, const ObjectInfo& b) const;
+
+private:
+    PhysicsWorld();
+    struct PairKey
+    {
+        uint64_t key;
+        ColliderState* a;
+        ColliderState* b;
+        bool operator<(const PairKey& o) const { return key < o.key; }
+        bool operator==(const PairKey& o) const { return key == o.key; }
+    };
+    struct TriggerEvent
+    {
+        Ref<Collider> a, b;
+        uint64_t key;
+        bool enter;
+    };
+
+    void Rebuild(BodyState& b);
+    void AddBodyToWorld(BodyState& b);
+    void RemoveBodyFromWorld(BodyState& b);
+    void ApplyBodySettings(BodyState& b);
+    void ResolveAttachment(ColliderState& c);
+    void DetachCollider(ColliderState& c);
+    void MakeStatic(ColliderState& c);
+    void RemoveOwnObject(ColliderState& c);
+    void AddOwnObject(ColliderState& c, int kinematicFlag);
+    void EnsureShape(ColliderState& c, Vector3 scale);
+    void SyncTriggers(BodyState& b);
+    void TryCreateJoint(JointState& j);
+    void DestroyConstraint(JointState& j);
+    void PurgePairs(ColliderState* c);
+    void UpdateDamping(BodyState& b);
+    void ReadTransforms();
+    void WriteTransforms();
+    void CollectPairs();
+    void SweepContinuous(BodyState& b, std::vector<PairKey>& out);
+    void Deliver(const TriggerEvent& e);
+    BodyState* FindBody(Transform* t) const;
+    ColliderState* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    static PairKey MakePair(ColliderState* x, ColliderState* y);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<BodyState*> bodies_;
+    std::vector<BodyState*> writeOrder_; // dynamic bodies, parents first
+    bool writeOrderDirty_ = true;
+    std::vector<ColliderState*> statics_; // static colliders (own objects, no body)
+    std::vector<ColliderState*> pendingColliders_;
+    std::vector<BodyState*> dirtyBodies_;
+    std::vector<JointState*> joints_;
+    bool jointsPending_ = false;
+    std::vector<BodyState*> continuous_;
+    std::vector<PairKey> pairs_;        // trigger pairs overlapping after the last step
+    std::vector<PairKey> sweptPairs_;   // found by continuous sweeps in this step
+    std::vector<TriggerEvent> events_;  // to deliver after this step
+    std::vector<TriggerEvent> endedByRemoval_;
+    bool delivering_ = false;
+
+    uint32_t collisionMatrix_[32];
+    Vector3 gravity_{0.0f, -9.81f, 0.0f};
+    float sleepLinear_ = 0.12f;
+    float sleepAngular_ = 0.25f;
+    float lastStep_ = 0.02f;
+    bool settingsLoaded_ = false;
+};
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+} // namespace Engine::Internal

@@ -1,0 +1,634 @@
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/PhysicsWorld.h"
+#include "engine/scene/Object.h"
+#include "tests/engine/physics/Ragdoll.h"
+#include "tests/support/HeadlessFixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Engine::Testing {
+namespace {
+
+/// Records trigger calls on its object: "enter:Other" / "exit:Other".
+class TriggerLog : public Behaviour
+{
+public:
+    std::vector<std::string> calls;
+    int callsWhileDead = 0;
+    void OnTriggerEnter(Collider& other) override
+    {
+        if (!IsAlive() || !other.IsAlive()) ++callsWhileDead;
+        calls.push_back("enter:" + other.gameObject()->name);
+    }
+    void OnTriggerExit(Collider& other) override
+    {
+        if (!IsAlive() || !other.IsAlive()) ++callsWhileDead;
+        calls.push_back("exit:" + other.gameObject()->name);
+    }
+    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+};
+
+class PhysicsTest : public HeadlessFixture
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessFixture::SetUp();
+        ASSERT_FALSE(Physics::LoadSettings().has_value());
+        Time::fixedDeltaTime = 0.02f;
+    }
+    void TearDown() override
+    {
+        HeadlessFixture::TearDown();
+        Physics::LoadSettings();
+    }
+
+    /// One physics step of the current fixed step.
+    void Step(int steps = 1)
+    {
+        for (int i = 0; i < steps; ++i) Application::Step(Time::fixedDeltaTime);
+    }
+
+    GameObject* StaticBox(const std::string& name, Vector3 position, Vector3 size, int layer = 0)
+    {
+        GameObject* go = GameObject::Create(name);
+        go->SetLayer(layer);
+        go->transform()->SetPosition(position);
+        go->AddComponent<BoxCollider>()->SetSize(size);
+        return go;
+    }
+
+    GameObject* Floor() { return StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40}); }
+
+    Rigidbody* Ball(const std::string& name, Vector3 position, float radius = 0.5f, float mass = 1.0f)
+    {
+        GameObject* go = GameObject::Create(name);
+        go->transform()->SetPosition(position);
+        go->AddComponent<SphereCollider>()->SetRadius(radius);
+        auto* rb = go->AddComponent<Rigidbody>();
+        rb->SetMass(mass);
+        return rb;
+    }
+};
+
+TEST_F(PhysicsTest, DynamicBodyFallsAndLandsOnStaticBox)
+{
+    Floor();
+    Rigidbody* ball = Ball("Ball", {0, 3, 0});
+    Step();
+    EXPECT_LT(ball->transform()->position().y, 3.0f);
+    EXPECT_LT(ball->velocity().y, 0.0f);
+    Step(150);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(ball->velocity().magnitude(), 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicSwitchFreezesWhereItIsAndDynamicResumes)
+{
+    Rigidbody* ball = Ball("Ball", {0, 10, 0});
+    Step(25);
+    float y = ball->transform()->position().y;
+    ASSERT_LT(y, 9.0f);
+    ball->SetIsKinematic(true);
+    Step(25);
+    EXPECT_FLOAT_EQ(ball->transform()->position().y, y);
+    EXPECT_EQ(ball->velocity(), Vector3::zero());
+    ball->SetIsKinematic(false);
+    Step();
+    EXPECT_LT(ball->transform()->position().y, y);
+    // Resumes from rest: one step of gravity, not the speed it had before.
+    EXPECT_NEAR(ball->velocity().y, -9.81f * 0.02f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes)
+{
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* pusher = Ball("Pusher", {-2, 0, 0});
+    pusher->SetIsKinematic(true);
+    Rigidbody* ball = Ball("Ball", {0, 0, 0});
+    for (int i = 0; i < 60; ++i) {
+        pusher->transform()->SetPosition({-2.0f + 0.05f * i, 0, 0});
+        Step();
+    }
+    EXPECT_NEAR(pusher->worldCenterOfMass().x, -2.0f + 0.05f * 59, 1e-4f);
+    EXPECT_GT(ball->transform()->position().x, 0.5f);
+}
+
+TEST_F(PhysicsTest, FrozenAxesStayFrozenUnderForces)
+{
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* ball = Ball("Ball", {1, 2, 3});
+    ball->SetConstraints(RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation);
+    for (int i = 0; i < 20; ++i) {
+        ball->AddForce({50, 50, 0});
+        ball->AddTorque({10, 10, 10});
+        ball->AddForceAtPosition({0, 0, 20}, ball->transform()->position() + Vector3(0, 0.5f, 0), ForceMode::Impulse);
+        Step();
+    }
+    Vector3 p = ball->transform()->position();
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_GT(p.y, 2.5f);
+    EXPECT_GT(p.z, 3.5f);
+    EXPECT_LT(Quaternion::Angle(ball->transform()->rotation(), Quaternion::identity()), 1e-3f);
+
+    ball->SetConstraints(RigidbodyConstraints::FreezeAll);
+    Vector3 held = ball->transform()->position();
+    ball->SetVelocity({3, 3, 3});
+    ball->AddForce({0, 500, 0}, ForceMode::Impulse);
+    Step(10);
+    EXPECT_EQ(ball->transform()->position(), held);
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityByMassAndStep)
+{
+    Physics::SetGravity(Vector3::zero());
+    struct Case
+    {
+        ForceMode mode;
+        float mass;
+        float step;
+        float expected; // velocity after one step for a push of 10
+    };
+    const Case CASES[] = {
+        {ForceMode::Force, 2.0f, 0.02f, 10.0f / 2.0f * 0.02f},
+        {ForceMode::Force, 0.5f, 0.01f, 10.0f / 0.5f * 0.01f},
+        {ForceMode::Acceleration, 2.0f, 0.02f, 10.0f * 0.02f},
+        {ForceMode::Acceleration, 0.5f, 0.004f, 10.0f * 0.004f},
+        {ForceMode::Impulse, 2.0f, 0.02f, 10.0f / 2.0f},
+        {ForceMode::Impulse, 0.5f, 0.01f, 10.0f / 0.5f},
+        {ForceMode::VelocityChange, 2.0f, 0.02f, 10.0f},
+        {ForceMode::VelocityChange, 0.5f, 0.004f, 10.0f},
+    };
+    int index = 0;
+    for (const Case& c : CASES) {
+        Time::fixedDeltaTime = c.step;
+        Rigidbody* ball = Ball("Ball " + std::to_string(index), {index * 10.0f, 0, 0}, 0.5f, c.mass);
+        Rigidbody* relative = Ball("Relative " + std::to_string(index), {index * 10.0f, 5, 0}, 0.5f, c.mass);
+        relative->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+        Rigidbody* spinner = Ball("Spinner " + std::to_string(index), {index * 10.0f, -5, 0}, 0.5f, c.mass);
+        ball->AddForce({10, 0, 0}, c.mode);
+        relative->AddRelativeForce({0, 0, 10}, c.mode); // local forward is world +x
+        spinner->AddTorque({0, 10, 0}, c.mode);
+        Step();
+        EXPECT_NEAR(ball->velocity().x, c.expected, 1e-4f) << "case " << index;
+        EXPECT_NEAR(relative->velocity().x, c.expected, 1e-4f) << "case " << index;
+        // Torque follows the same rules with the ball's inertia 2/5 m r^2 in place of the mass.
+        float inertia = 0.4f * c.mass * 0.25f;
+        float expectedSpin = c.expected;
+        if (c.mode == ForceMode::Force) expectedSpin = 10.0f / inertia * c.step;
+        if (c.mode == ForceMode::Impulse) expectedSpin = 10.0f / inertia;
+        EXPECT_NEAR(spinner->angularVelocity().y, expectedSpin, expectedSpin * 1e-3f) << "case " << index;
+        Object::DestroyImmediate(ball->gameObject());
+        Object::DestroyImmediate(relative->gameObject());
+        Object::DestroyImmediate(spinner->gameObject());
+        ++index;
+    }
+}
+
+TEST_F(PhysicsTest, ExplosionFallsOffToZeroAtTheRadius)
+{
+    Physics::SetGravity(Vector3::zero());
+    const float distances[] = {1.0f, 2.5f, 3.9f, 4.6f, 8.0f};
+    std::vector<Rigidbody*> balls;
+    for (int i = 0; i < 5; ++i) balls.push_back(Ball("Ball " + std::to_string(i), {0, 0, i * 3.0f}, 0.5f));
+    // Each ball alone, centred on the same side so the nearest point is 0.5 closer than its centre.
+    for (int i = 0; i < 5; ++i) {
+        Vector3 centre = balls[i]->transform()->position() - Vector3(distances[i] + 0.5f, 0, 0);
+        balls[i]->AddExplosionForce(100.0f, centre, 4.0f, 0.0f, ForceMode::Impulse);
+    }
+    for (int i = 0; i < 5; ++i) {
+        Vector3 v = balls[i]->velocity();
+        float expected = distances[i] < 4.0f ? 100.0f * (1.0f - distances[i] / 4.0f) : 0.0f;
+        EXPECT_NEAR(v.x, expected, 1e-3f) << "distance " << distances[i];
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+    }
+    // Radius 0: full force at any distance.
+    Rigidbody* far = Ball("Far", {0, 50, 0});
+    far->AddExplosionForce(10.0f, {0, 50, -20.5f}, 0.0f, 0.0f, ForceMode::VelocityChange);
+    EXPECT_NEAR(far->velocity().z, 10.0f, 1e-3f);
+    // The upwards modifier lowers the centre, so the push lifts.
+    Rigidbody* lifted = Ball("Lifted", {0, 80, 0});
+    lifted->AddExplosionForce(10.0f, {0, 80, -2.5f}, 10.0f, 2.0f, ForceMode::VelocityChange);
+    EXPECT_GT(lifted->velocity().y, 1.0f);
+}
+
+TEST_F(PhysicsTest, SphereCastMeetsCollidersWithinItsRadius)
+{
+    struct Case
+    {
+        float gap; // distance from the ray to the collider's surface
+        bool hit;
+    };
+    const Case CASES[] = {{0.0f, true}, {0.5f, true}, {0.99f, true}, {1.01f, false}, {2.0f, false}};
+    for (const Case& c : CASES) {
+        GameObject* sphere = GameObject::Create("Sphere");
+        sphere->transform()->SetPosition({0, 0.5f + c.gap, 10});
+        sphere->AddComponent<SphereCollider>()->SetRadius(0.5f);
+        GameObject* box = StaticBox("Box", {0, -0.5f - c.gap, 30}, {2, 1, 2});
+        RaycastHit hit;
+        bool hitSphere = Physics::SphereCast(Ray({0, 0, 0}, {0, 0, 1}), 1.0f, hit, 20.0f);
+        EXPECT_EQ(hitSphere, c.hit) << "sphere gap " << c.gap;
+        if (hitSphere) {
+            EXPECT_EQ(hit.collider->gameObject(), sphere);
+            EXPECT_NEAR((hit.point - sphere->transform()->position()).magnitude(), 0.5f, 0.01f);
+            EXPECT_GT(hit.distance, 8.0f);
+            EXPECT_LT(hit.distance, 10.0f);
+        }
+        bool hitBox = Physics::SphereCast(Ray({0, 0, 20}, {0, 0, 1}), 1.0f, hit, 20.0f);
+        EXPECT_EQ(hitBox, c.hit) << "box gap " << c.gap;
+        if (hitBox) {
+            EXPECT_EQ(hit.collider->gameObject(), box);
+        }
+        Object::DestroyImmediate(sphere);
+        Object::DestroyImmediate(box);
+    }
+}
+
+TEST_F(PhysicsTest, RaysHonourLayerMasksTriggersAndTheIgnoreRaycastLayer)
+{
+    int enemy = LayerMask::NameToLayer("Enemy");
+    int environment = LayerMask::NameToLayer("Environment");
+    ASSERT_GE(enemy, 0);
+    ASSERT_GE(environment, 0);
+    GameObject* ignored = StaticBox("Ignored", {0, 0, 2}, {1, 1, 1}, LayerMask::IGNORE_RAYCAST_LAYER);
+    GameObject* trigger = StaticBox("Trigger", {0, 0, 4}, {1, 1, 1});
+    trigger->GetComponent<Collider>()->SetIsTrigger(true);
+    GameObject* wall = StaticBox("Wall", {0, 0, 6}, {1, 1, 1}, environment);
+    GameObject* foe = StaticBox("Foe", {0, 0, 8}, {1, 1, 1}, enemy);
+    Ray ray({0, 0, 0}, {0, 0, 1});
+    RaycastHit hit;
+
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider->gameObject(), trigger) << "triggers count by default";
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+    EXPECT_EQ(hit.point, Vector3(0, 0, 3.5f));
+    EXPECT_NEAR(Vector3::Dot(hit.normal, {0, 0, -1}), 1.0f, 1e-4f);
+
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, LayerMask::GetMask({"Enemy"})));
+    EXPECT_EQ(hit.collider->gameObject(), foe);
+    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->gameObject(), ignored);
+    EXPECT_FALSE(Physics::Raycast(ray, hit, 5.0f, LayerMask::GetMask({"Enemy", "Environment"})));
+
+    Physics::SetQueriesHitTriggers(false);
+    ASSERT_TRUE(Physics::SphereCast(ray, 0.2f, hit, 100));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    ASSERT_TRUE(Physics::SphereCast(ray, 0.2f, hit, 100, Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->gameObject(), trigger);
+
+    // Layers change at run time; a ray starting inside a collider does not meet it.
+    foe->SetLayer(LayerMask::IGNORE_RAYCAST_LAYER);
+    EXPECT_FALSE(Physics::Raycast(ray, hit, 100, LayerMask::GetMask({"Enemy"})));
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 6}, {0, 0, 1}), hit, 1.0f, LayerMask::ALL));
+}
+
+TEST_F(PhysicsTest, CollisionMatrixFromContentAndRunTimeLayerChanges)
+{
+    PhysicsSettings settings;
+    settings.layers = {"Default", "", "Ignore Raycast", "", "", "", "", "", "Interactable", "Environment", "Floor",
+                       "Enemy"};
+    settings.ignoredCollisions = {{"Enemy", "Floor"}};
+    ASSERT_FALSE(Physics::ApplySettings(settings).has_value());
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(11, 10));
+    EXPECT_EQ(LayerMask::NameToLayer("Floor"), 10);
+
+    settings.ignoredCollisions = {{"Enemy", "Ceiling"}};
+    auto error = Physics::ApplySettings(settings);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->ToString().find("no layer named 'Ceiling'"), std::string::npos);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(11, 10)) << "bad settings leave the old ones";
+
+    StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, 10);
+    Rigidbody* ball = Ball("Ball", {0, 1, 0});
+    ball->gameObject()->SetLayer(11);
+    Step(30);
+    EXPECT_LT(ball->transform()->position().y, 0.0f) << "an enemy falls through the floor layer";
+    ball->transform()->SetPosition({0, 1, 0});
+    ball->SetVelocity(Vector3::zero());
+    ball->gameObject()->SetLayer(0);
+    Step(100);
+    EXPECT_NEAR(ball->transform()->position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, TriggerEnteringAStaticWallGetsOneEnterAndOneExit)
+{
+    Physics::SetGravity(Vector3::zero());
+    GameObject* wall = StaticBox("Wall", {3, 0, 0}, {1, 4, 4});
+    auto* wallLog = wall->AddComponent<TriggerLog>();
+    Rigidbody* probe = Ball("Probe", {0, 0, 0}, 0.25f);
+    probe->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* probeLog = probe->gameObject()->AddComponent<TriggerLog>();
+    probe->SetVelocity({2, 0, 0});
+    Step(150); // 6 m: in and out of the wall
+    EXPECT_EQ(probeLog->calls, (std::vector<std::string>{"enter:Wall", "exit:Wall"}));
+    EXPECT_EQ(wallLog->calls, (std::vector<std::string>{"enter:Probe", "exit:Probe"}));
+    EXPECT_GT(probe->transform()->position().x, 5.0f) << "a trigger passes through";
+
+    // Two static colliders never trigger each other.
+    GameObject* zone = StaticBox("Zone", {3, 0, 0}, {1, 1, 1});
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* zoneLog = zone->AddComponent<TriggerLog>();
+    Step(5);
+    EXPECT_TRUE(zoneLog->calls.empty());
+}
+
+TEST_F(PhysicsTest, TriggerCallsReachTheBodyObjectOfAChildCollider)
+{
+    Physics::SetGravity(Vector3::zero());
+    GameObject* player = GameObject::Create("Player");
+    auto* rb = player->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    auto* playerLog = player->AddComponent<TriggerLog>();
+    GameObject* volume = GameObject::Create("Volume", player->transform());
+    volume->transform()->SetLocalPosition({0, 1, 0});
+    volume->AddComponent<SphereCollider>()->SetIsTrigger(true);
+    auto* volumeLog = volume->AddComponent<TriggerLog>();
+    EXPECT_EQ(volume->GetComponent<Collider>()->attachedRigidbody(), rb);
+
+    GameObject* enemy = GameObject::Create("Enemy");
+    enemy->transform()->SetPosition({0, 1, 5});
+    enemy->AddComponent<BoxCollider>();
+    auto* enemyBody = enemy->AddComponent<Rigidbody>();
+    enemyBody->SetIsKinematic(true);
+    Step();
+    for (int i = 0; i < 10; ++i) {
+        enemy->transform()->SetPosition({0, 1, 5.0f - 0.5f * i});
+        Step();
+    }
+    EXPECT_EQ(volumeLog->Count("enter:Enemy"), 1);
+    EXPECT_EQ(playerLog->Count("enter:Enemy"), 1) << "kinematic against kinematic still triggers";
+}
+
+TEST_F(PhysicsTest, DeactivatingEndsPairsWithoutAnEnterStorm)
+{
+    Physics::SetGravity(Vector3::zero());
+    GameObject* zone = StaticBox("Zone", {0, 0, 0}, {4, 4, 4});
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* zoneLog = zone->AddComponent<TriggerLog>();
+    Rigidbody* ball = Ball("Ball", {0, 0, 0}, 0.5f);
+    auto* ballLog = ball->gameObject()->AddComponent<TriggerLog>();
+    Step(3);
+    ASSERT_EQ(zoneLog->calls, (std::vector<std::string>{"enter:Ball"}));
+
+    ball->gameObject()->SetActive(false);
+    Step(10);
+    EXPECT_EQ(zoneLog->calls, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
+    EXPECT_EQ(ballLog->calls, (std::vector<std::string>{"enter:Zone"})) << "an inactive object hears nothing";
+
+    ball->gameObject()->SetActive(true);
+    Step(10);
+    EXPECT_EQ(zoneLog->Count("enter:Ball"), 2);
+    EXPECT_EQ(zoneLog->calls.size(), 3u);
+
+    // Disabling the collider ends the pair at once; the ball no longer meets anything.
+    ball->GetComponent<Collider>()->SetEnabled(false);
+    Step(5);
+    EXPECT_EQ(zoneLog->Count("exit:Ball"), 2);
+    EXPECT_FALSE(Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), 10.0f, LayerMask::ALL,
+                                  QueryTriggerInteraction::Ignore));
+}
+
+/// Destroys another object the first time its trigger fires.
+class DestroyOnEnter : public Behaviour
+{
+public:
+    GameObject* victim = nullptr;
+    void OnTriggerEnter(Collider&) override
+    {
+        if (victim) Object::Destroy(victim);
+        victim = nullptr;
+    }
+};
+
+TEST_F(PhysicsTest, DestroyingAnObjectMidContactCallsNothingOnTheDead)
+{
+    Physics::SetGravity(Vector3::zero());
+    GameObject* zone = StaticBox("Zone", {0, 0, 0}, {4, 4, 4});
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* zoneLog = zone->AddComponent<TriggerLog>();
+    Rigidbody* a = Ball("A", {0, 0, 0});
+    Rigidbody* b = Ball("B", {1, 0, 0});
+    auto* aLog = a->gameObject()->AddComponent<TriggerLog>();
+    auto* killer = zone->AddComponent<DestroyOnEnter>();
+    killer->victim = b->gameObject();
+    Step(3);
+    // B died at the end of the frame of its enter; nothing was said about it afterwards.
+    EXPECT_EQ(aLog->callsWhileDead, 0);
+    EXPECT_EQ(zoneLog->callsWhileDead, 0);
+    EXPECT_EQ(zoneLog->Count("enter:B"), 1);
+    EXPECT_EQ(zoneLog->Count("exit:B"), 0);
+
+    // Destroyed while in contact, by a script, between steps.
+    Object::Destroy(a->gameObject());
+    Step(5);
+    EXPECT_EQ(zoneLog->callsWhileDead, 0);
+    EXPECT_EQ(zoneLog->Count("exit:A"), 0);
+}
+
+TEST_F(PhysicsTest, ContinuousBodiesDoNotSkipThinTriggers)
+{
+    Physics::SetGravity(Vector3::zero());
+    struct Case
+    {
+        CollisionDetectionMode mode;
+        bool sphereIsTrigger;
+        int enters;
+    };
+    const Case CASES[] = {{CollisionDetectionMode::Discrete, false, 0},
+                          {CollisionDetectionMode::Continuous, false, 1},
+                          {CollisionDetectionMode::Discrete, true, 0},
+                          {CollisionDetectionMode::Continuous, true, 1}};
+    int index = 0;
+    for (const Case& c : CASES) {
+        // 60 m/s is 1.2 m a step: the discrete sphere is seen at x = 0 and 1.2, either side of the box.
+        GameObject* box = StaticBox("Box", {0.6f, 0, index * 10.0f}, {0.2f, 2, 2});
+        box->GetComponent<Collider>()->SetIsTrigger(true);
+        auto* log = box->AddComponent<TriggerLog>();
+        Rigidbody* shot = Ball("Shot", {0, 0, index * 10.0f}, 0.1f, 0.05f);
+        shot->GetComponent<Collider>()->SetIsTrigger(c.sphereIsTrigger);
+        shot->SetCollisionDetectionMode(c.mode);
+        shot->SetVelocity({60, 0, 0});
+        Step(5);
+        EXPECT_EQ(log->Count("enter:Shot"), c.enters) << "case " << index;
+        EXPECT_EQ(log->Count("exit:Shot"), c.enters) << "case " << index;
+        EXPECT_GT(shot->transform()->position().x, 5.0f);
+        Object::DestroyImmediate(box);
+        Object::DestroyImmediate(shot->gameObject());
+        ++index;
+    }
+    // Against a thin solid wall a continuous ball stops instead of tunnelling.
+    StaticBox("Wall", {0.6f, 0, 100}, {0.2f, 2, 2});
+    Rigidbody* shot = Ball("Shot", {0, 0, 100}, 0.1f, 0.05f);
+    shot->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+    shot->SetVelocity({60, 0, 0});
+    Step(5);
+    EXPECT_LT(shot->transform()->position().x, 0.6f);
+}
+
+TEST_F(PhysicsTest, FixedJointKeepsTwoBodiesAtTheirOffset)
+{
+    GameObject* anchor = GameObject::Create("Anchor");
+    anchor->transform()->SetPosition({0, 5, 0});
+    anchor->AddComponent<BoxCollider>();
+    anchor->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Rigidbody* weight = Ball("Weight", {1.5f, 5, 0});
+    auto* joint = weight->gameObject()->AddComponent<FixedJoint>();
+    joint->SetConnectedBody(anchor->GetComponent<Rigidbody>());
+    Rigidbody* tail = Ball("Tail", {1.5f, 3.5f, 0}, 0.3f);
+    tail->gameObject()->AddComponent<FixedJoint>()->SetConnectedBody(weight);
+    Step(100);
+    EXPECT_LT((weight->transform()->position() - Vector3(1.5f, 5, 0)).magnitude(), 0.03f);
+    EXPECT_LT((tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
+              0.03f);
+
+    // Destroying the connected body breaks the joint for good: the weight falls.
+    Object::Destroy(anchor);
+    Step(30);
+    EXPECT_TRUE(joint->isBroken());
+    EXPECT_LT(weight->transform()->position().y, 4.0f);
+    EXPECT_LT((tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
+              0.03f);
+}
+
+TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
+{
+    Floor();
+    std::vector<GameObject*> bones = BuildRagdoll({0, 2.0f, 0});
+    bones[0]->GetComponent<Rigidbody>()->AddForce({0, 0, 30}, ForceMode::Impulse);
+    bones[2]->GetComponent<Rigidbody>()->AddForce({5, 0, 10}, ForceMode::Impulse);
+    Step(400); // 8 s
+    const auto& spec = RagdollBones();
+    int sleeping = 0;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        Vector3 p = bones[i]->transform()->position();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        EXPECT_GT(p.y, -0.05f) << spec[i].name;
+        EXPECT_LT(p.y, 0.6f) << spec[i].name << " lies on the floor";
+        EXPECT_LT(std::fabs(p.x) + std::fabs(p.z), 4.0f) << spec[i].name;
+        auto* rb = bones[i]->GetComponent<Rigidbody>();
+        EXPECT_LT(rb->velocity().magnitude(), 0.2f) << spec[i].name;
+        if (rb->IsSleeping()) ++sleeping;
+        if (spec[i].parent >= 0) {
+            // The joint holds: the bone's origin stays on its parent where it was attached.
+            Transform* parent = bones[spec[i].parent]->transform();
+            Vector3 attached = spec[i].joint - spec[spec[i].parent].joint;
+            Vector3 now = Quaternion::Inverse(parent->rotation()) * (bones[i]->transform()->position() - parent->position());
+            EXPECT_LT((now - attached).magnitude(), 0.05f) << spec[i].name;
+        }
+    }
+    EXPECT_EQ(sleeping, 11) << "a resting ragdoll sleeps";
+}
+
+TEST_F(PhysicsTest, HangingBodyKeepsSwingingAwake)
+{
+    // A limb glued to a wall: a frozen body with a chain hanging from it, pushed sideways.
+    GameObject* glued = GameObject::Create("Glued");
+    glued->transform()->SetPosition({0, 3, 0});
+    glued->AddComponent<BoxCollider>()->SetSize({0.1f, 0.1f, 0.1f});
+    auto* gluedBody = glued->AddComponent<Rigidbody>();
+    gluedBody->SetConstraints(RigidbodyConstraints::FreezeAll);
+    GameObject* arm = GameObject::Create("Arm");
+    arm->transform()->SetPosition({0, 3, 0});
+    auto* box = arm->AddComponent<BoxCollider>();
+    box->SetSize({0.1f, 0.6f, 0.1f});
+    box->SetCenter({0, -0.3f, 0});
+    auto* armBody = arm->AddComponent<Rigidbody>();
+    auto* joint = arm->AddComponent<CharacterJoint>();
+    joint->SetConnectedBody(gluedBody);
+    joint->SetSwingLimits(80, 80);
+    joint->SetEnableCollision(false);
+    Step();
+    armBody->AddForce({0.8f, 0, 0}, ForceMode::Impulse);
+    float lowestSpeed = 1e9f;
+    for (int i = 0; i < 150; ++i) {
+        Step();
+        EXPECT_FALSE(armBody->IsSleeping()) << "step " << i;
+        if (i > 100) lowestSpeed = std::min(lowestSpeed, armBody->velocity().magnitude());
+    }
+    EXPECT_FLOAT_EQ(glued->transform()->position().y, 3.0f);
+    EXPECT_LT(lowestSpeed, 0.2f) << "the arm swings through its turning points";
+}
+
+TEST_F(PhysicsTest, ChildCollidersJoinTheNearestBodyAsOneShape)
+{
+    Floor();
+    GameObject* root = GameObject::Create("Root");
+    root->transform()->SetPosition({0, 3, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    GameObject* foot = GameObject::Create("Foot", root->transform());
+    foot->transform()->SetLocalPosition({0, -1, 0});
+    foot->transform()->SetLocalScale({2, 2, 2});
+    auto* footBox = foot->AddComponent<BoxCollider>();
+    footBox->SetSize({0.5f, 0.25f, 0.5f}); // 1 x 0.5 x 1 after scale
+    GameObject* head = GameObject::Create("Head", root->transform());
+    head->transform()->SetLocalPosition({0, 1, 0});
+    head->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    // A body below has colliders of its own.
+    GameObject* hat = GameObject::Create("Hat", head->transform());
+    hat->transform()->SetLocalPosition({0, 0.8f, 0});
+    hat->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    auto* hatBody = hat->AddComponent<Rigidbody>();
+    hatBody->SetIsKinematic(true);
+    EXPECT_EQ(footBox->attachedRigidbody(), rb);
+    EXPECT_EQ(head->GetComponent<Collider>()->attachedRigidbody(), rb);
+    EXPECT_EQ(hat->GetComponent<Collider>()->attachedRigidbody(), hatBody);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    Step(150);
+    // The scaled foot box rests on the floor: its centre half its height up.
+    EXPECT_NEAR(foot->transform()->position().y, 0.25f, 0.02f);
+    EXPECT_NEAR(root->transform()->position().y, 1.25f, 0.02f);
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 10, 0}, {0, -1, 0}), hit, 20.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->gameObject(), hat) << "the kinematic hat rides along on the head";
+    hatBody->SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast(Ray({0, 10, 0}, {0, -1, 0}), hit, 20.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->attachedRigidbody(), rb) << "without its body the hat joins the root's body";
+}
+
+TEST_F(PhysicsTest, InstantiateCopiesTheSettingsOfBodiesAndColliders)
+{
+    GameObject* original = GameObject::Create("Original");
+    auto* rb = original->AddComponent<Rigidbody>();
+    rb->SetMass(4.0f);
+    rb->SetUseGravity(false);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotationY);
+    rb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+    auto* capsule = original->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.25f);
+    capsule->SetHeight(1.5f);
+    capsule->SetDirection(CapsuleCollider::Direction::Z);
+    capsule->SetCenter({0, 1, 0});
+    capsule->SetIsTrigger(true);
+    GameObject* copy = Object::Instantiate(original);
+    copy->transform()->SetPosition({10, 0, 0});
+    auto* rb2 = copy->GetComponent<Rigidbody>();
+    auto* capsule2 = copy->GetComponent<CapsuleCollider>();
+    ASSERT_TRUE(rb2 && capsule2);
+    EXPECT_EQ(rb2->mass(), 4.0f);
+    EXPECT_FALSE(rb2->useGravity());
+    EXPECT_EQ(rb2->constraints(), RigidbodyConstraints::FreezeRotationY);
+    EXPECT_EQ(rb2->collisionDetectionMode(), CollisionDetectionMode::Continuous);
+    EXPECT_EQ(capsule2->height(), 1.5f);
+    EXPECT_EQ(capsule2->direction(), CapsuleCollider::Direction::Z);
+    EXPECT_TRUE(capsule2->isTrigger());
+    EXPECT_EQ(capsule2->center(), Vector3(0, 1, 0));
+    rb2->AddForce({8, 0, 0}, ForceMode::Impulse);
+    Step();
+    EXPECT_NEAR(rb2->velocity().x, 2.0f, 1e-4f);
+    EXPECT_EQ(rb->velocity(), Vector3::zero());
+    // The capsule lies along z, a quarter metre thick.
+    Bounds b = capsule2->bounds();
+    EXPECT_NEAR(b.size().z, 1.5f, 1e-4f);
+    EXPECT_NEAR(b.size().x, 0.5f, 1e-4f);
+}
+
+} // namespace
+} // namespace Engine::Testing
