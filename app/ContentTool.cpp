@@ -1,4 +1,5 @@
 // sudsfire-content: checks and describes the game's content.
+#include "core/save/SaveTool.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/FieldVisitor.h"
@@ -22,7 +23,9 @@ namespace {
 int Usage()
 {
     std::printf("usage: sudsfire-content validate [FOLDER]   load every asset and prefab; exit 1 on any error\n"
-                "       sudsfire-content describe PREFAB     list a prefab's objects, components and fields\n");
+                "       sudsfire-content describe PREFAB     list a prefab's objects, components and fields\n"
+                "       sudsfire-content save dump FILE      print a save file as JSON; exit 1 if it is damaged\n"
+                "       sudsfire-content save new FILE       write a fresh default save\n");
     return 2;
 }
 
@@ -144,6 +147,8 @@ int main(int argc, char** argv)
         code = Validate(args.size() > 1 ? fs::path(args[1]) : Assets::root());
     else if (args[0] == "describe" && args.size() == 2)
         code = Describe(args[1]);
+    else if (args[0] == "save")
+        return Lumora::RunSaveTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else
         return Usage();
     Assets::UnloadAll();

@@ -62,7 +62,8 @@ void PreferenceStore::Reload()
     } else {
         for (const auto& [key, entry] : root["entries"].items()) {
             if (entry.is_object() && entry.size() == 1) {
-                const auto& [type, value] = *entry.items().begin();
+                const std::string& type = entry.begin().key();
+                const nlohmann::json& value = entry.begin().value();
                 if (type == "int" && value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
                     value.get<int64_t>() <= INT32_MAX) {
                     loaded[key] = static_cast<int>(value.get<int64_t>());
