@@ -147,8 +147,13 @@ template <class T>
 PrefsSettings::Setting<T>* PrefsSettings::Slot(Key key, FieldType type)
 {
     if (!instance) {
-        Log::Error(std::string("[PrefsSettings]: setting ") + KeyName(key) + " used before PrefsSettings::Init");
-        return nullptr;
+        // Used before start-up published a registry: the game's own settings asset.
+        PrefsSettings* asset = Engine::Assets::Get<PrefsSettings>(ASSET_NAME);
+        if (!asset) {
+            Log::Error(std::string("[PrefsSettings]: setting ") + KeyName(key) + " used before PrefsSettings::Init");
+            return nullptr;
+        }
+        asset->Init();
     }
     return instance->SlotOf<T>(key, type);
 }

@@ -85,6 +85,8 @@ public:
     };
 
     static constexpr const char* PREFIX = "settings_";
+    /// The game's settings asset, published by the first access when nothing called Init before.
+    static constexpr const char* ASSET_NAME = "databases/prefs_settings";
 
     SettingsContainer settings;
 
@@ -99,11 +101,14 @@ public:
     void Load();
     /// Writes every registered setting.
     void Save();
+    /// Forgets the published registry (tests; the next access publishes the asset again).
+    static void Unpublish() { instance = nullptr; }
     /// The store the registry reads and writes (tests use one of their own); null: the shared store.
     static void UseStore(Engine::PreferenceStore* store);
 
     /// The current value. A key of another registered type logs the error "Incorrect settings type" and
-    /// gives the type's empty value; so does a key that is not registered, or a call before Init.
+    /// gives the type's empty value; a key that is not registered logs its own error. Before any Init, the
+    /// first access publishes the asset ASSET_NAME.
     static bool GetBool(Key key);
     static float GetFloat(Key key);
     static int32_t GetInt(Key key);

@@ -176,3 +176,15 @@ TEST_F(PrefsSettingsTest, SaveWritesEveryRegisteredSetting)
     EXPECT_EQ(store->GetString("settings_Vibration"), "True");
     EXPECT_EQ(store->GetFloat("settings_Volume"), 1.0f);
 }
+
+TEST_F(PrefsSettingsTest, TheFirstAccessBeforeInitPublishesTheGamesAsset)
+{
+    {
+        auto settings = Start();
+        PrefsSettings::SetFloat(Key::Volume, 0.4f);
+    }
+    // The registry that was published is gone; a new process that never called Init.
+    PrefsSettings::Unpublish();
+    EXPECT_EQ(PrefsSettings::GetFloat(Key::Volume), 0.4f);
+    EXPECT_NE(PrefsSettings::Instance(), nullptr);
+}
