@@ -45,15 +45,27 @@ void* operator new(std::size_t size, std::align_val_t align)
     throw std::bad_alloc();
 }
 // Not inlined, so that the compiler does not pair a visible free with a replaced new.
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
 constexpr float DT = 1.0f / 60.0f;
-constexpr float LONG_TIME = 1.0e6f; // seconds: the cases stay running for the whole measurement
+constexpr float LONG_TIME = 1.0e6f;          // seconds: the cases stay running for the whole measurement
 constexpr int TWEENY_LONG_TIME = 1000000000; // tweeny units (ms)
 constexpr int TWEENY_DT = 16;
 
@@ -67,7 +79,10 @@ void PerTween(benchmark::State& state, int n)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-float QuadOut(float p) { return -(p * (p - 2.0f)); }
+float QuadOut(float p)
+{
+    return -(p * (p - 2.0f));
+}
 
 // The plain loop's tween: the same state update and eased write as a running case.
 struct PlainFloatTween
@@ -101,9 +116,15 @@ void StepPlain(std::vector<PlainMoveTween>& tweens, float dt)
     }
 }
 
-void StepEngine() { Tween::StepList(TweenType::Update, DT, DT, 1.0f); }
+void StepEngine()
+{
+    Tween::StepList(TweenType::Update, DT, DT, 1.0f);
+}
 
-float ValueOf(int i) { return static_cast<float>(i % 97) * 0.5f + 1.0f; }
+float ValueOf(int i)
+{
+    return static_cast<float>(i % 97) * 0.5f + 1.0f;
+}
 
 // ---- DoFloat ----
 
@@ -111,15 +132,17 @@ void StartFloatCases(int n, std::vector<float>& values)
 {
     Tween::Init(n, 0, 0);
     for (int i = 0; i < n; i++) {
-        Tween::DoFloat(0.0f, ValueOf(i), LONG_TIME, [slot = &values[i]](float v) { *slot = v; })
-            ->SetEasing(Ease::Type::QuadOut);
+        Tween::DoFloat(0.0f, ValueOf(i), LONG_TIME, [slot = &values[i]](float v) {
+            *slot = v;
+        })->SetEasing(Ease::Type::QuadOut);
     }
 }
 
 std::vector<PlainFloatTween> MakePlainFloats(int n, std::vector<float>& values)
 {
     std::vector<PlainFloatTween> tweens(n);
-    for (int i = 0; i < n; i++) tweens[i] = {0.0f, ValueOf(i), 0.0f, LONG_TIME, &values[i]};
+    for (int i = 0; i < n; i++)
+        tweens[i] = {0.0f, ValueOf(i), 0.0f, LONG_TIME, &values[i]};
     return tweens;
 }
 
@@ -174,10 +197,12 @@ void BM_DoFloat_Tweeny(benchmark::State& state)
     std::vector<tweeny::tween<float>> tweens;
     tweens.reserve(n);
     for (int i = 0; i < n; i++) {
-        tweens.push_back(tweeny::from(0.0f).to(ValueOf(i)).during(TWEENY_LONG_TIME).via(tweeny::easing::quadraticOut));
+        tweens.push_back(
+            tweeny::from(0.0f).to(ValueOf(i)).during(TWEENY_LONG_TIME).via(tweeny::easing::quadraticOut));
     }
     for (auto _ : state) {
-        for (int i = 0; i < n; i++) values[i] = tweens[i].step(TWEENY_DT);
+        for (int i = 0; i < n; i++)
+            values[i] = tweens[i].step(TWEENY_DT);
         sink = values[n - 1];
     }
     PerTween(state, n);
@@ -189,11 +214,15 @@ std::vector<Transform*> MakeTransforms(int n)
 {
     Engine::Application::Reset();
     std::vector<Transform*> transforms(n);
-    for (int i = 0; i < n; i++) transforms[i] = GameObject::Create("Moving")->transform();
+    for (int i = 0; i < n; i++)
+        transforms[i] = GameObject::Create("Moving")->transform();
     return transforms;
 }
 
-Vector3 TargetOf(int i) { return {ValueOf(i), 1.0f, -ValueOf(i)}; }
+Vector3 TargetOf(int i)
+{
+    return {ValueOf(i), 1.0f, -ValueOf(i)};
+}
 
 void StartMoveCases(const std::vector<Transform*>& transforms)
 {
@@ -207,7 +236,8 @@ std::vector<PlainMoveTween> MakePlainMoves(const std::vector<Transform*>& transf
 {
     std::vector<PlainMoveTween> tweens(transforms.size());
     for (size_t i = 0; i < transforms.size(); i++) {
-        tweens[i] = {transforms[i]->position(), TargetOf(static_cast<int>(i)), 0.0f, LONG_TIME, transforms[i]};
+        tweens[i] = {transforms[i]->position(), TargetOf(static_cast<int>(i)), 0.0f, LONG_TIME,
+                     transforms[i]};
     }
     return tweens;
 }
@@ -216,7 +246,8 @@ bool MovesAgree(int n)
 {
     std::vector<Transform*> engine = MakeTransforms(n);
     std::vector<Transform*> plain(n);
-    for (int i = 0; i < n; i++) plain[i] = GameObject::Create("Plain")->transform();
+    for (int i = 0; i < n; i++)
+        plain[i] = GameObject::Create("Plain")->transform();
     StartMoveCases(engine);
     std::vector<PlainMoveTween> plainTweens = MakePlainMoves(plain);
     for (int step = 0; step < 5; step++) {
@@ -298,20 +329,24 @@ void BM_DelayedCall_StartAndComplete(benchmark::State& state)
     Tween::Init(STARTS, 0, 0);
     int calls = 0;
     auto round = [&calls] {
-        for (int i = 0; i < STARTS; i++) Tween::DelayedCall(0.01f, [&calls] { calls++; });
+        for (int i = 0; i < STARTS; i++)
+            Tween::DelayedCall(0.01f, [&calls] { calls++; });
         Tween::StepList(TweenType::Update, 0.02f, 0.02f, 1.0f);
     };
     round(); // warms the case memory up
     long long before = allocations.load();
     countAllocations = true;
-    for (auto _ : state) round();
+    for (auto _ : state)
+        round();
     countAllocations = false;
     long long allocated = allocations.load() - before;
     sink = static_cast<float>(calls);
-    if (calls != STARTS * static_cast<int>(state.iterations() + 1)) state.SkipWithError("missed delayed calls");
+    if (calls != STARTS * static_cast<int>(state.iterations() + 1))
+        state.SkipWithError("missed delayed calls");
     state.SetItemsProcessed(state.iterations() * STARTS);
-    state.counters["ns_per_start"] = benchmark::Counter(static_cast<double>(state.iterations()) * STARTS,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_start"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * STARTS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_start"] =
         static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * STARTS);
     Tween::Init(0, 0, 0);
@@ -325,14 +360,16 @@ void BM_Tweeny_Start(benchmark::State& state)
     countAllocations = true;
     for (auto _ : state) {
         tweens.clear();
-        for (int i = 0; i < STARTS; i++) tweens.push_back(tweeny::from(0.0f).to(1.0f).during(10));
+        for (int i = 0; i < STARTS; i++)
+            tweens.push_back(tweeny::from(0.0f).to(1.0f).during(10));
         sink = tweens.back().step(TWEENY_DT);
     }
     countAllocations = false;
     long long allocated = allocations.load() - before;
     state.SetItemsProcessed(state.iterations() * STARTS);
-    state.counters["ns_per_start"] = benchmark::Counter(static_cast<double>(state.iterations()) * STARTS,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_start"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * STARTS,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocs_per_start"] =
         static_cast<double>(allocated) / (static_cast<double>(state.iterations()) * STARTS);
 }

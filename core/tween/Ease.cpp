@@ -25,7 +25,10 @@ float BounceOut(float p)
     if (p < 9.0f / 10.0f) return (4356.0f / 361.0f * p * p) - (35442.0f / 1805.0f * p) + 16061.0f / 1805.0f;
     return (54.0f / 5.0f * p * p) - (513.0f / 25.0f * p) + 268.0f / 25.0f;
 }
-float BounceIn(float p) { return 1.0f - BounceOut(1.0f - p); }
+float BounceIn(float p)
+{
+    return 1.0f - BounceOut(1.0f - p);
+}
 
 // One closed-form equation per type, in the order of Ease::Type. Always inlined: with a constant type the
 // switch folds away, so each function object runs its equation straight.
@@ -100,7 +103,9 @@ float BounceIn(float p) { return 1.0f - BounceOut(1.0f - p); }
     case T::ElasticOut:
         return std::sin(-13.0f * HALF_PI * (p + 1.0f)) * std::pow(2.0f, -10.0f * p) + 1.0f;
     case T::ElastinInOut:
-        if (p < 0.5f) return 0.5f * std::sin(13.0f * HALF_PI * (2.0f * p)) * std::pow(2.0f, 10.0f * ((2.0f * p) - 1.0f));
+        if (p < 0.5f)
+            return 0.5f * std::sin(13.0f * HALF_PI * (2.0f * p)) *
+                   std::pow(2.0f, 10.0f * ((2.0f * p) - 1.0f));
         return 0.5f * (std::sin(-13.0f * HALF_PI * ((2.0f * p - 1.0f) + 1.0f)) *
                            std::pow(2.0f, -10.0f * (2.0f * p - 1.0f)) +
                        2.0f);
@@ -130,8 +135,7 @@ float BounceIn(float p) { return 1.0f - BounceOut(1.0f - p); }
 }
 
 // Each type gets its own class so that the tween step calls straight into its equation.
-template <Ease::Type TYPE>
-class StandardEasingFunction final : public Ease::IEasingFunction
+template <Ease::Type TYPE> class StandardEasingFunction final : public Ease::IEasingFunction
 {
 public:
     float Interpolate(float p) const override { return Evaluate(TYPE, p); }
@@ -139,8 +143,7 @@ public:
 
 using FunctionTable = std::array<const Ease::IEasingFunction*, Ease::TYPES_COUNT>;
 
-template <int... I>
-FunctionTable MakeTable(std::integer_sequence<int, I...>)
+template <int... I> FunctionTable MakeTable(std::integer_sequence<int, I...>)
 {
     // Created once and kept for the whole run.
     return {{new StandardEasingFunction<static_cast<Ease::Type>(I)>()...}};
@@ -166,7 +169,10 @@ CustomRegistry& Custom()
 
 } // namespace
 
-float Ease::Interpolate(float p, Type type) { return Evaluate(type, p); }
+float Ease::Interpolate(float p, Type type)
+{
+    return Evaluate(type, p);
+}
 
 const Ease::IEasingFunction* Ease::GetFunction(Type type)
 {
@@ -208,7 +214,6 @@ const Ease::IEasingFunction* Ease::GetCustomEasingFunction(int hash)
 
 AnimationCurveEasingFunction::AnimationCurveEasingFunction(Engine::AnimationCurve curve)
     : easingCurve(std::move(curve)), totalEasingTime(easingCurve.LastTime())
-{
-}
+{}
 
 } // namespace Lumora

@@ -19,7 +19,8 @@ class Ease
 {
 public:
     /// The standard easing types. The values are stored in content: never reorder.
-    enum class Type {
+    enum class Type
+    {
         Linear = 0,
         QuadIn = 1,
         QuadOut = 2,
@@ -120,7 +121,7 @@ struct EasingSettings
 } // namespace Lumora
 
 SUDSFIRE_ENUM_NAMES(Lumora::Ease::Type, "Linear", "QuadIn", "QuadOut", "QuadOutIn", "CubicIn", "CubicOut",
-                    "CubicInOut", "QuartIn", "QuartOut", "QuartInOut", "QuintIn", "QuintOut", "QuintInOut", "SineIn",
-                    "SineOut", "SineInOut", "CircIn", "CircOut", "CircInOut", "ExpoIn", "ExpoOut", "ExpoInOut",
-                    "ElasticIn", "ElasticOut", "ElastinInOut", "BackIn", "BackOut", "BackInOut", "BounceIn",
-                    "BounceOut", "BounceInOut")
+                    "CubicInOut", "QuartIn", "QuartOut", "QuartInOut", "QuintIn", "QuintOut", "QuintInOut",
+                    "SineIn", "SineOut", "SineInOut", "CircIn", "CircOut", "CircInOut", "ExpoIn", "ExpoOut",
+                    "ExpoInOut", "ElasticIn", "ElasticOut", "ElastinInOut", "BackIn", "BackOut", "BackInOut",
+                    "BounceIn", "BounceOut", "BounceInOut")

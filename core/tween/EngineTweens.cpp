@@ -29,36 +29,43 @@ TweenCaseRef<Case> StartMaterialCase(const std::shared_ptr<Material>& material, 
 
 // ---- materials ----
 
-TweenCaseMaterialColor::TweenCaseMaterialColor(std::shared_ptr<Material> material, int colorID_, Color resultValue_)
+TweenCaseMaterialColor::TweenCaseMaterialColor(std::shared_ptr<Material> material, int colorID_,
+                                               Color resultValue_)
     : tweenObject(std::move(material)), colorID(colorID_), startValue(tweenObject->GetColor(colorID_)),
       resultValue(resultValue_)
-{
-}
+{}
 
 void TweenCaseMaterialColor::Invoke(float)
 {
     tweenObject->SetColor(colorID, TweenValue::Lerp(startValue, resultValue, Interpolate(state)));
 }
 
-void TweenCaseMaterialColor::DefaultComplete() { tweenObject->SetColor(colorID, resultValue); }
+void TweenCaseMaterialColor::DefaultComplete()
+{
+    tweenObject->SetColor(colorID, resultValue);
+}
 
-TweenCaseMaterialFloat::TweenCaseMaterialFloat(std::shared_ptr<Material> material, int floatID_, float resultValue_)
+TweenCaseMaterialFloat::TweenCaseMaterialFloat(std::shared_ptr<Material> material, int floatID_,
+                                               float resultValue_)
     : tweenObject(std::move(material)), floatID(floatID_), startValue(tweenObject->GetFloat(floatID_)),
       resultValue(resultValue_)
-{
-}
+{}
 
 void TweenCaseMaterialFloat::Invoke(float)
 {
     tweenObject->SetFloat(floatID, TweenValue::Lerp(startValue, resultValue, Interpolate(state)));
 }
 
-void TweenCaseMaterialFloat::DefaultComplete() { tweenObject->SetFloat(floatID, resultValue); }
+void TweenCaseMaterialFloat::DefaultComplete()
+{
+    tweenObject->SetFloat(floatID, resultValue);
+}
 
 // ---- per-renderer overrides ----
 
 TweenCasePropertyBlockFloat::TweenCasePropertyBlockFloat(Renderer* renderer, int floatID_,
-                                                         const MaterialPropertyBlock& block, float resultValue_)
+                                                         const MaterialPropertyBlock& block,
+                                                         float resultValue_)
     : TweenCaseFunction(renderer, resultValue_), floatID(floatID_), materialPropertyBlock(block)
 {
     startValue = block.GetFloat(floatID_);
@@ -72,12 +79,19 @@ void TweenCasePropertyBlockFloat::Apply(float value)
     renderer.SetPropertyBlock(materialPropertyBlock);
 }
 
-void TweenCasePropertyBlockFloat::Invoke(float) { Apply(TweenValue::Lerp(startValue, resultValue, Interpolate(state))); }
+void TweenCasePropertyBlockFloat::Invoke(float)
+{
+    Apply(TweenValue::Lerp(startValue, resultValue, Interpolate(state)));
+}
 
-void TweenCasePropertyBlockFloat::DefaultComplete() { Apply(resultValue); }
+void TweenCasePropertyBlockFloat::DefaultComplete()
+{
+    Apply(resultValue);
+}
 
 TweenCasePropertyBlockColor::TweenCasePropertyBlockColor(Renderer* renderer, int colorID_,
-                                                         const MaterialPropertyBlock& block, Color resultValue_)
+                                                         const MaterialPropertyBlock& block,
+                                                         Color resultValue_)
     : TweenCaseFunction(renderer, resultValue_), colorID(colorID_), materialPropertyBlock(block)
 {
     startValue = block.GetColor(colorID_);
@@ -91,9 +105,15 @@ void TweenCasePropertyBlockColor::Apply(Color value)
     renderer.SetPropertyBlock(materialPropertyBlock);
 }
 
-void TweenCasePropertyBlockColor::Invoke(float) { Apply(TweenValue::Lerp(startValue, resultValue, Interpolate(state))); }
+void TweenCasePropertyBlockColor::Invoke(float)
+{
+    Apply(TweenValue::Lerp(startValue, resultValue, Interpolate(state)));
+}
 
-void TweenCasePropertyBlockColor::DefaultComplete() { Apply(resultValue); }
+void TweenCasePropertyBlockColor::DefaultComplete()
+{
+    Apply(resultValue);
+}
 
 // ---- waits ----
 
@@ -125,34 +145,32 @@ TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Material>& tw
                                              Color resultValue, float time, float delay, bool unscaledTime,
                                              TweenType tweenType)
 {
-    return StartMaterialCase<TweenCaseMaterialColor>(tweenObject, time, delay, unscaledTime, tweenType, colorID,
-                                                     resultValue);
+    return StartMaterialCase<TweenCaseMaterialColor>(tweenObject, time, delay, unscaledTime, tweenType,
+                                                     colorID, resultValue);
 }
 
 TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Material>& tweenObject, int floatID,
                                              float resultValue, float time, float delay, bool unscaledTime,
                                              TweenType tweenType)
 {
-    return StartMaterialCase<TweenCaseMaterialFloat>(tweenObject, time, delay, unscaledTime, tweenType, floatID,
-                                                     resultValue);
+    return StartMaterialCase<TweenCaseMaterialFloat>(tweenObject, time, delay, unscaledTime, tweenType,
+                                                     floatID, resultValue);
 }
 
-TweenCaseRef<TweenCasePropertyBlockFloat> DOPropertyBlockFloat(Renderer* tweenObject, int floatID,
-                                                               const MaterialPropertyBlock& materialPropertyBlock,
-                                                               float resultValue, float time, float delay,
-                                                               bool unscaledTime, TweenType tweenType)
+TweenCaseRef<TweenCasePropertyBlockFloat>
+DOPropertyBlockFloat(Renderer* tweenObject, int floatID, const MaterialPropertyBlock& materialPropertyBlock,
+                     float resultValue, float time, float delay, bool unscaledTime, TweenType tweenType)
 {
-    return StartTweenCase<TweenCasePropertyBlockFloat>(time, delay, unscaledTime, tweenType, tweenObject, floatID,
-                                                       materialPropertyBlock, resultValue);
+    return StartTweenCase<TweenCasePropertyBlockFloat>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                       floatID, materialPropertyBlock, resultValue);
 }
 
-TweenCaseRef<TweenCasePropertyBlockColor> DOPropertyBlockColor(Renderer* tweenObject, int colorID,
-                                                               const MaterialPropertyBlock& materialPropertyBlock,
-                                                               Color resultValue, float time, float delay,
-                                                               bool unscaledTime, TweenType tweenType)
+TweenCaseRef<TweenCasePropertyBlockColor>
+DOPropertyBlockColor(Renderer* tweenObject, int colorID, const MaterialPropertyBlock& materialPropertyBlock,
+                     Color resultValue, float time, float delay, bool unscaledTime, TweenType tweenType)
 {
-    return StartTweenCase<TweenCasePropertyBlockColor>(time, delay, unscaledTime, tweenType, tweenObject, colorID,
-                                                       materialPropertyBlock, resultValue);
+    return StartTweenCase<TweenCasePropertyBlockColor>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                       colorID, materialPropertyBlock, resultValue);
 }
 
 TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, bool unscaledTime,
@@ -163,7 +181,8 @@ TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* twe
 }
 
 TweenCaseRef<AsyncOperationTweenCase> OnCompleted(const std::shared_ptr<Engine::AsyncOperation>& operation,
-                                                  TweenCallback callback, bool unscaledTime, TweenType tweenType)
+                                                  TweenCallback callback, bool unscaledTime,
+                                                  TweenType tweenType)
 {
     TweenCaseRef<AsyncOperationTweenCase> c = TweenCase::Create<AsyncOperationTweenCase>(operation);
     c->isUnscaled = unscaledTime;

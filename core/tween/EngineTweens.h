@@ -59,7 +59,8 @@ public:
     Engine::Color startValue;
     Engine::Color resultValue;
 
-    TweenCaseMaterialColor(std::shared_ptr<Engine::Material> material, int colorID_, Engine::Color resultValue_);
+    TweenCaseMaterialColor(std::shared_ptr<Engine::Material> material, int colorID_,
+                           Engine::Color resultValue_);
     void Invoke(float) override;
     void DefaultComplete() override;
 };
@@ -87,8 +88,8 @@ public:
     Engine::MaterialPropertyBlock materialPropertyBlock;
 
     /// The start value is the block's current value for floatID.
-    TweenCasePropertyBlockFloat(Engine::Renderer* renderer, int floatID_, const Engine::MaterialPropertyBlock& block,
-                                float resultValue_);
+    TweenCasePropertyBlockFloat(Engine::Renderer* renderer, int floatID_,
+                                const Engine::MaterialPropertyBlock& block, float resultValue_);
     void Invoke(float) override;
     void DefaultComplete() override;
 
@@ -103,8 +104,8 @@ public:
     int colorID;
     Engine::MaterialPropertyBlock materialPropertyBlock;
 
-    TweenCasePropertyBlockColor(Engine::Renderer* renderer, int colorID_, const Engine::MaterialPropertyBlock& block,
-                                Engine::Color resultValue_);
+    TweenCasePropertyBlockColor(Engine::Renderer* renderer, int colorID_,
+                                const Engine::MaterialPropertyBlock& block, Engine::Color resultValue_);
     void Invoke(float) override;
     void DefaultComplete() override;
 
@@ -146,31 +147,35 @@ inline TweenCaseRef<TweenCaseAudioSourceVolume> DOVolume(Engine::AudioSource* tw
 inline TweenCaseRef<TweenCaseCameraSize> DOSize(Engine::Camera* tweenObject, float resultValue, float time,
                                                 LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseCameraSize>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseCameraSize>(time, delay, unscaledTime, tweenType, tweenObject,
+                                               resultValue);
 }
 /// A camera's vertical field of view in degrees.
-inline TweenCaseRef<TweenCaseCameraFOV> DOFieldOfView(Engine::Camera* tweenObject, float resultValue, float time,
-                                                      LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseCameraFOV> DOFieldOfView(Engine::Camera* tweenObject, float resultValue,
+                                                      float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseCameraFOV>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
 }
 /// A material's colour property (Shader::PropertyToID).
-TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Engine::Material>& tweenObject, int colorID,
-                                             Engine::Color resultValue, float time, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Engine::Material>& tweenObject,
+                                             int colorID, Engine::Color resultValue, float time,
+                                             LUMORA_TWEEN_TAIL);
 /// A material's float property.
-TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Engine::Material>& tweenObject, int floatID,
-                                             float resultValue, float time, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Engine::Material>& tweenObject,
+                                             int floatID, float resultValue, float time, LUMORA_TWEEN_TAIL);
 /// A float of a renderer's per-renderer overrides, starting from block's value for floatID.
-TweenCaseRef<TweenCasePropertyBlockFloat> DOPropertyBlockFloat(Engine::Renderer* tweenObject, int floatID,
-                                                               const Engine::MaterialPropertyBlock& materialPropertyBlock,
-                                                               float resultValue, float time, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCasePropertyBlockFloat>
+DOPropertyBlockFloat(Engine::Renderer* tweenObject, int floatID,
+                     const Engine::MaterialPropertyBlock& materialPropertyBlock, float resultValue,
+                     float time, LUMORA_TWEEN_TAIL);
 /// A colour of a renderer's per-renderer overrides, starting from block's colour for colorID.
-TweenCaseRef<TweenCasePropertyBlockColor> DOPropertyBlockColor(Engine::Renderer* tweenObject, int colorID,
-                                                               const Engine::MaterialPropertyBlock& materialPropertyBlock,
-                                                               Engine::Color resultValue, float time,
-                                                               LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCasePropertyBlockColor>
+DOPropertyBlockColor(Engine::Renderer* tweenObject, int colorID,
+                     const Engine::MaterialPropertyBlock& materialPropertyBlock, Engine::Color resultValue,
+                     float time, LUMORA_TWEEN_TAIL);
 /// Completes when the particle effect has finished.
-TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, bool unscaledTime = false,
+TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject,
+                                                     bool unscaledTime = false,
                                                      TweenType tweenType = TweenType::Update);
 /// Runs callback once the loading operation is done.
 TweenCaseRef<AsyncOperationTweenCase> OnCompleted(const std::shared_ptr<Engine::AsyncOperation>& operation,

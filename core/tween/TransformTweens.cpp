@@ -13,14 +13,18 @@ namespace Mathf = Engine::Mathf;
 
 namespace {
 // Fraction of a phase; 0 for an empty phase.
-float Fraction(float elapsed, float length) { return length > 0 ? Mathf::Clamp01(elapsed / length) : 0.0f; }
+float Fraction(float elapsed, float length)
+{
+    return length > 0 ? Mathf::Clamp01(elapsed / length) : 0.0f;
+}
 } // namespace
 
 // ---- push scale ----
 
-TweenCaseTransfomPushScale::TweenCaseTransfomPushScale(Transform* object, Vector3 firstScale_, Vector3 secondScale_,
-                                                       float firstScaleTime_, float secondScaleTime_,
-                                                       Ease::Type firstScaleEasing_, Ease::Type secondScaleEasing_)
+TweenCaseTransfomPushScale::TweenCaseTransfomPushScale(Transform* object, Vector3 firstScale_,
+                                                       Vector3 secondScale_, float firstScaleTime_,
+                                                       float secondScaleTime_, Ease::Type firstScaleEasing_,
+                                                       Ease::Type secondScaleEasing_)
     : TweenCaseFunction(object, secondScale_), firstScale(firstScale_), secondScale(secondScale_),
       firstScaleTime(firstScaleTime_), secondScaleTime(secondScaleTime_), firstScaleEasing(firstScaleEasing_),
       secondScaleEasing(secondScaleEasing_)
@@ -35,16 +39,21 @@ void TweenCaseTransfomPushScale::Invoke(float)
         float p = Ease::Interpolate(Fraction(elapsed, firstScaleTime), firstScaleEasing);
         TargetObject().SetLocalScale(TweenValue::Lerp(startValue, firstScale, p));
     } else {
-        float p = Ease::Interpolate(Fraction(elapsed - firstScaleTime, duration - firstScaleTime), secondScaleEasing);
+        float p = Ease::Interpolate(Fraction(elapsed - firstScaleTime, duration - firstScaleTime),
+                                    secondScaleEasing);
         TargetObject().SetLocalScale(TweenValue::Lerp(firstScale, secondScale, p));
     }
 }
 
-void TweenCaseTransfomPushScale::DefaultComplete() { TargetObject().SetLocalScale(secondScale); }
+void TweenCaseTransfomPushScale::DefaultComplete()
+{
+    TargetObject().SetLocalScale(secondScale);
+}
 
 // ---- ping-pong scale ----
 
-TweenCaseTransfomPingPongScale::TweenCaseTransfomPingPongScale(Transform* object, float minValue_, float maxValue_,
+TweenCaseTransfomPingPongScale::TweenCaseTransfomPingPongScale(Transform* object, float minValue_,
+                                                               float maxValue_,
                                                                Ease::Type positiveScaleEasing_,
                                                                Ease::Type negativeScaleEasing_)
     : TweenCaseFunction(object, minValue_), minValue(minValue_), maxValue(maxValue_),
@@ -59,7 +68,8 @@ void TweenCaseTransfomPingPongScale::Invoke(float deltaTime)
     float half = duration * 0.5f;
     float scale;
     if (elapsed < half) {
-        scale = TweenValue::Lerp(minValue, maxValue, Ease::Interpolate(Fraction(elapsed, half), positiveScaleEasing));
+        scale = TweenValue::Lerp(minValue, maxValue,
+                                 Ease::Interpolate(Fraction(elapsed, half), positiveScaleEasing));
     } else {
         scale = TweenValue::Lerp(maxValue, minValue,
                                  Ease::Interpolate(Fraction(elapsed - half, half), negativeScaleEasing));
@@ -67,11 +77,15 @@ void TweenCaseTransfomPingPongScale::Invoke(float deltaTime)
     TargetObject().SetLocalScale(Vector3(scale, scale, scale));
 }
 
-void TweenCaseTransfomPingPongScale::DefaultComplete() { TargetObject().SetLocalScale(Vector3(minValue, minValue, minValue)); }
+void TweenCaseTransfomPingPongScale::DefaultComplete()
+{
+    TargetObject().SetLocalScale(Vector3(minValue, minValue, minValue));
+}
 
 // ---- look at ----
 
-TweenCaseTransfomLookAt::TweenCaseTransfomLookAt(Transform* object, Vector3 point) : TweenCaseFunction(object, point)
+TweenCaseTransfomLookAt::TweenCaseTransfomLookAt(Transform* object, Vector3 point)
+    : TweenCaseFunction(object, point)
 {
     if (object) startRotation = object->rotation();
 }
@@ -88,7 +102,10 @@ void TweenCaseTransfomLookAt::Invoke(float)
     TargetObject().SetRotation(Quaternion::SlerpUnclamped(startRotation, Aim(), Interpolate(state)));
 }
 
-void TweenCaseTransfomLookAt::DefaultComplete() { TargetObject().SetRotation(Aim()); }
+void TweenCaseTransfomLookAt::DefaultComplete()
+{
+    TargetObject().SetRotation(Aim());
+}
 
 TweenCaseTransfomLookAt2D::TweenCaseTransfomLookAt2D(Transform* object, Vector3 point, LookAtAxis axis_)
     : TweenCaseFunction(object, point), axis(axis_), startAngle(0)
@@ -123,21 +140,29 @@ void TweenCaseTransfomLookAt2D::Invoke(float)
     Apply(startAngle + Mathf::DeltaAngle(startAngle, TargetAngle()) * Interpolate(state));
 }
 
-void TweenCaseTransfomLookAt2D::DefaultComplete() { Apply(TargetAngle()); }
+void TweenCaseTransfomLookAt2D::DefaultComplete()
+{
+    Apply(TargetAngle());
+}
 
 // ---- shake ----
 
-TweenCaseTransfomShake::TweenCaseTransfomShake(Transform* object, float magnitude) : TweenCaseFunction(object, magnitude)
+TweenCaseTransfomShake::TweenCaseTransfomShake(Transform* object, float magnitude)
+    : TweenCaseFunction(object, magnitude)
 {
     if (object) startPosition = object->position();
 }
 
 void TweenCaseTransfomShake::Invoke(float)
 {
-    TargetObject().SetPosition(startPosition + Engine::Random::onUnitSphere() * (resultValue * Interpolate(state)));
+    TargetObject().SetPosition(startPosition +
+                               Engine::Random::onUnitSphere() * (resultValue * Interpolate(state)));
 }
 
-void TweenCaseTransfomShake::DefaultComplete() { TargetObject().SetPosition(startPosition); }
+void TweenCaseTransfomShake::DefaultComplete()
+{
+    TargetObject().SetPosition(startPosition);
+}
 
 // ---- curves and paths ----
 
@@ -166,12 +191,15 @@ void TweenCaseBezierTransfomPosition::Invoke(float)
     TargetObject().SetPosition(BezierPoint(startValue, control, resultValue, Interpolate(state)));
 }
 
-void TweenCaseBezierTransfomPosition::DefaultComplete() { TargetObject().SetPosition(resultValue); }
+void TweenCaseBezierTransfomPosition::DefaultComplete()
+{
+    TargetObject().SetPosition(resultValue);
+}
 
-TweenCaseBezierTransfomFollow::TweenCaseBezierTransfomFollow(Transform* object, Transform* target_, float upOffset_,
-                                                             float rightOffset_)
-    : TweenCaseFunction(object, target_ ? target_->position() : Vector3()), target(target_), upOffset(upOffset_),
-      rightOffset(rightOffset_)
+TweenCaseBezierTransfomFollow::TweenCaseBezierTransfomFollow(Transform* object, Transform* target_,
+                                                             float upOffset_, float rightOffset_)
+    : TweenCaseFunction(object, target_ ? target_->position() : Vector3()), target(target_),
+      upOffset(upOffset_), rightOffset(rightOffset_)
 {
     if (object) startValue = object->position();
 }
@@ -218,7 +246,10 @@ void TweenCaseTransfomDoPath::Invoke(float)
     TargetObject().SetPosition(PointAt(Mathf::Clamp(Interpolate(state), 0.0f, 1.0f) * totalLength_));
 }
 
-void TweenCaseTransfomDoPath::DefaultComplete() { TargetObject().SetPosition(resultValue); }
+void TweenCaseTransfomDoPath::DefaultComplete()
+{
+    TargetObject().SetPosition(resultValue);
+}
 
 TweenCaseTransfomFollow::TweenCaseTransfomFollow(Transform* object, Transform* target_)
     : TweenCaseFunction(object, target_ ? target_->position() : Vector3()), target(target_)
@@ -241,20 +272,21 @@ void TweenCaseTransfomFollow::DefaultComplete()
 // ---- extension operations ----
 
 TweenCaseRef<TweenCaseTransfomPushScale> DOPushScale(Engine::Component* tweenObject, Vector3 firstScale,
-                                                     Vector3 secondScale, float firstScaleTime, float secondScaleTime,
-                                                     Ease::Type firstScaleEasing, Ease::Type secondScaleEasing,
-                                                     float delay, bool unscaledTime, TweenType tweenType)
+                                                     Vector3 secondScale, float firstScaleTime,
+                                                     float secondScaleTime, Ease::Type firstScaleEasing,
+                                                     Ease::Type secondScaleEasing, float delay,
+                                                     bool unscaledTime, TweenType tweenType)
 {
-    return StartTweenCase<TweenCaseTransfomPushScale>(firstScaleTime + secondScaleTime, delay, unscaledTime, tweenType,
-                                                      Internal::TransformOf(tweenObject), firstScale, secondScale,
-                                                      firstScaleTime, secondScaleTime, firstScaleEasing,
-                                                      secondScaleEasing);
+    return StartTweenCase<TweenCaseTransfomPushScale>(
+        firstScaleTime + secondScaleTime, delay, unscaledTime, tweenType, Internal::TransformOf(tweenObject),
+        firstScale, secondScale, firstScaleTime, secondScaleTime, firstScaleEasing, secondScaleEasing);
 }
 
 TweenCaseRef<TweenCaseTransfomPushScale> DOPushScale(Engine::Component* tweenObject, float firstScale,
-                                                     float secondScale, float firstScaleTime, float secondScaleTime,
-                                                     Ease::Type firstScaleEasing, Ease::Type secondScaleEasing,
-                                                     float delay, bool unscaledTime, TweenType tweenType)
+                                                     float secondScale, float firstScaleTime,
+                                                     float secondScaleTime, Ease::Type firstScaleEasing,
+                                                     Ease::Type secondScaleEasing, float delay,
+                                                     bool unscaledTime, TweenType tweenType)
 {
     return DOPushScale(tweenObject, Vector3(firstScale, firstScale, firstScale),
                        Vector3(secondScale, secondScale, secondScale), firstScaleTime, secondScaleTime,
@@ -268,52 +300,55 @@ TweenCaseRef<TweenCaseTransfomPingPongScale> DOPingPongScale(Engine::Component* 
                                                              bool unscaledTime)
 {
     return StartTweenCase<TweenCaseTransfomPingPongScale>(time, delay, unscaledTime, TweenType::Update,
-                                                          Internal::TransformOf(tweenObject), minValue, maxValue,
-                                                          positiveScaleEasing, negativeScaleEasing);
+                                                          Internal::TransformOf(tweenObject), minValue,
+                                                          maxValue, positiveScaleEasing, negativeScaleEasing);
 }
 
-TweenCaseRef<TweenCaseTransfomLookAt> DOLookAt(Engine::Component* tweenObject, Vector3 resultValue, float time,
-                                               float delay, bool unscaledTime, TweenType tweenType)
+TweenCaseRef<TweenCaseTransfomLookAt> DOLookAt(Engine::Component* tweenObject, Vector3 resultValue,
+                                               float time, float delay, bool unscaledTime,
+                                               TweenType tweenType)
 {
     return StartTweenCase<TweenCaseTransfomLookAt>(time, delay, unscaledTime, tweenType,
                                                    Internal::TransformOf(tweenObject), resultValue);
 }
 
 TweenCaseRef<TweenCaseTransfomLookAt2D> DOLookAt2D(Engine::Component* tweenObject, Vector3 resultValue,
-                                                   LookAtAxis axis, float time, float delay, bool unscaledTime,
-                                                   TweenType tweenType)
+                                                   LookAtAxis axis, float time, float delay,
+                                                   bool unscaledTime, TweenType tweenType)
 {
     return StartTweenCase<TweenCaseTransfomLookAt2D>(time, delay, unscaledTime, tweenType,
                                                      Internal::TransformOf(tweenObject), resultValue, axis);
 }
 
-TweenCaseRef<TweenCaseTransfomShake> DOShake(Engine::Component* tweenObject, float magnitude, float time, float delay,
-                                             bool unscaledTime, TweenType tweenType)
+TweenCaseRef<TweenCaseTransfomShake> DOShake(Engine::Component* tweenObject, float magnitude, float time,
+                                             float delay, bool unscaledTime, TweenType tweenType)
 {
     return StartTweenCase<TweenCaseTransfomShake>(time, delay, unscaledTime, tweenType,
                                                   Internal::TransformOf(tweenObject), magnitude);
 }
 
-TweenCaseRef<TweenCaseBezierTransfomPosition> DOBezierMove(Engine::Component* tweenObject, Vector3 resultValue,
-                                                           float upOffset, float rightOffset, float time, float delay,
+TweenCaseRef<TweenCaseBezierTransfomPosition> DOBezierMove(Engine::Component* tweenObject,
+                                                           Vector3 resultValue, float upOffset,
+                                                           float rightOffset, float time, float delay,
                                                            bool unscaledTime, TweenType tweenType)
 {
     return StartTweenCase<TweenCaseBezierTransfomPosition>(time, delay, unscaledTime, tweenType,
-                                                           Internal::TransformOf(tweenObject), resultValue, upOffset,
-                                                           rightOffset);
+                                                           Internal::TransformOf(tweenObject), resultValue,
+                                                           upOffset, rightOffset);
 }
 
 TweenCaseRef<TweenCaseBezierTransfomFollow> DOBezierFollow(Engine::Component* tweenObject, Transform* target,
-                                                           float upOffset, float rightOffset, float time, float delay,
-                                                           bool unscaledTime, TweenType tweenType)
+                                                           float upOffset, float rightOffset, float time,
+                                                           float delay, bool unscaledTime,
+                                                           TweenType tweenType)
 {
     return StartTweenCase<TweenCaseBezierTransfomFollow>(time, delay, unscaledTime, tweenType,
                                                          Internal::TransformOf(tweenObject), target, upOffset,
                                                          rightOffset);
 }
 
-TweenCaseRef<TweenCaseTransfomDoPath> DoPath(Engine::Component* tweenObject, std::vector<Vector3> path, float time,
-                                             float delay, bool unscaledTime, TweenType tweenType)
+TweenCaseRef<TweenCaseTransfomDoPath> DoPath(Engine::Component* tweenObject, std::vector<Vector3> path,
+                                             float time, float delay, bool unscaledTime, TweenType tweenType)
 {
     return StartTweenCase<TweenCaseTransfomDoPath>(time, delay, unscaledTime, tweenType,
                                                    Internal::TransformOf(tweenObject), std::move(path));

@@ -31,8 +31,7 @@ struct Position
     static void Set(Target& t, Value v) { t.SetPosition(v); }
 };
 /// One axis of the world position (0 x, 1 y, 2 z); the other axes follow the object.
-template <int AXIS>
-struct PositionAxis
+template <int AXIS> struct PositionAxis
 {
     using Target = Transform;
     using Value = float;
@@ -63,8 +62,7 @@ struct LocalPosition
     static Value Get(Target& t) { return t.localPosition(); }
     static void Set(Target& t, Value v) { t.SetLocalPosition(v); }
 };
-template <int AXIS>
-struct LocalPositionAxis
+template <int AXIS> struct LocalPositionAxis
 {
     using Target = Transform;
     using Value = float;
@@ -113,8 +111,7 @@ struct LocalScale
     static Value Get(Target& t) { return t.localScale(); }
     static void Set(Target& t, Value v) { t.SetLocalScale(v); }
 };
-template <int AXIS>
-struct LocalScaleAxis
+template <int AXIS> struct LocalScaleAxis
 {
     using Target = Transform;
     using Value = float;
@@ -167,9 +164,9 @@ public:
     Ease::Type firstScaleEasing;
     Ease::Type secondScaleEasing;
 
-    TweenCaseTransfomPushScale(Engine::Transform* object, Engine::Vector3 firstScale_, Engine::Vector3 secondScale_,
-                               float firstScaleTime_, float secondScaleTime_, Ease::Type firstScaleEasing_,
-                               Ease::Type secondScaleEasing_);
+    TweenCaseTransfomPushScale(Engine::Transform* object, Engine::Vector3 firstScale_,
+                               Engine::Vector3 secondScale_, float firstScaleTime_, float secondScaleTime_,
+                               Ease::Type firstScaleEasing_, Ease::Type secondScaleEasing_);
     void Invoke(float deltaTime) override;
     void DefaultComplete() override;
 };
@@ -207,7 +204,12 @@ private:
 };
 
 /// The axis a 2D look-at turns about; the facing direction is +X for Z, +Z for Y and +Z for X.
-enum class LookAtAxis { X, Y, Z };
+enum class LookAtAxis
+{
+    X,
+    Y,
+    Z
+};
 
 /// Turns about one world axis (the Euler angle of that axis) to face a point.
 class TweenCaseTransfomLookAt2D final : public TweenCaseFunction<Engine::Transform, Engine::Vector3>
@@ -304,160 +306,158 @@ public:
 #define LUMORA_TWEEN_TAIL float delay = 0, bool unscaledTime = false, TweenType tweenType = TweenType::Update
 
 namespace Internal {
-inline Engine::Transform* TransformOf(Engine::Component* c) { return c ? c->transform() : nullptr; }
+inline Engine::Transform* TransformOf(Engine::Component* c)
+{
+    return c ? c->transform() : nullptr;
+}
 } // namespace Internal
 
 /// World position.
-inline TweenCaseRef<TweenCaseTransfomPosition> DOMove(Engine::Component* tweenObject, Engine::Vector3 resultValue,
-                                                      float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPosition>
+DOMove(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomPosition>(time, delay, unscaledTime, tweenType,
                                                      Internal::TransformOf(tweenObject), resultValue);
 }
 /// The same as DOMove.
-inline TweenCaseRef<TweenCaseTransfomPosition> DOMoveDelay(Engine::Component* tweenObject, Engine::Vector3 resultValue,
-                                                           float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPosition>
+DOMoveDelay(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return DOMove(tweenObject, resultValue, time, delay, unscaledTime, tweenType);
 }
-inline TweenCaseRef<TweenCaseTransfomPositionX> DOMoveX(Engine::Component* tweenObject, float resultValue, float time,
-                                                        LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPositionX> DOMoveX(Engine::Component* tweenObject, float resultValue,
+                                                        float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomPositionX>(time, delay, unscaledTime, tweenType,
                                                       Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomPositionY> DOMoveY(Engine::Component* tweenObject, float resultValue, float time,
-                                                        LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPositionY> DOMoveY(Engine::Component* tweenObject, float resultValue,
+                                                        float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomPositionY>(time, delay, unscaledTime, tweenType,
                                                       Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomPositionZ> DOMoveZ(Engine::Component* tweenObject, float resultValue, float time,
-                                                        LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPositionZ> DOMoveZ(Engine::Component* tweenObject, float resultValue,
+                                                        float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomPositionZ>(time, delay, unscaledTime, tweenType,
                                                       Internal::TransformOf(tweenObject), resultValue);
 }
 /// x and z of the world position.
-inline TweenCaseRef<TweenCaseTransfomPositionXZ> DOMoveXZ(Engine::Component* tweenObject, float resultX, float resultZ,
-                                                          float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPositionXZ> DOMoveXZ(Engine::Component* tweenObject, float resultX,
+                                                          float resultZ, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomPositionXZ>(time, delay, unscaledTime, tweenType,
                                                        Internal::TransformOf(tweenObject),
                                                        Engine::Vector2(resultX, resultZ));
 }
 /// Local position.
-inline TweenCaseRef<TweenCaseTransfomLocalMove> DOLocalMove(Engine::Component* tweenObject,
-                                                            Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalMove>
+DOLocalMove(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomLocalMove>(time, delay, unscaledTime, tweenType,
                                                       Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomLocalPositionX> DOLocalMoveX(Engine::Component* tweenObject, float resultValue,
-                                                                  float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalPositionX>
+DOLocalMoveX(Engine::Component* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomLocalPositionX>(time, delay, unscaledTime, tweenType,
                                                            Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomLocalPositionY> DOLocalMoveY(Engine::Component* tweenObject, float resultValue,
-                                                                  float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalPositionY>
+DOLocalMoveY(Engine::Component* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomLocalPositionY>(time, delay, unscaledTime, tweenType,
                                                            Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomLocalPositionZ> DOLocalMoveZ(Engine::Component* tweenObject, float resultValue,
-                                                                  float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalPositionZ>
+DOLocalMoveZ(Engine::Component* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomLocalPositionZ>(time, delay, unscaledTime, tweenType,
                                                            Internal::TransformOf(tweenObject), resultValue);
 }
 /// World rotation.
-inline TweenCaseRef<TweenCaseTransfomRotateQuaternion> DORotate(Engine::Component* tweenObject,
-                                                                Engine::Quaternion resultValue, float time,
-                                                                LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomRotateQuaternion>
+DORotate(Engine::Component* tweenObject, Engine::Quaternion resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomRotateQuaternion>(time, delay, unscaledTime, tweenType,
                                                              Internal::TransformOf(tweenObject), resultValue);
 }
 /// World Euler angles in degrees (interpolated angle by angle, so 0 -> 270 turns the long way).
-inline TweenCaseRef<TweenCaseTransfomRotateAngle> DORotate(Engine::Component* tweenObject, Engine::Vector3 resultValue,
-                                                           float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomRotateAngle>
+DORotate(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomRotateAngle>(time, delay, unscaledTime, tweenType,
                                                         Internal::TransformOf(tweenObject), resultValue);
 }
 /// Local rotation.
-inline TweenCaseRef<TweenCaseTransfomLocalRotate> DOLocalRotate(Engine::Component* tweenObject,
-                                                                Engine::Quaternion resultValue, float time,
-                                                                LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalRotate>
+DOLocalRotate(Engine::Component* tweenObject, Engine::Quaternion resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomLocalRotate>(time, delay, unscaledTime, tweenType,
                                                         Internal::TransformOf(tweenObject), resultValue);
 }
 /// Local Euler angles in degrees; stops while the object is inactive.
-inline TweenCaseRef<TweenCaseTransfomLocalRotateAngle> DOLocalRotate(Engine::Component* tweenObject,
-                                                                     Engine::Vector3 resultValue, float time,
-                                                                     LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalRotateAngle>
+DOLocalRotate(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomLocalRotateAngle>(time, delay, unscaledTime, tweenType,
                                                              Internal::TransformOf(tweenObject), resultValue);
 }
 /// Local scale.
-inline TweenCaseRef<TweenCaseTransfomScale> DOScale(Engine::Component* tweenObject, Engine::Vector3 resultValue,
-                                                    float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomScale>
+DOScale(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomScale>(time, delay, unscaledTime, tweenType,
                                                   Internal::TransformOf(tweenObject), resultValue);
 }
 /// Uniform local scale (s, s, s).
-inline TweenCaseRef<TweenCaseTransfomScale> DOScale(Engine::Component* tweenObject, float resultValue, float time,
-                                                    LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomScale> DOScale(Engine::Component* tweenObject, float resultValue,
+                                                    float time, LUMORA_TWEEN_TAIL)
 {
-    return DOScale(tweenObject, Engine::Vector3(resultValue, resultValue, resultValue), time, delay, unscaledTime,
-                   tweenType);
+    return DOScale(tweenObject, Engine::Vector3(resultValue, resultValue, resultValue), time, delay,
+                   unscaledTime, tweenType);
 }
-inline TweenCaseRef<TweenCaseTransfomScaleX> DOScaleX(Engine::Component* tweenObject, float resultValue, float time,
-                                                      LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomScaleX> DOScaleX(Engine::Component* tweenObject, float resultValue,
+                                                      float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomScaleX>(time, delay, unscaledTime, tweenType,
                                                    Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomScaleY> DOScaleY(Engine::Component* tweenObject, float resultValue, float time,
-                                                      LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomScaleY> DOScaleY(Engine::Component* tweenObject, float resultValue,
+                                                      float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomScaleY>(time, delay, unscaledTime, tweenType,
                                                    Internal::TransformOf(tweenObject), resultValue);
 }
-inline TweenCaseRef<TweenCaseTransfomScaleZ> DOScaleZ(Engine::Component* tweenObject, float resultValue, float time,
-                                                      LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomScaleZ> DOScaleZ(Engine::Component* tweenObject, float resultValue,
+                                                      float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseTransfomScaleZ>(time, delay, unscaledTime, tweenType,
                                                    Internal::TransformOf(tweenObject), resultValue);
 }
 /// Scales to firstScale in firstScaleTime, then to secondScale in secondScaleTime.
-TweenCaseRef<TweenCaseTransfomPushScale> DOPushScale(Engine::Component* tweenObject, Engine::Vector3 firstScale,
-                                                     Engine::Vector3 secondScale, float firstScaleTime,
-                                                     float secondScaleTime,
-                                                     Ease::Type firstScaleEasing = Ease::Type::Linear,
-                                                     Ease::Type secondScaleEasing = Ease::Type::Linear,
-                                                     LUMORA_TWEEN_TAIL);
-TweenCaseRef<TweenCaseTransfomPushScale> DOPushScale(Engine::Component* tweenObject, float firstScale,
-                                                     float secondScale, float firstScaleTime, float secondScaleTime,
-                                                     Ease::Type firstScaleEasing = Ease::Type::Linear,
-                                                     Ease::Type secondScaleEasing = Ease::Type::Linear,
-                                                     LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomPushScale>
+DOPushScale(Engine::Component* tweenObject, Engine::Vector3 firstScale, Engine::Vector3 secondScale,
+            float firstScaleTime, float secondScaleTime, Ease::Type firstScaleEasing = Ease::Type::Linear,
+            Ease::Type secondScaleEasing = Ease::Type::Linear, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomPushScale>
+DOPushScale(Engine::Component* tweenObject, float firstScale, float secondScale, float firstScaleTime,
+            float secondScaleTime, Ease::Type firstScaleEasing = Ease::Type::Linear,
+            Ease::Type secondScaleEasing = Ease::Type::Linear, LUMORA_TWEEN_TAIL);
 /// Uniform scale up to maxValue and back to minValue over time; always on the every-frame list.
-TweenCaseRef<TweenCaseTransfomPingPongScale> DOPingPongScale(Engine::Component* tweenObject, float minValue,
-                                                             float maxValue, float time,
-                                                             Ease::Type positiveScaleEasing = Ease::Type::Linear,
-                                                             Ease::Type negativeScaleEasing = Ease::Type::Linear,
-                                                             float delay = 0, bool unscaledTime = false);
+TweenCaseRef<TweenCaseTransfomPingPongScale>
+DOPingPongScale(Engine::Component* tweenObject, float minValue, float maxValue, float time,
+                Ease::Type positiveScaleEasing = Ease::Type::Linear,
+                Ease::Type negativeScaleEasing = Ease::Type::Linear, float delay = 0,
+                bool unscaledTime = false);
 /// Turns to face a world point.
-TweenCaseRef<TweenCaseTransfomLookAt> DOLookAt(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time,
-                                               LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomLookAt> DOLookAt(Engine::Component* tweenObject, Engine::Vector3 resultValue,
+                                               float time, LUMORA_TWEEN_TAIL);
 /// Turns about one axis to face a world point.
-TweenCaseRef<TweenCaseTransfomLookAt2D> DOLookAt2D(Engine::Component* tweenObject, Engine::Vector3 resultValue,
-                                                   LookAtAxis axis, float time, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomLookAt2D> DOLookAt2D(Engine::Component* tweenObject,
+                                                   Engine::Vector3 resultValue, LookAtAxis axis, float time,
+                                                   LUMORA_TWEEN_TAIL);
 /// Shakes the world position by up to magnitude world units.
 TweenCaseRef<TweenCaseTransfomShake> DOShake(Engine::Component* tweenObject, float magnitude, float time,
                                              LUMORA_TWEEN_TAIL);
@@ -466,15 +466,15 @@ TweenCaseRef<TweenCaseBezierTransfomPosition> DOBezierMove(Engine::Component* tw
                                                            Engine::Vector3 resultValue, float upOffset,
                                                            float rightOffset, float time, LUMORA_TWEEN_TAIL);
 /// Moves along a quadratic Bezier curve to a moving target.
-TweenCaseRef<TweenCaseBezierTransfomFollow> DOBezierFollow(Engine::Component* tweenObject, Engine::Transform* target,
-                                                           float upOffset, float rightOffset, float time,
-                                                           LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseBezierTransfomFollow> DOBezierFollow(Engine::Component* tweenObject,
+                                                           Engine::Transform* target, float upOffset,
+                                                           float rightOffset, float time, LUMORA_TWEEN_TAIL);
 /// Moves through the points of path.
-TweenCaseRef<TweenCaseTransfomDoPath> DoPath(Engine::Component* tweenObject, std::vector<Engine::Vector3> path,
-                                             float time, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomDoPath>
+DoPath(Engine::Component* tweenObject, std::vector<Engine::Vector3> path, float time, LUMORA_TWEEN_TAIL);
 /// Moves to a moving target, arriving at its position when the time is up.
-TweenCaseRef<TweenCaseTransfomFollow> DoFollow(Engine::Component* tweenObject, Engine::Transform* target, float time,
-                                               LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomFollow> DoFollow(Engine::Component* tweenObject, Engine::Transform* target,
+                                               float time, LUMORA_TWEEN_TAIL);
 
 #undef LUMORA_TWEEN_TAIL
 

@@ -15,13 +15,17 @@ namespace {
 constexpr int GROWTH = 50;
 const char* const LIST_NAMES[3] = {"update", "fixed", "late"};
 
-bool IsListType(TweenType type) { return static_cast<unsigned>(type) < 3u; }
+bool IsListType(TweenType type)
+{
+    return static_cast<unsigned>(type) < 3u;
+}
 
 } // namespace
 
 // ---- lists ----
 
-void Tween::Init(int tweensUpdateCount, int tweensFixedUpdateCount, int tweensLateUpdateCount, bool systemLogs)
+void Tween::Init(int tweensUpdateCount, int tweensFixedUpdateCount, int tweensLateUpdateCount,
+                 bool systemLogs)
 {
     enableSystemLogs = systemLogs;
     const int capacities[3] = {tweensUpdateCount, tweensFixedUpdateCount, tweensLateUpdateCount};
@@ -43,7 +47,8 @@ void Tween::Init(int tweensUpdateCount, int tweensFixedUpdateCount, int tweensLa
 
 void Tween::DropAll(UpdateList& list)
 {
-    for (TweenCase* c : list.killingTweens) c->onKillingList_ = false;
+    for (TweenCase* c : list.killingTweens)
+        c->onKillingList_ = false;
     list.killingTweens.clear();
     for (TweenCase*& c : list.tweens) {
         if (!c) continue;
@@ -145,7 +150,8 @@ void Tween::RemoveKilled(UpdateList& list)
     // Work on a swapped-out list: releasing captured state may kill further cases, which then wait for
     // the next step.
     removing_.swap(list.killingTweens);
-    for (auto it = removing_.rbegin(); it != removing_.rend(); ++it) ReleaseFromList(*it);
+    for (auto it = removing_.rbegin(); it != removing_.rend(); ++it)
+        ReleaseFromList(*it);
     removing_.clear();
 }
 
@@ -204,20 +210,24 @@ TweenCaseRef<> Tween::DelayedCall(float delay, TweenCallback callback, bool unsc
     return c;
 }
 
-TweenCaseRef<> Tween::NextFrame(TweenCallback callback, int framesOffset, bool unscaledTime, TweenType updateMethod)
+TweenCaseRef<> Tween::NextFrame(TweenCallback callback, int framesOffset, bool unscaledTime,
+                                TweenType updateMethod)
 {
     if (!IsListType(updateMethod)) return nullptr;
-    TweenCaseRef<TweenCaseNextFrame> c = TweenCase::Create<TweenCaseNextFrame>(std::move(callback), framesOffset);
+    TweenCaseRef<TweenCaseNextFrame> c =
+        TweenCase::Create<TweenCaseNextFrame>(std::move(callback), framesOffset);
     c->isUnscaled = unscaledTime;
     c->tweenType = updateMethod;
     c->StartTween();
     return c;
 }
 
-TweenCaseRef<> Tween::DoFloat(float startValue, float resultValue, float time, std::function<void(float)> callback,
-                              float delay, bool unscaledTime, TweenType tweenType)
+TweenCaseRef<> Tween::DoFloat(float startValue, float resultValue, float time,
+                              std::function<void(float)> callback, float delay, bool unscaledTime,
+                              TweenType tweenType)
 {
-    TweenCaseRef<TweenCaseFloat> c = TweenCase::Create<TweenCaseFloat>(startValue, resultValue, std::move(callback));
+    TweenCaseRef<TweenCaseFloat> c =
+        TweenCase::Create<TweenCaseFloat>(startValue, resultValue, std::move(callback));
     c->duration = time;
     c->delay = delay;
     c->currentDelay = 0;
@@ -228,9 +238,11 @@ TweenCaseRef<> Tween::DoFloat(float startValue, float resultValue, float time, s
 }
 
 TweenCaseRef<> Tween::DoColor(Engine::Color startValue, Engine::Color resultValue, float time,
-                              std::function<void(Engine::Color)> callback, bool unscaledTime, TweenType tweenType)
+                              std::function<void(Engine::Color)> callback, bool unscaledTime,
+                              TweenType tweenType)
 {
-    TweenCaseRef<TweenCaseColor> c = TweenCase::Create<TweenCaseColor>(startValue, resultValue, std::move(callback));
+    TweenCaseRef<TweenCaseColor> c =
+        TweenCase::Create<TweenCaseColor>(startValue, resultValue, std::move(callback));
     c->duration = time;
     c->isUnscaled = unscaledTime;
     c->tweenType = tweenType;
@@ -268,8 +280,7 @@ void Tween::StopCustomRoutine(Engine::RoutineHandle handle)
 // ---- whole lists ----
 
 namespace {
-template <class Action>
-void ForEachCase(Tween::UpdateList& list, Action action)
+template <class Action> void ForEachCase(Tween::UpdateList& list, Action action)
 {
     for (int i = 0; i < list.tweensCount; i++) {
         if (TweenCase* c = list.tweens[i]) action(*c);
@@ -304,17 +315,20 @@ void Tween::Remove(TweenType tweenType)
 
 void Tween::PauseAll()
 {
-    for (TweenType t : {TweenType::Update, TweenType::FixedUpdate, TweenType::LateUpdate}) Pause(t);
+    for (TweenType t : {TweenType::Update, TweenType::FixedUpdate, TweenType::LateUpdate})
+        Pause(t);
 }
 
 void Tween::ResumeAll()
 {
-    for (TweenType t : {TweenType::Update, TweenType::FixedUpdate, TweenType::LateUpdate}) Resume(t);
+    for (TweenType t : {TweenType::Update, TweenType::FixedUpdate, TweenType::LateUpdate})
+        Resume(t);
 }
 
 void Tween::RemoveAll()
 {
-    for (TweenType t : {TweenType::Update, TweenType::FixedUpdate, TweenType::LateUpdate}) Remove(t);
+    for (TweenType t : {TweenType::Update, TweenType::FixedUpdate, TweenType::LateUpdate})
+        Remove(t);
 }
 
 // ---- collections ----
@@ -332,9 +346,15 @@ void Tween::EndTweenCaseCollection()
     activeCollection_.reset();
 }
 
-const std::shared_ptr<TweenCaseCollection>& Tween::activeTweenCaseCollection() { return activeCollection_; }
+const std::shared_ptr<TweenCaseCollection>& Tween::activeTweenCaseCollection()
+{
+    return activeCollection_;
+}
 
-bool Tween::isActiveTweenCaseCollectionEnabled() { return collectionEnabled_; }
+bool Tween::isActiveTweenCaseCollectionEnabled()
+{
+    return collectionEnabled_;
+}
 
 void TweenCaseCollection::AddTween(const TweenCaseRef<>& tweenCase)
 {
@@ -352,17 +372,20 @@ void TweenCaseCollection::AddTween(const TweenCaseRef<>& tweenCase)
 
 bool TweenCaseCollection::IsComplete() const
 {
-    return std::all_of(tweenCases.begin(), tweenCases.end(), [](const TweenCaseRef<>& c) { return c->isCompleted; });
+    return std::all_of(tweenCases.begin(), tweenCases.end(),
+                       [](const TweenCaseRef<>& c) { return c->isCompleted; });
 }
 
 void TweenCaseCollection::Complete()
 {
-    for (const TweenCaseRef<>& c : tweenCases) c->Complete();
+    for (const TweenCaseRef<>& c : tweenCases)
+        c->Complete();
 }
 
 void TweenCaseCollection::Kill()
 {
-    for (const TweenCaseRef<>& c : tweenCases) c->Kill();
+    for (const TweenCaseRef<>& c : tweenCases)
+        c->Kill();
 }
 
 TweenCaseCollection& TweenCaseCollection::OnComplete(TweenCallback callback)
@@ -393,7 +416,8 @@ void Tween::Awake()
 void Tween::Update()
 {
     if (instance != this) return;
-    StepList(TweenType::Update, Engine::Time::deltaTime, Engine::Time::unscaledDeltaTime, Engine::Time::timeScale);
+    StepList(TweenType::Update, Engine::Time::deltaTime, Engine::Time::unscaledDeltaTime,
+             Engine::Time::timeScale);
 }
 
 void Tween::FixedUpdate()

@@ -31,14 +31,14 @@ class TweenCaseCollection;
 /// One update list of the tween engine.
 struct TweenUpdateList
 {
-    std::vector<TweenCase*> tweens;          // the slots; the size is the capacity
-    int tweensCount = 0;                     // registered cases
-    bool hasActiveTweens = false;            // a case has been registered and the list is not empty
+    std::vector<TweenCase*> tweens;            // the slots; the size is the capacity
+    int tweensCount = 0;                       // registered cases
+    bool hasActiveTweens = false;              // a case has been registered and the list is not empty
     bool requiresActiveReorganization = false; // slots were emptied since the last compaction
-    int reorganizeFromID = -1;               // lowest emptied slot since the last compaction
-    int maxActiveLookupID = -1;              // highest slot in use
-    std::vector<TweenCase*> killingTweens;   // killed since the last step; removed at its end
-    int framesCount = 0;                     // steps performed
+    int reorganizeFromID = -1;                 // lowest emptied slot since the last compaction
+    int maxActiveLookupID = -1;                // highest slot in use
+    std::vector<TweenCase*> killingTweens;     // killed since the last step; removed at its end
+    int framesCount = 0;                       // steps performed
 };
 
 /// The engine component and its class-wide state. One `Tween` component is created at start-up
@@ -82,15 +82,17 @@ public:
                                     TweenType updateMethod = TweenType::Update);
     /// Calls callback with a value going from startValue to resultValue over time seconds, and once more
     /// with resultValue on completion.
-    static TweenCaseRef<> DoFloat(float startValue, float resultValue, float time, std::function<void(float)> callback,
-                                  float delay = 0, bool unscaledTime = false, TweenType tweenType = TweenType::Update);
+    static TweenCaseRef<> DoFloat(float startValue, float resultValue, float time,
+                                  std::function<void(float)> callback, float delay = 0,
+                                  bool unscaledTime = false, TweenType tweenType = TweenType::Update);
     /// The same for a colour, channel by channel.
     static TweenCaseRef<> DoColor(Engine::Color startValue, Engine::Color resultValue, float time,
                                   std::function<void(Engine::Color)> callback, bool unscaledTime = false,
                                   TweenType tweenType = TweenType::Update);
     /// Calls callback(case) every step until the callback calls Complete() on the case (which then
     /// completes on its next step).
-    static TweenCaseRef<> DoWaitForCondition(std::function<void(TweenCase&)> callback, bool unscaledTime = false,
+    static TweenCaseRef<> DoWaitForCondition(std::function<void(TweenCase&)> callback,
+                                             bool unscaledTime = false,
                                              TweenType tweenType = TweenType::Update);
 
     /// Runs a frame-stepped routine on the engine's component (for owners that are not behaviours).

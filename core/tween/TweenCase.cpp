@@ -26,9 +26,15 @@ TweenCase::~TweenCase()
     delete ownedEase_;
 }
 
-void* TweenCase::operator new(std::size_t size) { return Internal::TweenMemory::Allocate(size); }
+void* TweenCase::operator new(std::size_t size)
+{
+    return Internal::TweenMemory::Allocate(size);
+}
 
-void TweenCase::operator delete(void* p, std::size_t size) { Internal::TweenMemory::Free(p, size); }
+void TweenCase::operator delete(void* p, std::size_t size)
+{
+    Internal::TweenMemory::Free(p, size);
+}
 
 TweenCase* TweenCase::StartTween()
 {
@@ -87,7 +93,8 @@ TweenCaseRef<> TweenCase::OnComplete(TweenCallback callback)
 {
     auto* node = new CallbackNode{std::move(callback), nullptr};
     CallbackNode** tail = &callbacks_;
-    while (*tail) tail = &(*tail)->next;
+    while (*tail)
+        tail = &(*tail)->next;
     *tail = node;
     return this;
 }

@@ -15,7 +15,8 @@ namespace Lumora {
 class TweenCase;
 
 /// Which update list a tween case runs in.
-enum class TweenType : uint8_t {
+enum class TweenType : uint8_t
+{
     Update = 0,      // stepped every frame
     FixedUpdate = 1, // stepped every physics step
     LateUpdate = 2,  // stepped after every frame
@@ -33,8 +34,7 @@ using TweenCallback = std::function<void()>;
 /// reports `isCompleted`, `isActive` false and `activeId` -1, and killing or completing it again is
 /// harmless. Tests false only for "no case" (as `DelayedCall` with delay 0 returns). Copying is cheap
 /// (a counter on the case); keep one wherever a case is stored beyond the current call.
-template <class T = TweenCase>
-class TweenCaseRef
+template <class T = TweenCase> class TweenCaseRef
 {
 public:
     TweenCaseRef() = default;
@@ -49,8 +49,7 @@ public:
     }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     TweenCaseRef(TweenCaseRef<U>&& o) noexcept : ptr_(o.Detach())
-    {
-    }
+    {}
     ~TweenCaseRef() { Release(); }
     TweenCaseRef& operator=(TweenCaseRef o) noexcept
     {
@@ -88,18 +87,18 @@ private:
 class TweenCase
 {
 public:
-    int activeId = -1;                       // slot in its update list; -1 when not registered
-    TweenType tweenType = TweenType::Update; // list it runs in
-    bool isActive = false;                   // registered in a list and not killed
-    bool isPaused = false;                   // skipped by the list step while set
-    bool isUnscaled = false;                 // advances with unscaled time (ignores the time scale)
-    bool isCompleted = false;                // reached its end, or completed by hand
-    bool isKilling = false;                  // marked for removal
-    float duration = 0;                      // seconds for the state to go from 0 to 1
-    float delay = 0;                         // seconds to wait before the state advances
-    float currentDelay = 0;                  // waiting time so far, seconds
-    float state = 0;                         // progress, 0..1
-    const Ease::IEasingFunction* easeFunction; // maps state to eased progress; Linear by default
+    int activeId = -1;                            // slot in its update list; -1 when not registered
+    TweenType tweenType = TweenType::Update;      // list it runs in
+    bool isActive = false;                        // registered in a list and not killed
+    bool isPaused = false;                        // skipped by the list step while set
+    bool isUnscaled = false;                      // advances with unscaled time (ignores the time scale)
+    bool isCompleted = false;                     // reached its end, or completed by hand
+    bool isKilling = false;                       // marked for removal
+    float duration = 0;                           // seconds for the state to go from 0 to 1
+    float delay = 0;                              // seconds to wait before the state advances
+    float currentDelay = 0;                       // waiting time so far, seconds
+    float state = 0;                              // progress, 0..1
+    const Ease::IEasingFunction* easeFunction;    // maps state to eased progress; Linear by default
     Engine::Ref<Engine::GameObject> parentObject; // the animated scene object, or none
 
     TweenCase();
@@ -165,8 +164,7 @@ public:
 
     /// Creates a case of type T in the engine's case memory (starting one allocates nothing once that
     /// memory has grown to the game's peak). Cases are made only this way, and are held by handles.
-    template <class T, class... Args>
-    static TweenCaseRef<T> Create(Args&&... args)
+    template <class T, class... Args> static TweenCaseRef<T> Create(Args&&... args)
     {
         return TweenCaseRef<T>(new T(std::forward<Args>(args)...));
     }
@@ -187,19 +185,17 @@ private:
     struct CallbackNode;
     void ClearCallbacks();
 
-    CallbackNode* callbacks_ = nullptr; // completion callbacks, in the order added
+    CallbackNode* callbacks_ = nullptr;          // completion callbacks, in the order added
     Ease::IEasingFunction* ownedEase_ = nullptr; // curve easing made by SetCurveEasing
     int refCount_ = 0;
     bool onKillingList_ = false;
 };
 
-template <class T>
-void TweenCaseRef<T>::Acquire()
+template <class T> void TweenCaseRef<T>::Acquire()
 {
     if (ptr_) ptr_->AddRef();
 }
-template <class T>
-void TweenCaseRef<T>::Release()
+template <class T> void TweenCaseRef<T>::Release()
 {
     if (T* p = std::exchange(ptr_, nullptr)) p->ReleaseRef();
 }

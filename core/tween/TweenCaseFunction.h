@@ -43,12 +43,30 @@ namespace Lumora {
 
 /// start + (result - start) x t for the value types tween cases animate (t is not clamped).
 namespace TweenValue {
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline int Lerp(int a, int b, float t) { return static_cast<int>(std::lround(a + (b - a) * t)); }
-inline Engine::Vector2 Lerp(Engine::Vector2 a, Engine::Vector2 b, float t) { return Engine::Vector2::LerpUnclamped(a, b, t); }
-inline Engine::Vector3 Lerp(Engine::Vector3 a, Engine::Vector3 b, float t) { return Engine::Vector3::LerpUnclamped(a, b, t); }
-inline Engine::Vector4 Lerp(Engine::Vector4 a, Engine::Vector4 b, float t) { return Engine::Vector4::LerpUnclamped(a, b, t); }
-inline Engine::Color Lerp(Engine::Color a, Engine::Color b, float t) { return Engine::Color::LerpUnclamped(a, b, t); }
+inline float Lerp(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline int Lerp(int a, int b, float t)
+{
+    return static_cast<int>(std::lround(a + (b - a) * t));
+}
+inline Engine::Vector2 Lerp(Engine::Vector2 a, Engine::Vector2 b, float t)
+{
+    return Engine::Vector2::LerpUnclamped(a, b, t);
+}
+inline Engine::Vector3 Lerp(Engine::Vector3 a, Engine::Vector3 b, float t)
+{
+    return Engine::Vector3::LerpUnclamped(a, b, t);
+}
+inline Engine::Vector4 Lerp(Engine::Vector4 a, Engine::Vector4 b, float t)
+{
+    return Engine::Vector4::LerpUnclamped(a, b, t);
+}
+inline Engine::Color Lerp(Engine::Color a, Engine::Color b, float t)
+{
+    return Engine::Color::LerpUnclamped(a, b, t);
+}
 inline Engine::Quaternion Lerp(Engine::Quaternion a, Engine::Quaternion b, float t)
 {
     return Engine::Quaternion::LerpUnclamped(a, b, t);
@@ -56,13 +74,18 @@ inline Engine::Quaternion Lerp(Engine::Quaternion a, Engine::Quaternion b, float
 } // namespace TweenValue
 
 namespace Internal {
-inline Engine::GameObject* GameObjectOf(Engine::Component* c) { return c ? c->gameObject() : nullptr; }
-inline Engine::GameObject* GameObjectOf(Engine::GameObject* go) { return go; }
+inline Engine::GameObject* GameObjectOf(Engine::Component* c)
+{
+    return c ? c->gameObject() : nullptr;
+}
+inline Engine::GameObject* GameObjectOf(Engine::GameObject* go)
+{
+    return go;
+}
 } // namespace Internal
 
 /// A case that animates a target object from a start value to a result value.
-template <class TObject, class TValue>
-class TweenCaseFunction : public TweenCase
+template <class TObject, class TValue> class TweenCaseFunction : public TweenCase
 {
 public:
     Engine::Ref<TObject> tweenObject; // the animated component
@@ -90,15 +113,15 @@ public:
     using Target = typename Property::Target;
     using Value = typename Property::Value;
 
-    TweenCaseProperty(Target* object, Value result)
-        : TweenCaseFunction<Target, Value>(object, result)
+    TweenCaseProperty(Target* object, Value result) : TweenCaseFunction<Target, Value>(object, result)
     {
         if (object) this->startValue = Property::Get(*object);
     }
 
     void Invoke(float) override
     {
-        Property::Set(this->TargetObject(), TweenValue::Lerp(this->startValue, this->resultValue, this->Interpolate(this->state)));
+        Property::Set(this->TargetObject(),
+                      TweenValue::Lerp(this->startValue, this->resultValue, this->Interpolate(this->state)));
     }
     void DefaultComplete() override { Property::Set(this->TargetObject(), this->resultValue); }
 };

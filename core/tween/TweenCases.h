@@ -46,8 +46,7 @@ public:
 
     TweenCaseFloat(float startValue_, float resultValue_, std::function<void(float)> callback_)
         : startValue(startValue_), resultValue(resultValue_), callback(std::move(callback_))
-    {
-    }
+    {}
     void Invoke(float) override
     {
         if (callback) callback(startValue + (resultValue - startValue) * Interpolate(state));
@@ -66,10 +65,10 @@ public:
     Engine::Color resultValue;
     std::function<void(Engine::Color)> callback;
 
-    TweenCaseColor(Engine::Color startValue_, Engine::Color resultValue_, std::function<void(Engine::Color)> callback_)
+    TweenCaseColor(Engine::Color startValue_, Engine::Color resultValue_,
+                   std::function<void(Engine::Color)> callback_)
         : startValue(startValue_), resultValue(resultValue_), callback(std::move(callback_))
-    {
-    }
+    {}
     void Invoke(float) override
     {
         if (callback) callback(Engine::Color::LerpUnclamped(startValue, resultValue, Interpolate(state)));

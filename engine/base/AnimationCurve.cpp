@@ -5,13 +5,20 @@
 
 namespace Engine {
 
-AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keyList) : keys(keyList) { SortKeys(); }
+AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keyList) : keys(keyList)
+{
+    SortKeys();
+}
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keyList) : keys(std::move(keyList)) { SortKeys(); }
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keyList) : keys(std::move(keyList))
+{
+    SortKeys();
+}
 
 void AnimationCurve::SortKeys()
 {
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 namespace {
@@ -84,13 +91,15 @@ AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float t
 {
     if (timeStart == timeEnd) return AnimationCurve{Keyframe(timeStart, valueStart)};
     float slope = (valueEnd - valueStart) / (timeEnd - timeStart);
-    return AnimationCurve{Keyframe(timeStart, valueStart, 0.0f, slope), Keyframe(timeEnd, valueEnd, slope, 0.0f)};
+    return AnimationCurve{Keyframe(timeStart, valueStart, 0.0f, slope),
+                          Keyframe(timeEnd, valueEnd, slope, 0.0f)};
 }
 
 AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
 {
     if (timeStart == timeEnd) return AnimationCurve{Keyframe(timeStart, valueStart)};
-    return AnimationCurve{Keyframe(timeStart, valueStart, 0.0f, 0.0f), Keyframe(timeEnd, valueEnd, 0.0f, 0.0f)};
+    return AnimationCurve{Keyframe(timeStart, valueStart, 0.0f, 0.0f),
+                          Keyframe(timeEnd, valueEnd, 0.0f, 0.0f)};
 }
 
 AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float value)

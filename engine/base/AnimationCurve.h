@@ -18,12 +18,10 @@ struct Keyframe
     constexpr Keyframe(float time_, float value_) : time(time_), value(value_) {}
     constexpr Keyframe(float time_, float value_, float inTangent_, float outTangent_)
         : time(time_), value(value_), inTangent(inTangent_), outTangent(outTangent_)
-    {
-    }
+    {}
 
     /// Authored fields (any field visitor).
-    template <class Visitor>
-    void Fields(Visitor& v)
+    template <class Visitor> void Fields(Visitor& v)
     {
         v("time", time);
         v("value", value);
@@ -43,11 +41,7 @@ public:
     std::vector<Keyframe> keys;
 
     /// Authored fields: {"keys": [{"time": 0, "value": 0, "inTangent": 0, "outTangent": 1}, ...]}.
-    template <class Visitor>
-    void Fields(Visitor& v)
-    {
-        v("keys", keys);
-    }
+    template <class Visitor> void Fields(Visitor& v) { v("keys", keys); }
 
     AnimationCurve() = default;
     AnimationCurve(std::initializer_list<Keyframe> keyList);

@@ -18,8 +18,8 @@ void TimeController::LerpTime(const Engine::AnimationCurve& timeCurve, float tim
 {
     if (timeTweenCase && !timeTweenCase->isCompleted) timeTweenCase->Kill();
     timeTweenCase = Tween::DoFloat(
-        0.0f, 1.0f, time, [curve = timeCurve](float progress) { SetTime(curve.Evaluate(progress)); }, 0.0f, true,
-        TweenType::Update);
+        0.0f, 1.0f, time, [curve = timeCurve](float progress) { SetTime(curve.Evaluate(progress)); }, 0.0f,
+        true, TweenType::Update);
     timeTweenCase->OnComplete([] { SetTime(DEFAULT_TIME); });
 }
 
@@ -27,11 +27,15 @@ void TimeController::ResetSmooth(float time, Ease::Type easing)
 {
     if (Engine::Time::timeScale == DEFAULT_TIME) return;
     if (timeTweenCase && !timeTweenCase->isCompleted) timeTweenCase->Kill();
-    timeTweenCase = Tween::DoFloat(Engine::Time::timeScale, DEFAULT_TIME, time, [](float value) { SetTime(value); },
-                                   0.0f, true, TweenType::Update);
+    timeTweenCase = Tween::DoFloat(
+        Engine::Time::timeScale, DEFAULT_TIME, time, [](float value) { SetTime(value); }, 0.0f, true,
+        TweenType::Update);
     timeTweenCase->SetEasing(easing);
 }
 
-void TimeController::ResetTime() { SetTime(DEFAULT_TIME); }
+void TimeController::ResetTime()
+{
+    SetTime(DEFAULT_TIME);
+}
 
 } // namespace Lumora::Sudsfire

@@ -31,13 +31,16 @@ Pools& GetPools()
     return *pools;
 }
 
-std::size_t ClassOf(std::size_t size) { return (size + GRANULE - 1) / GRANULE - 1; }
+std::size_t ClassOf(std::size_t size)
+{
+    return (size + GRANULE - 1) / GRANULE - 1;
+}
 
 void Refill(Pools& pools, std::size_t sizeClass)
 {
     std::size_t objectSize = (sizeClass + 1) * GRANULE;
     std::size_t count = BLOCK_BYTES / objectSize;
-    char* block = static_cast<char*>(::operator new(objectSize * count, std::align_val_t(GRANULE)));
+    char* block = static_cast<char*>(::operator new(objectSize* count, std::align_val_t(GRANULE)));
     pools.blocks.push_back(block);
     // Threaded so that the first object handed out is the lowest address.
     FreeNode* head = pools.freeLists[sizeClass];

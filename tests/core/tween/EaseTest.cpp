@@ -154,10 +154,12 @@ TEST(EasingSettings, AuthoredCurvesLoadAndRegister)
 TEST(EasingSettings, BadContentNamesTheField)
 {
     auto r = Engine::ReadDataAsset<EasingSettings>(
-        nlohmann::json::parse(R"({"customEasingFunctions": [{"name": "A", "easingCurve": {"keys": [{"time": "x"}]}}]})"),
+        nlohmann::json::parse(
+            R"({"customEasingFunctions": [{"name": "A", "easingCurve": {"keys": [{"time": "x"}]}}]})"),
         "easing.json");
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().ToString().find("customEasingFunctions[0].easingCurve.keys[0].time"), std::string::npos)
+    EXPECT_NE(r.error().ToString().find("customEasingFunctions[0].easingCurve.keys[0].time"),
+              std::string::npos)
         << r.error().ToString();
 }
 

@@ -114,8 +114,8 @@ TEST_F(TweenHost, PropertyCasesInterpolateAndEndExactly)
     struct Case
     {
         const char* name;
-        std::function<void(Transform*)> start;                    // starts a 1 s case
-        std::function<Vector3(Transform*)> read;                  // the animated value
+        std::function<void(Transform*)> start;   // starts a 1 s case
+        std::function<Vector3(Transform*)> read; // the animated value
         Vector3 atHalf, atEnd;
     };
     auto position = [](Transform* t) { return t->position(); };
@@ -124,12 +124,24 @@ TEST_F(TweenHost, PropertyCasesInterpolateAndEndExactly)
     auto forward = [](Transform* t) { return t->forward(); };
     const float H = 0.70710678f;
     const Case CASES[] = {
-        {"DOMove", [](Transform* t) { DOMove(t, {2, 4, 6}, 1); }, position, {2, 3, 4}, {2, 4, 6}},
+        {"DOMove",
+         [](Transform* t) {
+             DOMove(t, {2, 4, 6}, 1);
+         },
+         position,
+         {2, 3, 4},
+         {2, 4, 6}},
         {"DOMoveX", [](Transform* t) { DOMoveX(t, 4, 1); }, position, {3, 2, 2}, {4, 2, 2}},
         {"DOMoveY", [](Transform* t) { DOMoveY(t, 4, 1); }, position, {2, 3, 2}, {2, 4, 2}},
         {"DOMoveZ", [](Transform* t) { DOMoveZ(t, 0, 1); }, position, {2, 2, 1}, {2, 2, 0}},
         {"DOMoveXZ", [](Transform* t) { DOMoveXZ(t, 4, 0, 1); }, position, {3, 2, 1}, {4, 2, 0}},
-        {"DOLocalMove", [](Transform* t) { DOLocalMove(t, {0, 0, 0}, 1); }, local, {0.5f, 0.5f, 0.5f}, {0, 0, 0}},
+        {"DOLocalMove",
+         [](Transform* t) {
+             DOLocalMove(t, {0, 0, 0}, 1);
+         },
+         local,
+         {0.5f, 0.5f, 0.5f},
+         {0, 0, 0}},
         {"DOLocalMoveX", [](Transform* t) { DOLocalMoveX(t, 3, 1); }, local, {2, 1, 1}, {3, 1, 1}},
         {"DOLocalMoveY", [](Transform* t) { DOLocalMoveY(t, 3, 1); }, local, {1, 2, 1}, {1, 3, 1}},
         {"DOLocalMoveZ", [](Transform* t) { DOLocalMoveZ(t, 3, 1); }, local, {1, 1, 2}, {1, 1, 3}},
@@ -137,12 +149,25 @@ TEST_F(TweenHost, PropertyCasesInterpolateAndEndExactly)
         {"DOScaleX", [](Transform* t) { DOScaleX(t, 3, 1); }, scale, {2, 1, 1}, {3, 1, 1}},
         {"DOScaleY", [](Transform* t) { DOScaleY(t, 3, 1); }, scale, {1, 2, 1}, {1, 3, 1}},
         {"DOScaleZ", [](Transform* t) { DOScaleZ(t, 3, 1); }, scale, {1, 1, 2}, {1, 1, 3}},
-        {"DORotate quaternion", [](Transform* t) { DORotate(t, Quaternion::Euler(0, 90, 0), 1); }, forward,
-         {H, 0, H}, {1, 0, 0}},
-        {"DORotate euler", [](Transform* t) { DORotate(t, Vector3(0, 90, 0), 1); }, forward, {H, 0, H}, {1, 0, 0}},
-        {"DOLocalRotate quaternion", [](Transform* t) { DOLocalRotate(t, Quaternion::Euler(0, -90, 0), 1); },
-         forward, {-H, 0, H}, {-1, 0, 0}},
-        {"DOLocalRotate euler", [](Transform* t) { DOLocalRotate(t, Vector3(0, 90, 0), 1); }, forward, {H, 0, H},
+        {"DORotate quaternion",
+         [](Transform* t) { DORotate(t, Quaternion::Euler(0, 90, 0), 1); },
+         forward,
+         {H, 0, H},
+         {1, 0, 0}},
+        {"DORotate euler",
+         [](Transform* t) { DORotate(t, Vector3(0, 90, 0), 1); },
+         forward,
+         {H, 0, H},
+         {1, 0, 0}},
+        {"DOLocalRotate quaternion",
+         [](Transform* t) { DOLocalRotate(t, Quaternion::Euler(0, -90, 0), 1); },
+         forward,
+         {-H, 0, H},
+         {-1, 0, 0}},
+        {"DOLocalRotate euler",
+         [](Transform* t) { DOLocalRotate(t, Vector3(0, 90, 0), 1); },
+         forward,
+         {H, 0, H},
          {1, 0, 0}},
     };
     // A moved parent, so that world and local values differ.

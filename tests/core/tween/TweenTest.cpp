@@ -32,7 +32,12 @@ protected:
     }
     static TweenCaseRef<> LongCase(std::vector<float>* values = nullptr, TweenType type = TweenType::Update)
     {
-        return Tween::DoFloat(0, 1, 100, [values](float v) { if (values) values->push_back(v); }, 0, false, type);
+        return Tween::DoFloat(
+            0, 1, 100,
+            [values](float v) {
+                if (values) values->push_back(v);
+            },
+            0, false, type);
     }
 };
 
@@ -69,16 +74,20 @@ TEST_F(TweenLists, DelayedCallRunsOnTheStepWhereItsStateReachesOne)
 TEST_F(TweenLists, TimeScaleZeroFreezesScaledCasesAndTheirDelaysWhileUnscaledGoOn)
 {
     std::vector<float> scaled, unscaled;
-    TweenCaseRef<> s = Tween::DoFloat(0, 10, 1, [&](float v) { scaled.push_back(v); }, 0.5f);
-    TweenCaseRef<> u = Tween::DoFloat(0, 10, 1, [&](float v) { unscaled.push_back(v); }, 0.0f, true);
-    for (int i = 0; i < 5; i++) Step(TweenType::Update, STEP, 0.0f);
+    TweenCaseRef<> s = Tween::DoFloat(
+        0, 10, 1, [&](float v) { scaled.push_back(v); }, 0.5f);
+    TweenCaseRef<> u = Tween::DoFloat(
+        0, 10, 1, [&](float v) { unscaled.push_back(v); }, 0.0f, true);
+    for (int i = 0; i < 5; i++)
+        Step(TweenType::Update, STEP, 0.0f);
     EXPECT_TRUE(scaled.empty());
     EXPECT_EQ(s->currentDelay, 0.0f);
     EXPECT_EQ(s->state, 0.0f);
     ASSERT_EQ(unscaled.size(), 5u);
     EXPECT_NEAR(unscaled.back(), 6.25f, 1e-4f);
     // Back to normal speed, the scaled case first sits out its delay.
-    for (int i = 0; i < 4; i++) Step();
+    for (int i = 0; i < 4; i++)
+        Step();
     EXPECT_TRUE(scaled.empty());
     EXPECT_EQ(s->currentDelay, 0.5f);
     Step();
@@ -89,13 +98,16 @@ TEST_F(TweenLists, TimeScaleZeroFreezesScaledCasesAndTheirDelaysWhileUnscaledGoO
 TEST_F(TweenLists, DelayedCaseLeavesTheValueAloneThenInterpolatesFromItsStart)
 {
     std::vector<float> values;
-    TweenCaseRef<> c = Tween::DoFloat(2, 4, 2, [&](float v) { values.push_back(v); }, 1.0f);
-    for (int i = 0; i < 8; i++) Step();
+    TweenCaseRef<> c = Tween::DoFloat(
+        2, 4, 2, [&](float v) { values.push_back(v); }, 1.0f);
+    for (int i = 0; i < 8; i++)
+        Step();
     EXPECT_TRUE(values.empty());
     Step();
     ASSERT_EQ(values.size(), 1u);
     EXPECT_NEAR(values[0], 2.125f, 1e-5f);
-    for (int i = 0; i < 14; i++) Step();
+    for (int i = 0; i < 14; i++)
+        Step();
     EXPECT_FALSE(c->isCompleted);
     Step();
     EXPECT_TRUE(c->isCompleted);
@@ -138,7 +150,8 @@ TEST_F(TweenLists, KillingFromACompletionCallbackOrTwiceIsHarmless)
 TEST_F(TweenLists, CompletionCallbacksRunInOrderAfterTheFinalValue)
 {
     std::vector<std::string> order;
-    TweenCaseRef<> c = Tween::DoFloat(0, 1, 0.1f, [&](float v) { order.push_back("value " + std::to_string(v)); });
+    TweenCaseRef<> c =
+        Tween::DoFloat(0, 1, 0.1f, [&](float v) { order.push_back("value " + std::to_string(v)); });
     c->OnComplete([&] { order.push_back("first"); })->OnComplete([&] { order.push_back("second"); });
     Step();
     EXPECT_EQ(order, (std::vector<std::string>{"value 1.000000", "value 1.000000", "first", "second"}));
@@ -163,7 +176,8 @@ TEST_F(TweenLists, FullListsGrowByFiftyWithAWarning)
 {
     const std::string update = "[Tween]: The amount of the tweens (update) was adjusted. Current size - 350. "
                                "Change the default amount to prevent performance leak!";
-    for (int i = 0; i < 300; i++) LongCase();
+    for (int i = 0; i < 300; i++)
+        LongCase();
     EXPECT_FALSE(log->ContainsFragment("was adjusted"));
     LongCase();
     EXPECT_TRUE(log->Contains(LogLevel::Warning, update));
@@ -174,14 +188,16 @@ TEST_F(TweenLists, FullListsGrowByFiftyWithAWarning)
     EXPECT_TRUE(log->Contains(LogLevel::Warning,
                               "[Tween]: The amount of the tweens (late) was adjusted. Current size - 50. "
                               "Change the default amount to prevent performance leak!"));
-    for (int i = 0; i < 31; i++) LongCase(nullptr, TweenType::FixedUpdate);
+    for (int i = 0; i < 31; i++)
+        LongCase(nullptr, TweenType::FixedUpdate);
     EXPECT_TRUE(log->ContainsFragment("(fixed) was adjusted. Current size - 80."));
 }
 
 TEST_F(TweenLists, CompactionKeepsTheOrderOfTheRemainingCases)
 {
     std::vector<TweenCaseRef<>> cases;
-    for (int i = 0; i < 7; i++) cases.push_back(LongCase());
+    for (int i = 0; i < 7; i++)
+        cases.push_back(LongCase());
     cases[2]->Kill();
     cases[5]->Kill();
     Step();
@@ -218,13 +234,15 @@ TEST_F(TweenLists, CompactionKeepsTheOrderOfTheRemainingCases)
 TEST_F(TweenLists, WholeListOperationsReachEveryCaseEvenBeforeCompaction)
 {
     std::vector<TweenCaseRef<>> cases;
-    for (int i = 0; i < 7; i++) cases.push_back(LongCase());
+    for (int i = 0; i < 7; i++)
+        cases.push_back(LongCase());
     TweenCaseRef<> fixed = LongCase(nullptr, TweenType::FixedUpdate);
     cases[2]->Kill();
     cases[5]->Kill();
     Step(); // leaves holes in slots 2 and 5; the case in slot 6 sits above the count
     Tween::Pause(TweenType::Update);
-    for (int i : {0, 1, 3, 4, 6}) EXPECT_TRUE(cases[i]->isPaused) << "case " << i;
+    for (int i : {0, 1, 3, 4, 6})
+        EXPECT_TRUE(cases[i]->isPaused) << "case " << i;
     EXPECT_FALSE(fixed->isPaused);
     Tween::ResumeAll();
     EXPECT_FALSE(cases[6]->isPaused);
@@ -319,10 +337,12 @@ TEST_F(TweenLists, WaitForConditionCompletesOnTheStepAfterItsConditionHolds)
 TEST_F(TweenLists, ColorsInterpolateChannelByChannel)
 {
     Engine::Color last;
-    Tween::DoColor(Engine::Color(0, 0, 0, 0), Engine::Color(1, 0.5f, 0.2f, 1), 0.5f, [&](Engine::Color c) { last = c; });
+    Tween::DoColor(Engine::Color(0, 0, 0, 0), Engine::Color(1, 0.5f, 0.2f, 1), 0.5f,
+                   [&](Engine::Color c) { last = c; });
     Step();
     EXPECT_EQ(last, Engine::Color(0.25f, 0.125f, 0.05f, 0.25f));
-    for (int i = 0; i < 3; i++) Step();
+    for (int i = 0; i < 3; i++)
+        Step();
     EXPECT_EQ(last, Engine::Color(1, 0.5f, 0.2f, 1));
 }
 
@@ -333,20 +353,24 @@ TEST_F(TweenLists, EasingShapesTheProgress)
         Ease::Type type;
         float expectedAtHalf;
     };
-    const Case CASES[] = {{Ease::Type::Linear, 5.0f}, {Ease::Type::QuadIn, 2.5f}, {Ease::Type::BackIn, -3.75f}};
+    const Case CASES[] = {
+        {Ease::Type::Linear, 5.0f}, {Ease::Type::QuadIn, 2.5f}, {Ease::Type::BackIn, -3.75f}};
     for (const Case& k : CASES) {
         float last = 0;
         TweenCaseRef<> c = Tween::DoFloat(0, 10, 1, [&](float v) { last = v; });
         c->SetEasing(k.type);
-        for (int i = 0; i < 4; i++) Step();
+        for (int i = 0; i < 4; i++)
+            Step();
         EXPECT_NEAR(last, k.expectedAtHalf, 1e-4f) << "type " << static_cast<int>(k.type);
         c->Kill();
     }
     // A curve easing sampled over its own time range.
     float last = 0;
     TweenCaseRef<> c = Tween::DoFloat(0, 10, 1, [&](float v) { last = v; });
-    c->SetCurveEasing(Engine::AnimationCurve{Engine::Keyframe(0, 0), Engine::Keyframe(2, 1), Engine::Keyframe(4, 0)});
-    for (int i = 0; i < 4; i++) Step();
+    c->SetCurveEasing(
+        Engine::AnimationCurve{Engine::Keyframe(0, 0), Engine::Keyframe(2, 1), Engine::Keyframe(4, 0)});
+    for (int i = 0; i < 4; i++)
+        Step();
     EXPECT_NEAR(last, 10.0f, 1e-4f);
 }
 

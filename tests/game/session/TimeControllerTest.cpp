@@ -4,10 +4,10 @@
 #include "tests/support/HeadlessFixture.h"
 
 using namespace Lumora;
-using Lumora::Sudsfire::TimeController;
 using Engine::AnimationCurve;
 using Engine::Keyframe;
 using Engine::Time;
+using Lumora::Sudsfire::TimeController;
 
 namespace {
 
@@ -27,7 +27,10 @@ protected:
         Tween::Init(0, 0, 0);
     }
     // Slow motion down to 0.2 half way and back up (flat at the keys).
-    static AnimationCurve Dip() { return AnimationCurve{Keyframe(0, 1), Keyframe(0.5f, 0.2f), Keyframe(1, 1)}; }
+    static AnimationCurve Dip()
+    {
+        return AnimationCurve{Keyframe(0, 1), Keyframe(0.5f, 0.2f), Keyframe(1, 1)};
+    }
 };
 
 TEST_F(TimeControllerTest, CurveIsFollowedInRealTimeAndEndsExactlyAtNormalSpeed)
