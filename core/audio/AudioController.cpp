@@ -26,14 +26,39 @@ Engine::Event<bool> AudioController::OnVibrationChanged;
 
 namespace {
 
+// Used while the preference settings registry is not initialised, so that a wrong start-up order
+// does not silence the game.
+constexpr float DEFAULT_VOLUME = 1.0f;
+constexpr bool DEFAULT_VIBRATION = true;
+
+bool SettingsReady()
+{
+    if (PrefsSettings::Instance()) return true;
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Engine::Log::Warning("[AudioController]: the preference settings are not initialised; using volume 1 and "
+                             "vibration on. Put the preference settings module before the audio module.");
+    }
+    return false;
+}
+
 // The two settings this controller owns, kept in the preference settings registry.
 float StoredVolume()
 {
-    return PrefsSettings::GetFloat(PrefsSettings::Key::Volume);
+    return SettingsReady() ? PrefsSettings::GetFloat(PrefsSettings::Key::Volume) : DEFAULT_VOLUME;
 }
 bool StoredVibration()
 {
-    return PrefsSettings::GetBool(PrefsSettings::Key::Vibration);
+    return SettingsReady() ? PrefsSettings::GetBool(PrefsSettings::Key::Vibration) : DEFAULT_VIBRATION;
+}
+void StoreVolume(float volume)
+{
+    if (SettingsReady()) PrefsSettings::SetFloat(PrefsSettings::Key::Volume, volume);
+}
+void StoreVibration(bool state)
+{
+    if (SettingsReady()) PrefsSettings::SetBool(PrefsSettings::Key::Vibration, state);
 }
 
 // Collects every clip-typed field of a record, in field order.
@@ -166,7 +191,7 @@ void AudioController::SetVolume(float value)
 {
     if (!std::isfinite(value)) return;
     value = std::clamp(value, 0.0f, 1.0f);
-    PrefsSettings::SetFloat(PrefsSettings::Key::Volume, value);
+    StoreVolume(value);
     volume = value;
     if (AudioController* controller = instance_.Get()) {
         for (auto* list : {&controller->activeSounds_, &controller->activeMusic_, &controller->customSources_}) {
@@ -185,7 +210,7 @@ float AudioController::GetVolume()
 void AudioController::SetVibrationState(bool state)
 {
     vibrationState = state;
-    PrefsSettings::SetBool(PrefsSettings::Key::Vibration, state);
+    StoreVibration(state);
     OnVibrationChanged.Invoke(state);
 }
 
