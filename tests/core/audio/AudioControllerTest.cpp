@@ -1,7 +1,6 @@
 #include "core/audio/AudioController.h"
-#include "core/audio/PrefsSettings.h"
 #include "engine/content/Assets.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/audio/AudioTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,7 @@ using namespace Lumora;
 
 namespace {
 
-class AudioControllerTest : public Testing::HeadlessFixture
+class AudioControllerTest : public Lumora::Testing::AudioTestFixture
 {
 protected:
     AudioClip longClip{"long", 48000, 1, std::vector<float>(48000 * 2, 0.1f)};  // 2 s
@@ -22,7 +21,7 @@ protected:
 
     void SetUp() override
     {
-        HeadlessFixture::SetUp();
+        AudioTestFixture::SetUp();
         settings.music.gameMusic = &longClip;
         settings.sounds.shoot = &shortClip;
         PrefsSettings::SetFloat(PrefsSettings::Key::Volume, 0.8f);
@@ -129,6 +128,7 @@ TEST_F(AudioControllerTest, VolumeChangeReachesWhatIsPlaying)
     EXPECT_FLOAT_EQ(musicSource->volume(), 0.3f);
     EXPECT_FLOAT_EQ(AudioController::GetVolume(), 0.3f);
     EXPECT_FLOAT_EQ(PrefsSettings::GetFloat(PrefsSettings::Key::Volume), 0.3f);
+    EXPECT_FLOAT_EQ(store->GetFloat("settings_Volume"), 0.3f); // written through at once
     EXPECT_EQ(heard, std::vector<float>{0.3f});
 
     // The next sound starts from the new setting.

@@ -1,7 +1,6 @@
 #include "core/audio/AudioController.h"
-#include "core/audio/PrefsSettings.h"
 #include "core/audio/Vibration.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/audio/AudioTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ private:
     std::vector<int>& calls_;
 };
 
-class VibrationTest : public Testing::HeadlessFixture
+class VibrationTest : public Lumora::Testing::AudioTestFixture
 {
 protected:
     std::vector<int> calls;
@@ -34,7 +33,7 @@ protected:
     void TearDown() override
     {
         Vibrator::Install(nullptr);
-        HeadlessFixture::TearDown();
+        AudioTestFixture::TearDown();
     }
 };
 
@@ -63,6 +62,7 @@ TEST_F(VibrationTest, PhoneVibratesOnlyWhileTheSettingIsOn)
     EXPECT_STREQ(off.reason, Vibration::VIBRATION_OFF);
     EXPECT_FALSE(AudioController::IsVibrationEnabled());
     EXPECT_FALSE(PrefsSettings::GetBool(PrefsSettings::Key::Vibration));
+    EXPECT_EQ(store->GetString("settings_Vibration"), "False");
     AudioController::SetVibrationState(true);
     Vibration::Vibrate(250);
 
