@@ -1,4 +1,4 @@
-#include "core/audio/AudioTweens.h"
+#include "core/tween/EngineTweens.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
