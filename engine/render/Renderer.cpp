@@ -164,6 +164,12 @@ void SkinnedMeshRenderer::BindToCurrentPose()
     }
 }
 
+void SkinnedMeshRenderer::OnEnable()
+{
+    Renderer::OnEnable();
+    if (sharedMesh && sharedMesh->bindposes.empty() && boundBindposes_.size() != bones.size()) BindToCurrentPose();
+}
+
 void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Matrix4x4>& out) const
 {
     out.clear();

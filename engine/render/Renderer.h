@@ -68,8 +68,9 @@ public:
 /// Draws a mesh deformed by bone transforms (GPU skinning, at most `Mesh::MAX_BONES` bones).
 ///
 /// The mesh's bind poses map mesh space to each bone's space at bind time. A mesh without bind poses is bound
-/// to the pose the bones have when it is first drawn (or when `BindToCurrentPose` is called), relative to this
-/// renderer's transform, which suits bodies built from parts around a skeleton.
+/// to the pose the bones have when the renderer is enabled with its bones (on creation from content, before
+/// any animation), else when it is first drawn, or when `BindToCurrentPose` is called; relative to this
+/// renderer's transform. This suits bodies built from parts around a skeleton.
 class SkinnedMeshRenderer : public Renderer
 {
 public:
@@ -86,6 +87,8 @@ public:
     void ComputeSkinMatrices(std::vector<Matrix4x4>& out) const;
     Bounds bounds() const override;
     void Fields(FieldVisitor& v) override;
+    /// Binds a mesh without bind poses before anything animates the bones.
+    void OnEnable() override;
 
 private:
     std::vector<Matrix4x4> boundBindposes_;

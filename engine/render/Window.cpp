@@ -12,7 +12,7 @@ namespace Engine {
 namespace {
 Window* openWindow = nullptr;
 
-void LogHeadless(const std::string& reason) { Log::Info("[Render]: running headless (" + reason + ")"); }
+void LogHeadless(const std::string& reason) { Log::Warning("[Render]: running headless (" + reason + ")"); }
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
@@ -26,8 +26,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        settings.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     // Anti-aliasing happens in the renderer's own multisampled target, so the window needs no samples.
@@ -45,13 +46,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        LogHeadless(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+        LogHeadless(std::string(settings.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+                    SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    if (epoxy_gl_version() < 33) {
-        LogHeadless("OpenGL " + std::to_string(epoxy_gl_version()) + " is older than 3.3");
+    int needed = epoxy_is_desktop_gl() ? 33 : 30;
+    if (epoxy_gl_version() < needed) {
+        LogHeadless("OpenGL " + std::to_string(epoxy_gl_version()) + " is older than " + std::to_string(needed));
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

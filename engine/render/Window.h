@@ -15,9 +15,11 @@ struct WindowSettings
     bool vsync = true;
     /// Hidden windows still own a GL context; render tests and screenshots of headless runs use them.
     bool hidden = false;
+    /// An OpenGL ES 3.0 context instead of desktop GL 3.3 core (phones; also checks the shaders' ES subset).
+    bool gles = false;
 };
 
-/// An SDL2 window with an OpenGL 3.3 core context (libepoxy loads the entry points).
+/// An SDL2 window with an OpenGL 3.3 core context, or OpenGL ES 3.0 (libepoxy loads the entry points).
 ///
 /// Open returns none when there is no display or no usable GL context; it then logs exactly one line and the
 /// caller keeps running headless. One window exists at a time; it keeps `Screen` up to date with its

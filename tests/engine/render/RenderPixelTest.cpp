@@ -199,8 +199,8 @@ TEST_F(RenderPixelTest, InstancedAndSeparateDrawsShowTheSameParts)
 namespace Engine::Testing {
 namespace {
 
-// The benchmark's frame: lit, shadowed, fogged; the floor under the enemies is darker than in the open.
-TEST_F(RenderPixelTest, ShowcaseSceneCastsShadowsOnTheFloor)
+// The benchmark's frame: every kind of draw in one scene.
+TEST_F(RenderPixelTest, ShowcaseSceneDrawsInstancedSkinnedAndParticleBatches)
 {
     Random::InitState(3);
     BuildShowcaseScene();
@@ -208,6 +208,87 @@ TEST_F(RenderPixelTest, ShowcaseSceneCastsShadowsOnTheFloor)
     EXPECT_GT(renderer->stats().instancedBatches, 0);
     EXPECT_EQ(renderer->stats().skinnedDraws, 10);
     EXPECT_EQ(renderer->stats().particles, 50);
+}
+
+TEST_F(RenderPixelTest, DirectionalLightCastsAShadowAndDistanceFadesIntoFog)
+{
+    Camera* camera = MakeCamera({0, 6, -4}, {0.5f, 0, 0});
+    camera->backgroundColor = Color::black();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -1, 0).normalized(), Vector3::forward()));
+    sun->AddComponent<Light>()->shadowStrength = 1.0f;
+    MeshRenderer* floor = MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(20, 20)),
+                                         MakeMaterial(Color::white()), Vector3::zero());
+    MeshRenderer* block = MakeMeshObject("Block", std::make_shared<Mesh>(MeshBuilder::Box({0.6f, 0.6f, 0.6f})),
+                                         MakeMaterial(Color::white()), {0, 1.2f, 0});
+    Render("shadow");
+    auto pixelOf = [&](Vector3 world) {
+        Vector3 s = camera->WorldToScreenPoint(world);
+        return At(static_cast<int>(s.x), static_cast<int>(s.y));
+    };
+    // The light travels along (1, -1, 0): the block's shadow falls 1.2 m to its right.
+    Pixel shadowed = pixelOf({1.2f, 0, 0});
+    Pixel lit = pixelOf({-2.5f, 0, 1});
+    EXPECT_LT(shadowed.r, lit.r * 0.7f) << "shadowed " << shadowed << " lit " << lit;
+    EXPECT_GT(shadowed.r, 40) << "ambient light still reaches the shadow " << shadowed;
+
+    // Beyond the fog's end an object shows only the fog colour, whatever its own colour.
+    floor->gameObject()->SetActive(false);
+    block->gameObject()->SetActive(false);
+    Vector3 far = camera->transform()->position() + camera->transform()->forward() * 150.0f;
+    MakeMeshObject("Far", std::make_shared<Mesh>(MeshBuilder::Sphere(10.0f)),
+                   MakeMaterial(Color::red(), ShaderType::Unlit), far);
+    Render("fog");
+    Pixel fogged = Centre();
+    Color fog = RenderSettings::fogColor;
+    EXPECT_NEAR(fogged.r, fog.r * 255, 3) << fogged;
+    EXPECT_NEAR(fogged.g, fog.g * 255, 3) << fogged;
+    EXPECT_NEAR(fogged.b, fog.b * 255, 3) << fogged;
+}
+
+} // namespace
+} // namespace Engine::Testing
+
+namespace Engine::Testing {
+namespace {
+
+// The same shaders and frame on an OpenGL ES 3.0 context: the GLSL stays in the subset phones compile.
+class GlesRenderTest : public HeadlessFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        WindowSettings settings;
+        settings.hidden = true;
+        settings.gles = true;
+        settings.width = 128;
+        settings.height = 128;
+        window = Window::Open(settings);
+    }
+    static void TearDownTestSuite() { window.reset(); }
+    static inline std::unique_ptr<Window> window;
+};
+
+TEST_F(GlesRenderTest, ShadersCompileAndALitShadowedFrameDrawsOnOpenGlEs)
+{
+    if (!window) GTEST_SKIP() << "no OpenGL ES 3.0 context";
+    Screen::Override(128, 128);
+    RenderSettings::Reset();
+    LogCapture errors;
+    ForwardRenderer renderer;
+    MakeCamera({0, 2, -4}, Vector3::zero());
+    MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(10, 10)), MakeMaterial(Color::white()), {0, -0.5f, 0});
+    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()), Vector3::zero());
+    MakeHumanoid("Body", {1.5f, -0.5f, 0}, MakeMaterial(Color::white()));
+    renderer.SetCanvasDraw([](CanvasBatch& batch) { batch.DrawQuad(nullptr, Rect(0, 0, 8, 8), Color::green()); });
+    renderer.RenderFrame(false);
+    for (const auto& e : errors.entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels = renderer.ReadFramePixels(w, h);
+    ASSERT_EQ(w, 128);
+    size_t centre = (static_cast<size_t>(64) * w + 64) * 4;
+    EXPECT_GT(pixels[centre], 150);
+    EXPECT_LT(pixels[centre + 1], 60);
 }
 
 } // namespace
