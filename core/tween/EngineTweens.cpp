@@ -173,10 +173,11 @@ DOPropertyBlockColor(Renderer* tweenObject, int colorID, const MaterialPropertyB
                                                        colorID, materialPropertyBlock, resultValue);
 }
 
-TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, bool unscaledTime,
-                                                     TweenType tweenType)
+TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, float delay,
+                                                     bool unscaledTime, TweenType tweenType)
 {
-    return StartTweenCase<ParticleSystemWaitTweenCase>(std::numeric_limits<float>::max(), 0.0f, unscaledTime,
+    // The wait has no length of its own: it ends by its condition.
+    return StartTweenCase<ParticleSystemWaitTweenCase>(std::numeric_limits<float>::max(), delay, unscaledTime,
                                                        tweenType, tweenObject);
 }
 

@@ -173,10 +173,8 @@ TweenCaseRef<TweenCasePropertyBlockColor>
 DOPropertyBlockColor(Engine::Renderer* tweenObject, int colorID,
                      const Engine::MaterialPropertyBlock& materialPropertyBlock, Engine::Color resultValue,
                      float time, LUMORA_TWEEN_TAIL);
-/// Completes when the particle effect has finished.
-TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject,
-                                                     bool unscaledTime = false,
-                                                     TweenType tweenType = TweenType::Update);
+/// Completes when the particle effect is no longer alive; add the follow-up with OnComplete.
+TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, LUMORA_TWEEN_TAIL);
 /// Runs callback once the loading operation is done.
 TweenCaseRef<AsyncOperationTweenCase> OnCompleted(const std::shared_ptr<Engine::AsyncOperation>& operation,
                                                   TweenCallback callback, bool unscaledTime = false,
