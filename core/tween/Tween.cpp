@@ -55,6 +55,8 @@ void Tween::DropAll(UpdateList& list)
         TweenCase* dropped = std::exchange(c, nullptr);
         dropped->activeId = -1;
         dropped->isActive = false;
+        // A dropped case is over, like a killed one: it cannot be started again.
+        dropped->isKilling = true;
         dropped->ClearCallbacks();
         if (dropped->refCount_ == 0) delete dropped;
     }

@@ -443,3 +443,21 @@ TEST_F(TweenLists, SetTypeIsIgnoredOnceStarted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TweenLists, InitDropsEveryCaseForGood)
+{
+    int calls = 0;
+    TweenCaseRef<> kept = Tween::DelayedCall(0.1f, [&] { calls++; });
+    Tween::Init(300, 30, 0);
+    EXPECT_EQ(kept->activeId, -1);
+    EXPECT_FALSE(kept->isActive);
+    kept->StartTween();
+    Step();
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Tween::GetList(TweenType::Update).tweensCount, 0);
+    EXPECT_EQ(Tween::UpdateFramesCount(), 1);
+}
+
+} // namespace
