@@ -2,6 +2,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/CanvasBatch.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Window.h"
 #include "tests/engine/render/RenderScenes.h"
@@ -244,6 +245,43 @@ TEST_F(RenderPixelTest, DirectionalLightCastsAShadowAndDistanceFadesIntoFog)
     EXPECT_NEAR(fogged.r, fog.r * 255, 3) << fogged;
     EXPECT_NEAR(fogged.g, fog.g * 255, 3) << fogged;
     EXPECT_NEAR(fogged.b, fog.b * 255, 3) << fogged;
+}
+
+// The game's effects as content describes them: an emotion face pops up where it was spawned.
+TEST_F(RenderPixelTest, ContentEffectsDrawTheirParticles)
+{
+    RenderAssets::SetContentRoot(std::string(SUDSFIRE_SOURCE_DIR) + "/content");
+    Camera* camera = MakeCamera({0, 1, -4}, {0, 1, 0});
+    camera->backgroundColor = Color::black();
+    struct Spawn
+    {
+        const char* effect;
+        Vector3 position;
+    };
+    const Spawn SPAWNS[] = {{"emotion_angry", {-0.8f, 2.2f, 0}}, {"emotion_cry", {0.8f, 2.2f, 0}},
+                            {"foam_splash", {-0.8f, 0.5f, 0}}, {"congratulation", {0.8f, 0.0f, 0}},
+                            {"fluid_stream", {0, -0.2f, 0}}};
+    std::vector<ParticleSystem*> systems;
+    for (const Spawn& s : SPAWNS) {
+        GameObject* go = GameObject::Create(s.effect);
+        go->transform()->SetPosition(s.position);
+        ParticleSystem* ps = go->AddComponent<ParticleSystem>();
+        std::string error;
+        ASSERT_TRUE(RenderAssets::GetEffect(s.effect, ps->settings(), error)) << error;
+        if (std::string(s.effect) == "emotion_angry" || std::string(s.effect) == "emotion_cry") go->transform()->SetLocalScale(Vector3::one() * 2.2f);
+        if (std::string(s.effect) == "fluid_stream") go->transform()->SetRotation(Quaternion::Euler(-60, 0, 0));
+        ps->Play();
+        systems.push_back(ps);
+    }
+    for (int i = 0; i < 20; ++i)
+        for (ParticleSystem* ps : systems) ps->Simulate(1.0f / 60.0f);
+    Render("effects");
+    EXPECT_GT(renderer->stats().particles, 30);
+    // The angry face, risen a little since it was spawned: its skin colour is on screen near there.
+    Vector3 s = camera->WorldToScreenPoint(systems[0]->simulation().particles().at(0).position);
+    Pixel face = At(static_cast<int>(s.x), static_cast<int>(s.y) + 6);
+    EXPECT_GT(face.r, 150) << face;
+    RenderAssets::SetContentRoot("");
 }
 
 } // namespace
