@@ -850,6 +850,7 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (!toScreen) camera.targetTexture->Resolve();
 }
 
 void ForwardRenderer::DrawCanvas()

@@ -31,8 +31,11 @@ void RenderTexture::Release()
         glDeleteFramebuffers(1, &framebuffer_);
         glDeleteTextures(1, &texture_);
         if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+        if (msaaFramebuffer_) glDeleteFramebuffers(1, &msaaFramebuffer_);
+        GLuint rbs[] = {msaaColor_, msaaDepth_};
+        glDeleteRenderbuffers(2, rbs);
     }
-    framebuffer_ = texture_ = depthBuffer_ = 0;
+    framebuffer_ = texture_ = depthBuffer_ = msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
 }
 
 bool RenderTexture::EnsureCreated() const
@@ -63,6 +66,32 @@ bool RenderTexture::EnsureCreated() const
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    int samples = std::min(antiAliasing, static_cast<int>(maxSamples));
+    if (status == GL_FRAMEBUFFER_COMPLETE && samples > 1) {
+        glGenFramebuffers(1, &msaaFramebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msaaFramebuffer_);
+        glGenRenderbuffers(1, &msaaColor_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor_);
+        if (depthBits_ > 0) {
+            glGenRenderbuffers(1, &msaaDepth_);
+            glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
+                                             depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, width_,
+                                             height_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Drawn without anti-aliasing then.
+            glDeleteFramebuffers(1, &msaaFramebuffer_);
+            GLuint rbs[] = {msaaColor_, msaaDepth_};
+            glDeleteRenderbuffers(2, rbs);
+            msaaFramebuffer_ = msaaColor_ = msaaDepth_ = 0;
+        }
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("[Render]: render texture " + std::to_string(width_) + "x" + std::to_string(height_) +
@@ -77,7 +106,20 @@ bool RenderTexture::EnsureCreated() const
 }
 
 uint32_t RenderTexture::GetNativeTexture() const { return EnsureCreated() ? texture_ : 0; }
-uint32_t RenderTexture::framebuffer() const { return EnsureCreated() ? framebuffer_ : 0; }
+uint32_t RenderTexture::framebuffer() const
+{
+    if (!EnsureCreated()) return 0;
+    return msaaFramebuffer_ ? msaaFramebuffer_ : framebuffer_;
+}
+
+void RenderTexture::Resolve() const
+{
+    if (!IsCreated() || !msaaFramebuffer_) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFramebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 std::vector<uint8_t> RenderTexture::ReadPixels() const
 {

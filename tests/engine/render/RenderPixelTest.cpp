@@ -148,6 +148,7 @@ TEST_F(RenderPixelTest, RenderTextureShowsWhatItsCameraSees)
     Camera* preview = MakeCamera({1000, 0, -3}, {1000, 0, 0});
     preview->gameObject()->tag = "Untagged";
     preview->targetTexture = std::make_shared<RenderTexture>(64, 64, 16);
+    preview->targetTexture->antiAliasing = 4;
     preview->backgroundColor = Color::black();
     MakeMeshObject("Product", std::make_shared<Mesh>(MeshBuilder::Sphere(1.0f)), MakeMaterial(Color::green(), ShaderType::Unlit),
                    {1000, 0, 0});
