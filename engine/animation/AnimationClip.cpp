@@ -70,7 +70,7 @@ const ClipLoaderRegistrar clipLoader;
 
 } // namespace
 
-REGISTER_CONTENT_FOLDER("animation/clips", AnimationClip);
+REGISTER_DATA_ASSET(AnimationClip);
 
 ContentError AnimationClip::Validate() const
 {

@@ -65,7 +65,7 @@ const ControllerLoaderRegistrar controllerLoader;
 
 } // namespace
 
-REGISTER_CONTENT_FOLDER("animation/controllers", AnimatorController);
+REGISTER_DATA_ASSET(AnimatorController);
 
 int AnimatorController::FindParameter(int nameHash) const
 {

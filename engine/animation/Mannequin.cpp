@@ -1,17 +1,42 @@
 #include "engine/animation/Mannequin.h"
 
 #include "engine/animation/Animator.h"
+#include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Registry.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 
-#include <functional>
+#include <map>
+#include <memory>
 
 namespace Engine {
 
 REGISTER_DATA_ASSET(MannequinDescription);
 
 namespace {
+
+// Descriptions are checked when they load, so a bad model never gets as far as building.
+Result<std::unique_ptr<MannequinDescription>> LoadDescription(const std::string& name)
+{
+    std::string file = name + ".json";
+    auto json = Assets::ReadJson(file);
+    if (!json) return json.error();
+    std::string filePath = Assets::PathOf(file).string();
+    auto description = ReadDataAsset<MannequinDescription>(json.value(), filePath);
+    if (!description) return description.error();
+    if (ContentError e = description.value()->Validate(); !e.message.empty())
+        return ContentError{filePath, e.path, e.message};
+    return std::move(description.value());
+}
+
+struct DescriptionLoaderRegistrar
+{
+    DescriptionLoaderRegistrar() { Assets::RegisterLoader<MannequinDescription>(&LoadDescription); }
+};
+const DescriptionLoaderRegistrar descriptionLoader;
 
 nlohmann::json Vec(Vector3 v)
 {
@@ -92,13 +117,54 @@ nlohmann::json MeshFor(const MannequinDescription& d, const std::vector<int>& or
     return {{"generator", "merge"}, {"parts", parts}};
 }
 
-// Adds the "Body" child that draws the shapes; the body mesh stays a description until a renderer takes it.
-void AttachBody(GameObject* root, const nlohmann::json& mesh, const std::vector<Transform*>& bones)
+// Every model of the same description draws the same mesh with the same material; enemies differ by their
+// per-renderer overrides only.
+std::shared_ptr<Mesh> SharedBodyMesh(const nlohmann::json& description, const std::vector<Matrix4x4>& rest)
+{
+    static std::map<std::string, std::shared_ptr<Mesh>> meshes;
+    std::string key = description.dump();
+    for (const Matrix4x4& m : rest)
+        key += "|" + std::to_string(m.m[12]) + "," + std::to_string(m.m[13]) + "," + std::to_string(m.m[14]);
+    auto it = meshes.find(key);
+    if (it != meshes.end()) return it->second;
+    std::string error;
+    std::shared_ptr<Mesh> mesh = MeshBuilder::FromDescription(description, error);
+    if (!mesh) {
+        Log::Error("[Mannequin]: body mesh: " + error);
+        return nullptr;
+    }
+    mesh->name = "Mannequin Body";
+    // Baked bind poses: the mesh is laid out in the model root's space around the rest pose, so copies made
+    // after the bones have moved still bind correctly.
+    mesh->bindposes.clear();
+    for (const Matrix4x4& m : rest)
+        mesh->bindposes.push_back(m.inverse());
+    meshes.emplace(key, mesh);
+    return mesh;
+}
+
+std::shared_ptr<Material> SharedBodyMaterial()
+{
+    static std::shared_ptr<Material> material = [] {
+        auto m = std::make_shared<Material>(ShaderType::Lit);
+        m->name = "Mannequin";
+        m->glossiness = 0.25f;
+        return m;
+    }();
+    return material;
+}
+
+// Adds the "Body" child whose skinned mesh draws the shapes, each part bound rigidly to its bone.
+void AttachBody(GameObject* root, const nlohmann::json& mesh, const std::vector<Matrix4x4>& rest,
+                const std::vector<Transform*>& bones)
 {
     GameObject* body = GameObject::Create("Body", root->transform());
-    (void)mesh;
-    (void)bones;
-    (void)body;
+    auto* renderer = body->AddComponent<SkinnedMeshRenderer>();
+    renderer->sharedMesh = SharedBodyMesh(mesh, rest);
+    renderer->SetSharedMaterial(SharedBodyMaterial());
+    for (Transform* bone : bones)
+        renderer->bones.emplace_back(bone);
+    if (!bones.empty()) renderer->rootBone = bones[0];
 }
 
 void ParentIndices(const MannequinDescription& d, const std::vector<int>& order,
@@ -169,9 +235,6 @@ Result<GameObject*> Mannequin::Build(std::string_view contentName, Transform* pa
 {
     auto description = Assets::Load<MannequinDescription>(contentName);
     if (!description) return description.error();
-    std::string file = Assets::PathOf(std::string(contentName) + ".json").string();
-    if (ContentError e = description.value()->Validate(); !e.message.empty())
-        return ContentError{file, e.path, e.message};
     auto avatar = Assets::Load<Avatar>(contentName);
     if (!avatar) return avatar.error();
     return Build(*description.value(), avatar.value(), parent);
@@ -191,7 +254,8 @@ Result<GameObject*> Mannequin::Build(const MannequinDescription& description, Av
     std::vector<Transform*> bones = BuildBones(description, order, builtParent, root->transform());
     Animator* animator = root->AddComponent<Animator>();
     animator->SetAvatar(avatar);
-    AttachBody(root, MeshFor(description, order, builtParent), bones);
+    AttachBody(root, MeshFor(description, order, builtParent), RestMatrices(description, order, builtParent),
+               bones);
     return root;
 }
 
@@ -222,7 +286,8 @@ Result<GameObject*> Mannequin::BuildFirstPersonArms(const MannequinDescription& 
     root->transform()->SetLocalPosition(description.firstPersonOffset);
     std::vector<Transform*> bones = BuildBones(description, order, builtParent, root->transform());
     root->AddComponent<Animator>();
-    AttachBody(root, MeshFor(description, order, builtParent), bones);
+    AttachBody(root, MeshFor(description, order, builtParent), RestMatrices(description, order, builtParent),
+               bones);
     return root;
 }
 

@@ -85,8 +85,9 @@ struct MannequinDescription
 };
 
 /// Builds the humanoid model from its description: a root object with an `Animator` (and the avatar), the
-/// bone transforms below it in the rest pose, and a "Body" child drawing the segment shapes rigidly bound to
-/// their bones.
+/// bone transforms below it in the rest pose, and a "Body" child whose `SkinnedMeshRenderer` draws the
+/// segment shapes rigidly bound to their bones (one mesh and material shared by every model of a description;
+/// grey-out and tints go through the renderer's property block).
 class Mannequin
 {
 public:

@@ -1,6 +1,7 @@
 #include "engine/animation/Mannequin.h"
 #include "engine/animation/Animator.h"
 #include "engine/content/Assets.h"
+#include "engine/render/Renderer.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <filesystem>
@@ -60,6 +61,23 @@ TEST_F(MannequinTest, BonesAreFoundByRole)
     EXPECT_GT(pos(HumanBodyBones::LeftUpperArm).y, pos(HumanBodyBones::LeftLowerArm).y);
     // The head bone has a child (the hat anchor's parent).
     EXPECT_GT(animator->GetBoneTransform(HumanBodyBones::Head)->childCount(), 0);
+
+    // One skinned body whose every vertex follows one of the model's bones.
+    auto* body = model->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->sharedMesh, nullptr);
+    EXPECT_TRUE(body->sharedMesh->isSkinned());
+    EXPECT_EQ(body->sharedMesh->bindposes.size(), body->bones.size());
+    for (const auto& bone : body->bones)
+        EXPECT_TRUE(bone && bone->IsChildOf(model->transform()));
+    for (const BoneWeight& w : body->sharedMesh->boneWeights) {
+        ASSERT_LT(w.boneIndex[0], body->bones.size());
+        EXPECT_FLOAT_EQ(w.weight[0], 1.0f);
+    }
+    // A second model shares the mesh.
+    auto other = Mannequin::Build("models/mannequin");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other.value()->GetComponentInChildren<SkinnedMeshRenderer>()->sharedMesh, body->sharedMesh);
 }
 
 TEST_F(MannequinTest, IsAboutOnePointEightTall)
