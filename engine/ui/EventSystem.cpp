@@ -1,0 +1,187 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/content/FieldVisitor.h"
+#include "engine/content/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+
+REGISTER_COMPONENT(GraphicRaycaster);
+REGISTER_COMPONENT(EventSystem);
+
+namespace {
+EventSystem* currentSystem = nullptr;
+
+bool Usable(Component* c)
+{
+    if (!c->IsBehaviour()) return true;
+    return static_cast<Behaviour*>(c)->isActiveAndEnabled();
+}
+
+/// The first object from go upwards with a usable component implementing I.
+template <class I>
+GameObject* FindHandler(GameObject* go)
+{
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        for (const auto& c : t->gameObject()->components()) {
+            if (dynamic_cast<I*>(c.get()) && c->IsAlive() && Usable(c.get())) return t->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+/// Calls f on every usable I of the object.
+template <class I, class F>
+void Execute(GameObject* go, F&& f)
+{
+    if (!go) return;
+    std::vector<I*> handlers;
+    for (const auto& c : go->components())
+        if (auto* h = dynamic_cast<I*>(c.get()); h && c->IsAlive() && Usable(c.get())) handlers.push_back(h);
+    Ref<GameObject> alive(go);
+    for (I* h : handlers) {
+        if (!alive) return; // a handler destroyed the object
+        f(*h);
+    }
+}
+
+std::vector<CanvasElement>& SharedElements()
+{
+    static std::vector<CanvasElement> elements;
+    return elements;
+}
+} // namespace
+
+EventSystem* EventSystem::current() { return currentSystem; }
+
+void EventSystem::RaycastAll(Vector2 point, std::vector<RaycastResult>& results)
+{
+    results.clear();
+    std::vector<CanvasElement>& elements = SharedElements();
+    CanvasSystem::Collect(elements);
+    for (int i = static_cast<int>(elements.size()) - 1; i >= 0; --i) {
+        const CanvasElement& e = elements[i];
+        if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) continue;
+        if (!e.graphic->raycastTarget || !e.blocksRaycasts) continue;
+        if (e.clipped && !e.clipRect.Contains(point)) continue;
+        if (!e.graphic->Raycast(point)) continue;
+        results.push_back({e.graphic, e.graphic->gameObject(), i});
+    }
+}
+
+GameObject* EventSystem::RaycastTop(Vector2 point)
+{
+    std::vector<CanvasElement>& elements = SharedElements();
+    CanvasSystem::Collect(elements);
+    for (int i = static_cast<int>(elements.size()) - 1; i >= 0; --i) {
+        const CanvasElement& e = elements[i];
+        if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) continue;
+        if (!e.graphic->raycastTarget || !e.blocksRaycasts) continue;
+        if (e.clipped && !e.clipRect.Contains(point)) continue;
+        if (e.graphic->Raycast(point)) return e.graphic->gameObject();
+    }
+    return nullptr;
+}
+
+bool EventSystem::IsPointerOverGameObject() { return RaycastTop(Input::pointerPosition()) != nullptr; }
+
+bool EventSystem::IsPointerDownTakenByUI()
+{
+    EventSystem* es = current();
+    if (!es) return false;
+    es->Process();
+    return es->downTaken_;
+}
+
+void EventSystem::OnEnable() { currentSystem = this; }
+
+void EventSystem::OnDisable()
+{
+    if (currentSystem == this) currentSystem = nullptr;
+}
+
+void EventSystem::Update() { Process(); }
+
+void EventSystem::Fields(FieldVisitor& v) { v("pixelDragThreshold", pixelDragThreshold); }
+
+void EventSystem::Process()
+{
+    if (processedFrame_ == Time::frameCount) return;
+    processedFrame_ = Time::frameCount;
+    downTaken_ = false;
+    const Vector2 position = Input::pointerPosition();
+    if (Input::GetPointerDown()) PointerDown(position);
+    if (pressed_ && position != lastPosition_) PointerMove(position);
+    if (pressed_ && (Input::GetPointerUp() || !Input::GetPointer())) PointerUp(position);
+    lastPosition_ = position;
+}
+
+void EventSystem::PointerDown(Vector2 position)
+{
+    data_ = PointerEventData();
+    data_.position = position;
+    data_.pressPosition = position;
+    data_.eligibleForClick = true;
+    lastPosition_ = position;
+    pressed_ = true;
+
+    GameObject* hit = RaycastTop(position);
+    data_.pointerCurrentRaycast = hit;
+    if (!hit) return;
+    Ref<GameObject> hitRef(hit);
+
+    bool gameArea = false;
+    GameObject* downTarget = FindHandler<IPointerDownHandler>(hit);
+    Execute<IPointerDownHandler>(downTarget, [&](IPointerDownHandler& h) {
+        h.OnPointerDown(data_);
+        gameArea |= h.IsGameTouchArea();
+    });
+    downTaken_ = !gameArea;
+    if (!hitRef) return;
+    data_.pointerPress = downTarget ? downTarget : FindHandler<IPointerClickHandler>(hit);
+    if (GameObject* drag = FindHandler<IDragHandler>(hit)) {
+        data_.pointerDrag = drag;
+        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnInitializePotentialDrag(data_); });
+    }
+}
+
+void EventSystem::PointerMove(Vector2 position)
+{
+    data_.delta = position - lastPosition_;
+    data_.position = position;
+    GameObject* drag = data_.pointerDrag.Get();
+    if (!drag) return;
+    if (!data_.dragging) {
+        if ((position - data_.pressPosition).magnitude() < static_cast<float>(pixelDragThreshold)) return;
+        data_.dragging = true;
+        data_.eligibleForClick = false;
+        // The press ends when a drag of something else begins.
+        if (GameObject* press = data_.pointerPress.Get(); press && press != drag) {
+            Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
+            data_.pointerPress.Reset();
+        }
+        Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(data_); });
+    }
+    if (GameObject* d = data_.pointerDrag.Get()) Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data_); });
+}
+
+void EventSystem::PointerUp(Vector2 position)
+{
+    data_.position = position;
+    pressed_ = false;
+    GameObject* press = data_.pointerPress.Get();
+    if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data_); });
+    press = data_.pointerPress.Get();
+    if (press && data_.eligibleForClick && FindHandler<IPointerClickHandler>(RaycastTop(position)) == press)
+        Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+    if (data_.dragging) {
+        if (GameObject* d = data_.pointerDrag.Get())
+            Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnEndDrag(data_); });
+    }
+    data_ = PointerEventData();
+}
+
+} // namespace Engine

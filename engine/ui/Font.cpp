@@ -1,0 +1,180 @@
+#include "engine/ui/Font.h"
+
+#include "engine/base/Log.h"
+#include "engine/content/Assets.h"
+#include "engine/render/Texture.h"
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Engine {
+
+struct Font::Face
+{
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+};
+
+Font::~Font() = default;
+
+Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ContentError{path, "", "font file not found"};
+    auto font = std::unique_ptr<Font>(new Font());
+    font->face_ = std::make_unique<Face>();
+    font->face_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const unsigned char* bytes = font->face_->data.data();
+    int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
+    if (font->face_->data.size() < 12 || offset < 0 || !stbtt_InitFont(&font->face_->info, bytes, offset))
+        return ContentError{path, "", "not a TrueType font"};
+    font->name = path;
+    // Sizes mean the em square, so a 40 px label is as large as in other tools.
+    font->scale_ = stbtt_ScaleForMappingEmToPixels(&font->face_->info, BASE_SIZE);
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&font->face_->info, &ascent, &descent, &gap);
+    font->ascent_ = ascent * font->scale_;
+    font->descent_ = descent * font->scale_;
+    font->lineGap_ = gap * font->scale_;
+    font->texture_ = std::make_unique<Texture2D>(ATLAS_SIZE, ATLAS_SIZE, Color(1, 1, 1, 0));
+    for (uint32_t c = 32; c < 127; ++c) font->Bake(c);
+    return font;
+}
+
+Font* Font::Default() { return Assets::Get<Font>("fonts/DejaVuSans"); }
+
+const Font::Glyph& Font::GetGlyph(uint32_t codepoint)
+{
+    auto it = glyphs_.find(codepoint);
+    if (it != glyphs_.end()) return it->second;
+    return Bake(codepoint);
+}
+
+float Font::Kerning(uint32_t left, uint32_t right) const
+{
+    return stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
+}
+
+const Font::Glyph& Font::Bake(uint32_t codepoint)
+{
+    stbtt_fontinfo& info = face_->info;
+    int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
+    if (index == 0 && codepoint != 0xFFFD && codepoint != '?') {
+        // Missing characters show the replacement glyph (or a question mark).
+        const Glyph& replacement = GetGlyph(stbtt_FindGlyphIndex(&info, 0xFFFD) ? 0xFFFD : '?');
+        return glyphs_[codepoint] = replacement;
+    }
+    Glyph g;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+    g.advance = advance * scale_;
+
+    const float pixelDistScale = 128.0f / SDF_PADDING;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale_, index, SDF_PADDING, 128, pixelDistScale, &w, &h, &xoff, &yoff);
+    if (sdf && w > 0 && h > 0) {
+        if (cursorX_ + w + 1 > ATLAS_SIZE) {
+            cursorX_ = 0;
+            cursorY_ += rowHeight_ + 1;
+            rowHeight_ = 0;
+        }
+        if (cursorY_ + h + 1 > ATLAS_SIZE) {
+            Log::Warning("Font '" + name + "': glyph atlas is full; character " + std::to_string(codepoint) + " is not drawn.");
+        } else {
+            // The bitmap's rows run top down; the atlas bottom up, so the glyph's top row goes highest.
+            std::vector<uint8_t>& px = texture_->pixels();
+            for (int y = 0; y < h; ++y) {
+                int ay = cursorY_ + (h - 1 - y);
+                for (int x = 0; x < w; ++x) {
+                    uint8_t* p = &px[(static_cast<size_t>(ay) * ATLAS_SIZE + cursorX_ + x) * 4];
+                    p[0] = p[1] = p[2] = 255;
+                    p[3] = sdf[y * w + x];
+                }
+            }
+            texture_->Apply();
+            const float size = static_cast<float>(ATLAS_SIZE);
+            g.uv = Rect(cursorX_ / size, cursorY_ / size, w / size, h / size);
+            // stb's offsets are from the pen to the bitmap's top left with y down.
+            g.box = Rect(static_cast<float>(xoff), static_cast<float>(-(yoff + h)), static_cast<float>(w),
+                         static_cast<float>(h));
+            g.visible = true;
+            cursorX_ += w + 1;
+            rowHeight_ = std::max(rowHeight_, h);
+        }
+    }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return glyphs_[codepoint] = g;
+}
+
+Font* Font::bold()
+{
+    if (!boldLooked_) {
+        boldLooked_ = true;
+        std::string assetName = Assets::NameOf<Font>(this);
+        if (!assetName.empty() && assetName.find("-Bold") == std::string::npos &&
+            std::filesystem::exists(Assets::PathOf(assetName + "-Bold.ttf"))) {
+            bold_ = Assets::Get<Font>(assetName + "-Bold");
+        }
+    }
+    return bold_ ? bold_ : this;
+}
+
+std::vector<uint32_t> DecodeUtf8(const std::string& text)
+{
+    std::vector<uint32_t> out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        uint32_t cp = c;
+        if (c >= 0x80) {
+            if ((c & 0xE0) == 0xC0) {
+                extra = 1;
+                cp = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                extra = 2;
+                cp = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                extra = 3;
+                cp = c & 0x07;
+            } else {
+                extra = -1;
+            }
+        }
+        bool ok = extra >= 0;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if (i + k >= n || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+namespace {
+struct FontLoaderRegistrar
+{
+    FontLoaderRegistrar()
+    {
+        Assets::RegisterLoader<Font>([](const std::string& name) { return Font::Load(Assets::PathOf(name + ".ttf").string()); });
+    }
+} fontLoaderRegistrar;
+} // namespace
+
+} // namespace Engine

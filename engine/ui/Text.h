@@ -1,0 +1,84 @@
+#pragma once
+
+#include "engine/content/FieldVisitor.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class FontStyle { Normal, Bold };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+/// How a text is set: the settings a label gives, independent of any object (measuring, tests).
+struct TextSettings
+{
+    Font* font = nullptr;
+    int fontSize = 14;          // reference pixels from line top to line top at lineSpacing 1 (about)
+    float lineSpacing = 1;      // multiple of the font's line height
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+};
+
+/// A text set into lines: glyph quads relative to the rectangle, and the measured size.
+struct TextLayout
+{
+    struct Line
+    {
+        std::string text; // the characters on the line (UTF-8), without the break
+        float width = 0;  // reference pixels
+        float baseline = 0;
+    };
+    std::vector<Line> lines;
+    std::vector<UIQuad> glyphs;
+    float width = 0;  // widest line
+    float height = 0; // all lines, before truncation
+    bool truncated = false;
+
+    /// Sets `text` into the rectangle: breaks on "\n" and, when wrapping, between words (inside a word
+    /// only when it is wider than the line); aligns lines; drops lines below the rectangle when truncating.
+    static TextLayout Build(const std::string& text, const TextSettings& settings, Rect rect, Color color);
+};
+
+/// A text label drawn with signed-distance-field glyphs.
+class Text : public Graphic
+{
+public:
+    std::string text;
+    /// Null: the game's default font.
+    Font* font = nullptr;
+    int fontSize = 14;
+    FontStyle fontStyle = FontStyle::Normal;
+    float lineSpacing = 1;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+
+    /// The font actually used (style and default applied).
+    Font* ResolvedFont() const;
+    TextSettings settings() const;
+    /// Width the text needs on one line per paragraph, reference pixels.
+    float preferredWidth() const;
+    /// Height the text needs at the rectangle's width.
+    float preferredHeight() const;
+    /// The current layout in the rectangle.
+    TextLayout Layout() const;
+
+    const Texture* mainTexture() const override;
+    UIQuadMode quadMode() const override { return UIQuadMode::DistanceField; }
+    void PopulateQuads(std::vector<UIQuad>& out) const override;
+    void Fields(FieldVisitor& v) override;
+};
+
+} // namespace Engine
+
+SUDSFIRE_ENUM_NAMES(Engine::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+SUDSFIRE_ENUM_NAMES(Engine::FontStyle, "Normal", "Bold")
+SUDSFIRE_ENUM_NAMES(Engine::HorizontalWrapMode, "Wrap", "Overflow")
+SUDSFIRE_ENUM_NAMES(Engine::VerticalWrapMode, "Truncate", "Overflow")

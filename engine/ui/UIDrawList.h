@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/base/Math.h"
+
+#include <vector>
+
+namespace Engine {
+
+class Texture;
+
+/// How a UI quad's texture is read.
+enum class UIQuadMode
+{
+    Textured,     // texture colour times the quad colour
+    DistanceField // texture alpha is a signed distance field with the edge at 0.5 (text)
+};
+
+/// One quad in a graphic's own rectangle space (local units), before transform, tint and clipping.
+struct UIQuad
+{
+    Vector2 positions[4]; // bottom left, bottom right, top right, top left
+    Vector2 uvs[4];       // texture coordinates, origin bottom left
+    Color color = Color::white();
+
+    /// An axis-aligned quad.
+    static UIQuad Make(Rect r, Rect uv, Color color);
+};
+
+/// One quad ready for the screen: corners in screen pixels (origin bottom left), final colour, texture and
+/// clipping. A null texture draws the plain colour.
+struct UIScreenQuad
+{
+    Vector2 corners[4]; // bottom left, bottom right, top right, top left
+    Vector2 uvs[4];
+    Color color;
+    const Texture* texture = nullptr;
+    UIQuadMode mode = UIQuadMode::Textured;
+    bool clipped = false;
+    Rect clipRect; // screen pixels; only when clipped
+};
+
+/// Everything the canvases draw this frame, back to front.
+struct UIDrawList
+{
+    std::vector<UIScreenQuad> quads;
+    void Clear() { quads.clear(); }
+};
+
+} // namespace Engine
