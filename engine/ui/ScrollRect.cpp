@@ -154,7 +154,8 @@ void ScrollRect::OnBeginDrag(PointerEventData& eventData)
 {
     if (!isActiveAndEnabled() || !content) return;
     dragging_ = true;
-    pointerStart_ = ScreenToView(eventData.position);
+    // From where the pointer went down, so that the content stays under the finger past the drag threshold.
+    pointerStart_ = ScreenToView(eventData.pressPosition);
     contentStart_ = content->anchoredPosition();
     previousPosition_ = contentStart_;
 }

@@ -1,0 +1,135 @@
+#include "tests/engine/ui/UITestSupport.h"
+
+#include "engine/render/Texture.h"
+
+namespace Engine::Testing {
+namespace {
+
+class TextTest : public UIFixture
+{
+protected:
+    void SetUp() override
+    {
+        UIFixture::SetUp();
+        font = Font::Default();
+        ASSERT_NE(font, nullptr);
+        settings.font = font;
+        settings.fontSize = 48; // base size: metrics in font pixels
+    }
+    float Width(const std::string& s)
+    {
+        TextSettings one = settings;
+        one.horizontalOverflow = HorizontalWrapMode::Overflow;
+        one.verticalOverflow = VerticalWrapMode::Overflow;
+        return TextLayout::Build(s, one, Rect(), Color::white()).width;
+    }
+    Font* font = nullptr;
+    TextSettings settings;
+};
+
+TEST_F(TextTest, MeasuresScaleWithTheFontSize)
+{
+    float w = Width("HELLO");
+    EXPECT_GT(w, 100);
+    EXPECT_LT(w, 200);
+    settings.fontSize = 24;
+    EXPECT_NEAR(Width("HELLO"), w / 2, 0.01f);
+    EXPECT_GT(Width("WW"), Width("ii"));
+    // Glyph quads come from the atlas.
+    TextLayout layout = TextLayout::Build("Hi", settings, Rect(0, 0, 500, 100), Color::white());
+    EXPECT_EQ(layout.glyphs.size(), 2u);
+    EXPECT_GT(layout.glyphs[0].uvs[2].x, layout.glyphs[0].uvs[0].x);
+}
+
+TEST_F(TextTest, BreaksOnNewlinesAndWrapsBetweenWords)
+{
+    const float space = Width("a a") - Width("aa");
+    const float lineHeight = font->lineHeight();
+    struct Case
+    {
+        const char* text;
+        float width; // rectangle width; 0: no wrapping
+        std::vector<std::string> lines;
+    };
+    float twoWords = Width("GET 100");
+    const Case CASES[] = {
+        {"GET\n100", 0, {"GET", "100"}},
+        {"GET 100", twoWords + 1, {"GET 100"}},
+        {"GET 100", twoWords - 1, {"GET", "100"}},
+        {"ONE TWO THREE", Width("ONE TWO") + space * 0.5f, {"ONE TWO", "THREE"}},
+        {"A\n\nB", 0, {"A", "", "B"}},
+        {"WWWWWW", Width("WWW") + 1, {"WWW", "WWW"}},
+    };
+    for (const Case& c : CASES) {
+        TextSettings s = settings;
+        s.horizontalOverflow = c.width > 0 ? HorizontalWrapMode::Wrap : HorizontalWrapMode::Overflow;
+        s.verticalOverflow = VerticalWrapMode::Overflow;
+        TextLayout layout = TextLayout::Build(c.text, s, Rect(0, 0, c.width, 100), Color::white());
+        ASSERT_EQ(layout.lines.size(), c.lines.size()) << c.text;
+        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(layout.lines[i].text, c.lines[i]) << c.text;
+        EXPECT_NEAR(layout.height, lineHeight * c.lines.size(), 0.01f) << c.text;
+    }
+}
+
+TEST_F(TextTest, AlignsLinesAndTruncatesWhatDoesNotFit)
+{
+    const Rect rect(0, 0, 600, font->lineHeight() * 2.5f);
+    const float w = Width("AB");
+    struct Case
+    {
+        TextAnchor alignment;
+        float left;     // x of the first line
+        float topLine;  // baseline of the first line relative to the rectangle's top
+    };
+    settings.verticalOverflow = VerticalWrapMode::Overflow;
+    TextLayout upper = TextLayout::Build("AB", settings, rect, Color::white());
+    ASSERT_EQ(upper.lines.size(), 1u);
+    const float upperBaseline = upper.lines[0].baseline;
+    EXPECT_LT(upperBaseline, rect.yMax());
+    EXPECT_GT(upperBaseline, rect.yMax() - font->lineHeight());
+
+    settings.alignment = TextAnchor::MiddleCenter;
+    TextLayout middle = TextLayout::Build("AB", settings, rect, Color::white());
+    EXPECT_NEAR(middle.glyphs[0].positions[0].x - upper.glyphs[0].positions[0].x, (600 - w) / 2, 0.01f);
+    EXPECT_NEAR(upperBaseline - middle.lines[0].baseline, (rect.height - font->lineHeight()) / 2, 0.01f);
+
+    settings.alignment = TextAnchor::LowerRight;
+    TextLayout lower = TextLayout::Build("AB", settings, rect, Color::white());
+    EXPECT_NEAR(lower.glyphs[0].positions[0].x - upper.glyphs[0].positions[0].x, 600 - w, 0.01f);
+
+    settings.alignment = TextAnchor::UpperLeft;
+    settings.verticalOverflow = VerticalWrapMode::Truncate;
+    TextLayout truncated = TextLayout::Build("1\n2\n3", settings, rect, Color::white());
+    EXPECT_EQ(truncated.lines.size(), 2u);
+    EXPECT_TRUE(truncated.truncated);
+}
+
+TEST_F(TextTest, TextLabelsReportPreferredSizesAndDrawWithTheDistanceField)
+{
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rt = MakeRect("Label", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 200});
+    Text* text = rt->gameObject()->AddComponent<Text>();
+    text->fontSize = 40;
+    text->text = "LEVEL 7";
+    EXPECT_NEAR(text->preferredWidth(), Width("LEVEL 7") * 40 / 48, 0.01f);
+    text->text = "LEVEL 7 LEVEL 8 LEVEL 9";
+    EXPECT_NEAR(text->preferredHeight(), 2 * font->lineHeight() * 40 / 48, 0.01f);
+
+    UIDrawList list;
+    CanvasSystem::BuildDrawList(list);
+    ASSERT_FALSE(list.quads.empty());
+    EXPECT_EQ(list.quads[0].mode, UIQuadMode::DistanceField);
+    EXPECT_EQ(list.quads[0].texture, static_cast<const Texture*>(font->texture()));
+
+    text->fontStyle = FontStyle::Bold;
+    EXPECT_NE(text->ResolvedFont(), font);
+    EXPECT_GT(text->preferredWidth(), 0);
+
+    // Characters outside the baked set are added on first use; unknown ones show a replacement.
+    EXPECT_TRUE(font->GetGlyph(0x00E9).visible); // é
+    EXPECT_EQ(DecodeUtf8("\xC3\xA9x"), (std::vector<uint32_t>{0xE9, 'x'}));
+    EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));
+}
+
+} // namespace
+} // namespace Engine::Testing
