@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Registry.h"
 #include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
@@ -388,5 +389,7 @@ struct SpriteLoaderRegistrar
     SpriteLoaderRegistrar() { Assets::RegisterLoader<Sprite>(&LoadSprite); }
 } spriteLoaderRegistrar;
 } // namespace
+
+REGISTER_CONTENT_FOLDER("sprites", Sprite);
 
 } // namespace Engine
