@@ -61,7 +61,7 @@ void RenderFrame(benchmark::State& state, bool instancing)
     BuildScene();
     RenderSettings::instancing = instancing;
     ForwardRenderer renderer;
-    renderer.SetCanvasDraw(&DrawCanvas);
+    ForwardRenderer::SetCanvasDraw(&DrawCanvas);
     // Warm up: uploads of meshes and textures, shader compilation.
     for (int i = 0; i < 3; ++i) renderer.RenderFrame(false);
     glFinish();
@@ -79,6 +79,7 @@ void RenderFrame(benchmark::State& state, bool instancing)
     state.counters["skinnedDraws"] = s.skinnedDraws;
     state.counters["particles"] = s.particles;
     state.counters["canvasQuads"] = s.canvasQuads;
+    ForwardRenderer::SetCanvasDraw(nullptr);
     Application::Reset();
 }
 

@@ -447,6 +447,17 @@ void ForwardRenderer::Uninstall()
 
 ForwardRenderer* ForwardRenderer::instance() { return installed; }
 
+namespace {
+ForwardRenderer::CanvasDraw& CanvasHook()
+{
+    static ForwardRenderer::CanvasDraw hook;
+    return hook;
+}
+} // namespace
+
+void ForwardRenderer::SetCanvasDraw(CanvasDraw draw) { CanvasHook() = std::move(draw); }
+const ForwardRenderer::CanvasDraw& ForwardRenderer::canvasDraw() { return CanvasHook(); }
+
 ForwardRenderer::ForwardRenderer() : gpu_(std::make_unique<Gpu>()) {}
 
 ForwardRenderer::~ForwardRenderer()
@@ -864,7 +875,7 @@ void ForwardRenderer::DrawCanvas()
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     canvas_.Begin(w, h, true);
-    if (canvasDraw_) canvasDraw_(canvas_);
+    if (const CanvasDraw& draw = CanvasHook()) draw(canvas_);
     canvas_.ClearClipRect();
     if (showFps) {
         char text[64];
@@ -906,7 +917,7 @@ void ForwardRenderer::RenderFrame(bool present)
     if (!Internal::GLDevice::available()) {
         // Headless: the canvas still sees its frame so layouts can be counted.
         canvas_.Begin(Screen::width(), Screen::height(), false);
-        if (canvasDraw_) canvasDraw_(canvas_);
+        if (const CanvasDraw& draw = CanvasHook()) draw(canvas_);
         canvas_.End();
         stats_.canvasQuads = canvas_.quadCount();
         stats_.cpuMilliseconds = (Now() - start) * 1000.0;

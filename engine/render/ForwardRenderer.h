@@ -94,8 +94,10 @@ public:
     ~ForwardRenderer() override;
 
     using CanvasDraw = std::function<void(CanvasBatch&)>;
-    /// Called last in every frame with the 2D batch (the UI canvas). One callback; set none to remove it.
-    void SetCanvasDraw(CanvasDraw draw) { canvasDraw_ = std::move(draw); }
+    /// Called last in every drawn frame with the 2D batch (the UI canvas). One callback for the process, kept
+    /// whether or not a renderer is installed (headless runs draw nothing); set none to remove it.
+    static void SetCanvasDraw(CanvasDraw draw);
+    static const CanvasDraw& canvasDraw();
     /// Draws the frame-rate counter in the top left corner.
     bool showFps = false;
 
@@ -124,7 +126,6 @@ private:
     std::unique_ptr<Gpu> gpu_;
     std::vector<DrawItem> items_;
     std::vector<Matrix4x4> skinPalette_;
-    CanvasDraw canvasDraw_;
     CanvasBatch canvas_;
     FrameStats stats_;
     FrameStats previousStats_; // what the overlay shows

@@ -45,6 +45,7 @@ protected:
 
     void TearDown() override
     {
+        ForwardRenderer::SetCanvasDraw(nullptr);
         renderer.reset();
         HeadlessFixture::TearDown();
     }
@@ -158,7 +159,7 @@ TEST_F(RenderPixelTest, RenderTextureShowsWhatItsCameraSees)
     auto screenMaterial = MakeMaterial(Color::white(), ShaderType::Unlit);
     screenMaterial->mainTexture = preview->targetTexture;
     MakeMeshObject("Screen", std::make_shared<Mesh>(MeshBuilder::Quad(2, 2)), screenMaterial, Vector3::zero());
-    renderer->SetCanvasDraw([&](CanvasBatch& batch) {
+    ForwardRenderer::SetCanvasDraw([&](CanvasBatch& batch) {
         batch.DrawQuad(preview->targetTexture.get(), Rect(10, 10, 60, 60), Color::white());
     });
     Render("render_texture");
@@ -248,6 +249,39 @@ TEST_F(RenderPixelTest, DirectionalLightCastsAShadowAndDistanceFadesIntoFog)
     EXPECT_NEAR(fogged.b, fog.b * 255, 3) << fogged;
 }
 
+// The 2D layer: drawn over the 3D view, clipped where asked, one call per run of quads with one texture.
+TEST_F(RenderPixelTest, CanvasQuadsDrawLastClippedAndBatchedByTexture)
+{
+    Camera* camera = MakeCamera({0, 0, -4}, Vector3::zero());
+    camera->backgroundColor = Color::black();
+    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box({3, 3, 3})), MakeMaterial(Color::red(), ShaderType::Unlit),
+                   Vector3::zero());
+    auto a = std::make_shared<Texture2D>(2, 2, Color::white());
+    auto b = std::make_shared<Texture2D>(2, 2, Color::white());
+    int runCalls = 0;
+    ForwardRenderer::SetCanvasDraw([&](CanvasBatch& batch) {
+        // Over the box in the middle: the canvas wins.
+        batch.DrawQuad(a.get(), Rect(250, 460, 40, 40), Color::blue());
+        // Clipped to the lower left 100 x 100.
+        batch.SetClipRect(Rect(0, 0, 100, 100));
+        batch.DrawQuad(nullptr, Rect(0, 0, 300, 300), Color::green());
+        batch.ClearClipRect();
+        for (int i = 0; i < 6; ++i) batch.DrawQuad(a.get(), Rect(400 + i * 10.0f, 900, 8, 8), Color::white());
+        int before = batch.drawCalls();
+        batch.Flush();
+        runCalls = batch.drawCalls() - before;
+        for (int i = 0; i < 6; ++i) batch.DrawQuad((i % 2 ? a : b).get(), Rect(400 + i * 10.0f, 880, 8, 8), Color::white());
+    });
+    Render("canvas");
+    Pixel middle = Centre();
+    EXPECT_GT(middle.b, 200) << middle;
+    EXPECT_LT(middle.r, 40) << middle;
+    EXPECT_GT(At(50, 50).g, 200);
+    EXPECT_LT(At(150, 150).g, 40) << "outside the clip rectangle";
+    EXPECT_EQ(runCalls, 1) << "six quads of one texture are one call";
+    EXPECT_EQ(renderer->stats().canvasQuads, 14);
+}
+
 // The game's effects as content describes them: an emotion face pops up where it was spawned.
 TEST_F(RenderPixelTest, ContentEffectsDrawTheirParticles)
 {
@@ -319,9 +353,10 @@ TEST_F(GlesRenderTest, ShadersCompileAndALitShadowedFrameDrawsOnOpenGlEs)
     MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(10, 10)), MakeMaterial(Color::white()), {0, -0.5f, 0});
     MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()), Vector3::zero());
     MakeHumanoid("Body", {1.5f, -0.5f, 0}, MakeMaterial(Color::white()));
-    renderer.SetCanvasDraw([](CanvasBatch& batch) { batch.DrawQuad(nullptr, Rect(0, 0, 8, 8), Color::green()); });
+    ForwardRenderer::SetCanvasDraw([](CanvasBatch& batch) { batch.DrawQuad(nullptr, Rect(0, 0, 8, 8), Color::green()); });
     renderer.RenderFrame(false);
     for (const auto& e : errors.entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
+    ForwardRenderer::SetCanvasDraw(nullptr);
     int w = 0, h = 0;
     std::vector<uint8_t> pixels = renderer.ReadFramePixels(w, h);
     ASSERT_EQ(w, 128);
