@@ -25,20 +25,67 @@ Json FloatJson(float value)
 
 Json DoubleJson(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
+// Writes the compact JSON text directly: one member per field, in field order. Text that needs more than
+// plain copying, and floats, go through the JSON library so that the output is the same as its dump().
 class JsonWriter final : public SaveFields
 {
 public:
-    Json object = Json::object();
+    std::string text = "{";
 
-    void operator()(const char* name, int32_t& value) override { object[name] = value; }
-    void operator()(const char* name, int64_t& value) override { object[name] = value; }
-    void operator()(const char* name, float& value) override { object[name] = FloatJson(value); }
-    void operator()(const char* name, double& value) override { object[name] = DoubleJson(value); }
-    void operator()(const char* name, bool& value) override { object[name] = value; }
-    void operator()(const char* name, std::string& value) override { object[name] = value; }
+    void operator()(const char* name, int32_t& value) override { Number(name, value); }
+    void operator()(const char* name, int64_t& value) override { Number(name, value); }
+    void operator()(const char* name, float& value) override { Raw(name, FloatJson(value).dump()); }
+    void operator()(const char* name, double& value) override { Raw(name, DoubleJson(value).dump()); }
+    void operator()(const char* name, bool& value) override { Raw(name, value ? "true" : "false"); }
+    void operator()(const char* name, std::string& value) override { Text(name, value); }
     void operator()(const char* name, std::optional<std::string>& value) override
     {
-        object[name] = value ? Json(*value) : Json(nullptr);
+        if (value)
+            Text(name, *value);
+        else
+            Raw(name, "null");
+    }
+
+    std::string Finish() { return text + "}"; }
+
+private:
+    void Name(const char* name)
+    {
+        if (text.size() > 1) text += ',';
+        AppendString(name);
+        text += ':';
+    }
+    void Raw(const char* name, std::string_view value)
+    {
+        Name(name);
+        text += value;
+    }
+    template <class Integer>
+    void Number(const char* name, Integer value)
+    {
+        Name(name);
+        char digits[24];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        text.append(digits, end);
+    }
+    void Text(const char* name, std::string_view value)
+    {
+        Name(name);
+        AppendString(value);
+    }
+    void AppendString(std::string_view value)
+    {
+        bool plain = true;
+        for (char c : value)
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80)
+                plain = false;
+        if (plain) {
+            text += '"';
+            text += value;
+            text += '"';
+        } else {
+            text += Json(std::string(value)).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
     }
 };
 
@@ -139,7 +186,7 @@ std::string ToSaveJson(const ISaveObject& object)
     JsonWriter writer;
     // Fields is one list for reading and writing; writing only reads the fields.
     const_cast<ISaveObject&>(object).Fields(writer);
-    return writer.object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return writer.Finish();
 }
 
 bool FromSaveJson(ISaveObject& object, std::string_view json, std::string* error)
