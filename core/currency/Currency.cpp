@@ -5,6 +5,7 @@
 #include "core/pool/Pool.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Sprite.h"
 
 namespace Lumora {
 

@@ -12,6 +12,7 @@
 namespace Engine {
 class AudioClip;
 class GameObject;
+class Sprite;
 } // namespace Engine
 
 namespace Lumora {
@@ -64,8 +65,7 @@ public:
     };
 
     Type currencyType = Type::Money;
-    /// The icon shown next to prices and balances: the content name of its sprite image.
-    std::string icon;
+    Engine::Sprite* icon = nullptr;      // shown next to prices and balances
     Engine::GameObject* model = nullptr; // 3D model of the currency; the template of its pool
     bool displayAlways = false;          // authored display flag
     FloatingCloudCase floatingCloud;
@@ -76,7 +76,7 @@ public:
     void Fields(Engine::FieldVisitor& v);
 
     Type CurrencyType() const { return currencyType; }
-    const std::string& Icon() const { return icon; }
+    Engine::Sprite* Icon() const { return icon; }
     Engine::GameObject* Model() const { return model; }
     bool DisplayAlways() const { return displayAlways; }
     /// The pool of the model, made by Initialise (none before).

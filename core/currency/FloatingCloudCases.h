@@ -8,6 +8,7 @@
 namespace Engine {
 class AudioClip;
 class GameObject;
+class Sprite;
 } // namespace Engine
 
 namespace Lumora {
@@ -17,7 +18,7 @@ struct FloatingCloudSettings
 {
     std::string name;                                   // the case's name: the currency type's name
     Engine::GameObject* specialTemplate = nullptr;      // a custom effect object, or none
-    std::string icon;                                   // sprite used when there is no custom object
+    Engine::Sprite* icon = nullptr;                     // sprite used when there is no custom object
     Engine::Vector2 iconSize = {100.0f, 100.0f};        // canvas units
     float radius = 200.0f;                              // spread of the icons, canvas units
     const Engine::AudioClip* appearAudioClip = nullptr;

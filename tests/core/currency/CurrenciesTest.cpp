@@ -4,6 +4,7 @@
 #include "core/pool/Pool.h"
 #include "core/save/SaveController.h"
 #include "engine/content/Assets.h"
+#include "engine/ui/Sprite.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ protected:
         std::filesystem::remove(Serializer::PersistentDataPath() + "save");
         SaveController::Initialise(false, false, 0.0f);
         database.currencies.resize(1);
-        database.currencies[0].icon = "sprites/coin";
+        database.currencies[0].icon = &coin;
         database.currencies[0].floatingCloud.addToCloud = true;
         FloatingCloudCases::Clear();
     }
@@ -85,6 +86,7 @@ protected:
         return controller;
     }
 
+    Engine::Sprite coin;
     CurrenciesDatabase database;
 };
 
@@ -182,7 +184,7 @@ TEST_F(CurrenciesTest, InitialiseMakesThePoolAndTheFloatingCloudCase)
     EXPECT_EQ(money.Pool()->ObjectsContainer(), nullptr);
     const FloatingCloudSettings* cloud = FloatingCloudCases::Find("Money");
     ASSERT_TRUE(cloud);
-    EXPECT_EQ(cloud->icon, "sprites/coin");
+    EXPECT_EQ(cloud->icon, &coin);
     EXPECT_EQ(cloud->iconSize, Engine::Vector2(100, 100));
 }
 
@@ -203,4 +205,6 @@ TEST_F(CurrenciesTest, TheGamesDatabaseHasOneMoneyEntry)
     ASSERT_EQ(games->currencies.size(), 1u);
     EXPECT_EQ(games->currencies[0].CurrencyType(), Currency::Type::Money);
     EXPECT_TRUE(games->currencies[0].floatingCloud.AddToCloud());
+    ASSERT_TRUE(games->currencies[0].Icon());
+    EXPECT_EQ(games->currencies[0].Icon()->name, "sprites/coin");
 }
