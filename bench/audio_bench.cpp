@@ -83,7 +83,8 @@ void CheckSameOutput(int count)
     PlainSum(RenderSeparately(count), summed);
     for (size_t i = 0; i < mixed.size(); i++) {
         if (std::fabs(mixed[i] - summed[i]) > 1e-5f) {
-            std::fprintf(stderr, "audio_bench: mixer and plain sum differ at %zu: %f vs %f\n", i, mixed[i], summed[i]);
+            std::fprintf(stderr, "audio_bench: mixer and plain sum differ at %zu: %f vs %f\n", i, mixed[i],
+                         summed[i]);
             std::abort();
         }
     }

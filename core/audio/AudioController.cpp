@@ -37,8 +37,9 @@ bool SettingsReady()
     static bool warned = false;
     if (!warned) {
         warned = true;
-        Engine::Log::Warning("[AudioController]: the preference settings are not initialised; using volume 1 and "
-                             "vibration on. Put the preference settings module before the audio module.");
+        Engine::Log::Warning(
+            "[AudioController]: the preference settings are not initialised; using volume 1 and "
+            "vibration on. Put the preference settings module before the audio module.");
     }
     return false;
 }
@@ -93,8 +94,9 @@ void AudioController::Init(const AudioSettings* settings, Engine::GameObject* ta
         return;
     }
     if (!settings) {
-        Engine::Log::Error("[AudioController]: Audio Settings is NULL! Please assign audio settings scriptable on "
-                           "Audio Controller script.");
+        Engine::Log::Error(
+            "[AudioController]: Audio Settings is NULL! Please assign audio settings scriptable on "
+            "Audio Controller script.");
         return;
     }
 
@@ -107,7 +109,8 @@ void AudioController::Init(const AudioSettings* settings, Engine::GameObject* ta
     musicAudioClips = std::move(collector.clips);
 
     target_.Reset(targetGameObject ? targetGameObject : gameObject());
-    for (int i = 0; i < AUDIO_SOURCES_AMOUNT; i++) AddAudioSource();
+    for (int i = 0; i < AUDIO_SOURCES_AMOUNT; i++)
+        AddAudioSource();
 
     vibrationState = StoredVibration();
     volume = StoredVolume();
@@ -153,14 +156,16 @@ void AudioController::Play(const AudioClip* clip, float volumePercentage, float 
     }
     AudioController* controller = instance_.Get();
     if (!controller) {
-        Engine::Log::Error("[AudioController]: not initialised; add the audio controller module to the start-up "
-                           "modules before playing '" +
-                           clip->name() + "'");
+        Engine::Log::Error(
+            "[AudioController]: not initialised; add the audio controller module to the start-up "
+            "modules before playing '" +
+            clip->name() + "'");
         return;
     }
     AudioSource* source = controller->GetFreeSource();
     if (!source) {
-        Engine::Log::Error("[AudioController]: the audio target object is gone; cannot play '" + clip->name() + "'");
+        Engine::Log::Error("[AudioController]: the audio target object is gone; cannot play '" +
+                           clip->name() + "'");
         return;
     }
     SetSourceDefaultSettings(*source, type);
@@ -194,9 +199,11 @@ void AudioController::SetVolume(float value)
     StoreVolume(value);
     volume = value;
     if (AudioController* controller = instance_.Get()) {
-        for (auto* list : {&controller->activeSounds_, &controller->activeMusic_, &controller->customSources_}) {
+        for (auto* list :
+             {&controller->activeSounds_, &controller->activeMusic_, &controller->customSources_}) {
             DropDead(*list);
-            for (const Ref<AudioSource>& source : *list) source->SetVolume(value);
+            for (const Ref<AudioSource>& source : *list)
+                source->SetVolume(value);
         }
     }
     OnVolumeChanged.Invoke(value);

@@ -6,7 +6,11 @@
 namespace Lumora {
 
 /// What a pooled audio source is prepared for.
-enum class AudioType { Music = 0, Sound = 1 };
+enum class AudioType
+{
+    Music = 0,
+    Sound = 1
+};
 
 /// The music clips. Every clip field of this record joins the random-music list.
 struct Music

@@ -38,13 +38,14 @@ AudioClipResult LoadWav(const std::string& path, std::string name)
     }
 
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels, spec.freq) <
-        0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
+                          spec.freq) < 0) {
         SDL_FreeWAV(buffer);
         result.error = path + ": unsupported sample format: " + SDL_GetError();
         return result;
     }
-    std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
+    std::vector<Uint8> work(static_cast<size_t>(length) *
+                            static_cast<size_t>(cvt.len_mult > 0 ? cvt.len_mult : 1));
     SDL_memcpy(work.data(), buffer, length);
     SDL_FreeWAV(buffer);
     cvt.buf = work.data();
@@ -71,7 +72,8 @@ Result<std::unique_ptr<AudioClip>> LoadClipAsset(const std::string& name)
         return std::move(made.clip);
     }
     if (!std::filesystem::exists(recipePath, ec))
-        return ContentError{name, "", "no audio clip (looked for " + wav.string() + " and " + recipePath.string() + ")"};
+        return ContentError{
+            name, "", "no audio clip (looked for " + wav.string() + " and " + recipePath.string() + ")"};
     Result<nlohmann::json> recipe = Assets::ReadJson(name + ".json");
     if (!recipe) return recipe.error();
     AudioClipResult made = Synth::Render(recipe.value(), name);

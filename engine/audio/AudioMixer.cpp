@@ -69,7 +69,8 @@ bool AudioMixer::OpenDevice()
     // No allowed changes: SDL converts our format to whatever the card wants.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id == 0) {
-        Log::Info(std::string("[Audio]: cannot open the audio device (") + SDL_GetError() + "), playing silently");
+        Log::Info(std::string("[Audio]: cannot open the audio device (") + SDL_GetError() +
+                  "), playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlAudioInitialised_ = false;
         return false;
@@ -113,7 +114,8 @@ void AudioMixer::Advance(double seconds)
         // After an underrun (or at the start) put a little silence ahead, so the next late frame
         // does not crackle.
         if (queued == 0) {
-            std::vector<float> silence(static_cast<size_t>(DEVICE_CUSHION_SECONDS * SAMPLE_RATE) * CHANNELS, 0.0f);
+            std::vector<float> silence(static_cast<size_t>(DEVICE_CUSHION_SECONDS * SAMPLE_RATE) * CHANNELS,
+                                       0.0f);
             SDL_QueueAudio(sdlDevice_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
             queued = static_cast<Uint32>(silence.size() * sizeof(float));
         }
@@ -136,7 +138,8 @@ void AudioMixer::Mix(float* out, int frames)
         MixVoice(voice, out, frames, gain);
     }
     // The device takes -1..1; several loud voices at once clip rather than wrap.
-    for (int i = 0; i < frames * CHANNELS; i++) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (int i = 0; i < frames * CHANNELS; i++)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
@@ -278,7 +281,8 @@ const AudioClip* AudioMixer::GetClip(VoiceId id) const
 
 void AudioMixer::SetVolume(VoiceId id, float volume)
 {
-    if (Voice* voice = Find(id)) voice->volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    if (Voice* voice = Find(id))
+        voice->volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
 }
 
 float AudioMixer::GetVolume(VoiceId id) const
@@ -289,7 +293,8 @@ float AudioMixer::GetVolume(VoiceId id) const
 
 void AudioMixer::SetPitch(VoiceId id, float pitch)
 {
-    if (Voice* voice = Find(id)) voice->pitch = std::isfinite(pitch) ? std::clamp(pitch, -MAX_PITCH, MAX_PITCH) : 1.0f;
+    if (Voice* voice = Find(id))
+        voice->pitch = std::isfinite(pitch) ? std::clamp(pitch, -MAX_PITCH, MAX_PITCH) : 1.0f;
 }
 
 float AudioMixer::GetPitch(VoiceId id) const

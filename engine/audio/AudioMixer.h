@@ -31,7 +31,11 @@ public:
     static constexpr int CHANNELS = 2;        // interleaved left, right
     static constexpr float MAX_PITCH = 3.0f;  // pitch is clamped to -MAX_PITCH..MAX_PITCH
 
-    enum class Device { Null, Sdl };
+    enum class Device
+    {
+        Null,
+        Sdl
+    };
 
     /// The process-wide mixer (null device until `OpenDevice` succeeds). It advances itself at the end of
     /// every frame of the frame loop by that frame's real (unscaled) time.
@@ -69,13 +73,13 @@ public:
 
     void SetClip(VoiceId id, const AudioClip* clip); // stops the voice
     const AudioClip* GetClip(VoiceId id) const;
-    void SetVolume(VoiceId id, float volume);        // 0..1
+    void SetVolume(VoiceId id, float volume); // 0..1
     float GetVolume(VoiceId id) const;
-    void SetPitch(VoiceId id, float pitch);          // playback speed; negative plays backwards
+    void SetPitch(VoiceId id, float pitch); // playback speed; negative plays backwards
     float GetPitch(VoiceId id) const;
     void SetLoop(VoiceId id, bool loop);
     bool GetLoop(VoiceId id) const;
-    void SetMute(VoiceId id, bool mute);             // silent but still advancing
+    void SetMute(VoiceId id, bool mute); // silent but still advancing
     bool GetMute(VoiceId id) const;
     /// Starts the clip from its start (its end when the pitch is negative); nothing without a clip.
     void Play(VoiceId id);

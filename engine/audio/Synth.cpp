@@ -15,8 +15,21 @@ constexpr double TWO_PI = 6.283185307179586;
 // Longer clips belong in WAV files; this also bounds what a bad recipe can allocate.
 constexpr double MAX_CLIP_SECONDS = 60.0;
 
-enum class Wave { Sine, Square, Triangle, Saw, Noise };
-enum class FilterType { None, Lowpass, Highpass, Bandpass };
+enum class Wave
+{
+    Sine,
+    Square,
+    Triangle,
+    Saw,
+    Noise
+};
+enum class FilterType
+{
+    None,
+    Lowpass,
+    Highpass,
+    Bandpass
+};
 
 struct Envelope
 {
@@ -137,7 +150,8 @@ std::optional<double> NoteFrequency(const std::string& token)
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-void ReadNotes(Reader& reader, const nlohmann::json& notes, const std::string& path, Layer& layer, double start)
+void ReadNotes(Reader& reader, const nlohmann::json& notes, const std::string& path, Layer& layer,
+               double start)
 {
     double bpm = reader.Number(notes, path, "bpm", 120, 20, 1000);
     double step = reader.Number(notes, path, "step", 0.25, 1.0 / 64, 16);
@@ -148,7 +162,8 @@ void ReadNotes(Reader& reader, const nlohmann::json& notes, const std::string& p
 
     std::vector<std::string> tokens;
     std::istringstream words(pattern);
-    for (std::string token; words >> token;) tokens.push_back(token);
+    for (std::string token; words >> token;)
+        tokens.push_back(token);
     if (tokens.empty()) {
         reader.Fail(path + ".pattern", "expected at least one token");
         return;
@@ -174,8 +189,9 @@ void ReadNotes(Reader& reader, const nlohmann::json& notes, const std::string& p
                 std::optional<double> frequency =
                     part == "x" ? std::optional<double>(layer.frequency) : NoteFrequency(part);
                 if (!frequency) {
-                    reader.Fail(path + ".pattern", "token " + std::to_string(k) + " '" + token +
-                                                       "' is not a note (C4, F#3, Bb2), a chord (C4+E4), x, - or .");
+                    reader.Fail(path + ".pattern",
+                                "token " + std::to_string(k) + " '" + token +
+                                    "' is not a note (C4, F#3, Bb2), a chord (C4+E4), x, - or .");
                     return;
                 }
                 layer.notes.push_back({t, stepSeconds, *frequency});
@@ -194,12 +210,19 @@ Layer ReadLayer(Reader& reader, const nlohmann::json& json, const std::string& p
     }
     double nyquist = sampleRate / 2.0;
     std::string wave = reader.Text(json, path, "wave", "");
-    if (wave == "sine") layer.wave = Wave::Sine;
-    else if (wave == "square") layer.wave = Wave::Square;
-    else if (wave == "triangle") layer.wave = Wave::Triangle;
-    else if (wave == "saw") layer.wave = Wave::Saw;
-    else if (wave == "noise") layer.wave = Wave::Noise;
-    else reader.Fail(path + ".wave", "unknown wave '" + wave + "' (expected sine, square, triangle, saw or noise)");
+    if (wave == "sine")
+        layer.wave = Wave::Sine;
+    else if (wave == "square")
+        layer.wave = Wave::Square;
+    else if (wave == "triangle")
+        layer.wave = Wave::Triangle;
+    else if (wave == "saw")
+        layer.wave = Wave::Saw;
+    else if (wave == "noise")
+        layer.wave = Wave::Noise;
+    else
+        reader.Fail(path + ".wave",
+                    "unknown wave '" + wave + "' (expected sine, square, triangle, saw or noise)");
 
     double start = reader.Number(json, path, "start", 0, 0, MAX_CLIP_SECONDS);
     double duration = reader.Number(json, path, "duration", 0.1, 0, MAX_CLIP_SECONDS);
@@ -226,16 +249,22 @@ Layer ReadLayer(Reader& reader, const nlohmann::json& json, const std::string& p
     if (const nlohmann::json* filter = reader.Object(json, path, "filter")) {
         std::string at = path + ".filter";
         std::string type = reader.Text(*filter, at, "type", "lowpass");
-        if (type == "lowpass") layer.filter.type = FilterType::Lowpass;
-        else if (type == "highpass") layer.filter.type = FilterType::Highpass;
-        else if (type == "bandpass") layer.filter.type = FilterType::Bandpass;
-        else reader.Fail(at + ".type", "unknown filter '" + type + "' (expected lowpass, highpass or bandpass)");
+        if (type == "lowpass")
+            layer.filter.type = FilterType::Lowpass;
+        else if (type == "highpass")
+            layer.filter.type = FilterType::Highpass;
+        else if (type == "bandpass")
+            layer.filter.type = FilterType::Bandpass;
+        else
+            reader.Fail(at + ".type",
+                        "unknown filter '" + type + "' (expected lowpass, highpass or bandpass)");
         layer.filter.cutoff = reader.Number(*filter, at, "cutoff", 1000, 10, nyquist);
         layer.filter.cutoffEnd = reader.Number(*filter, at, "cutoffEnd", -1, 10, nyquist);
         layer.filter.q = reader.Number(*filter, at, "q", 0.707, 0.1, 50);
     }
     if (auto it = json.find("formants"); it != json.end()) {
-        if (!it->is_array()) reader.Fail(path + ".formants", "expected an array");
+        if (!it->is_array())
+            reader.Fail(path + ".formants", "expected an array");
         else {
             for (size_t i = 0; i < it->size(); i++) {
                 std::string at = path + ".formants[" + std::to_string(i) + "]";
@@ -245,7 +274,8 @@ Layer ReadLayer(Reader& reader, const nlohmann::json& json, const std::string& p
                     break;
                 }
                 layer.formants.push_back({reader.Number(f, at, "frequency", 800, 10, nyquist),
-                                          reader.Number(f, at, "q", 8, 0.1, 50), reader.Number(f, at, "gain", 1, 0, 10)});
+                                          reader.Number(f, at, "q", 8, 0.1, 50),
+                                          reader.Number(f, at, "gain", 1, 0, 10)});
             }
         }
     }
@@ -257,7 +287,8 @@ Layer ReadLayer(Reader& reader, const nlohmann::json& json, const std::string& p
 
     if (const nlohmann::json* notes = reader.Object(json, path, "notes"))
         ReadNotes(reader, *notes, path + ".notes", layer, start);
-    else layer.notes.push_back({start, duration, layer.frequency});
+    else
+        layer.notes.push_back({start, duration, layer.frequency});
     return layer;
 }
 
@@ -267,7 +298,8 @@ struct SvfState
     double ic1 = 0, ic2 = 0;
 
     // Returns {lowpass, bandpass normalised to unity at the centre, highpass}.
-    void Process(double input, double cutoff, double q, int sampleRate, double& low, double& band, double& high)
+    void Process(double input, double cutoff, double q, int sampleRate, double& low, double& band,
+                 double& high)
     {
         double g = std::tan(3.141592653589793 * std::min(cutoff, sampleRate * 0.49) / sampleRate);
         double k = 1.0 / q;
@@ -326,7 +358,8 @@ double EnvelopeAt(const Envelope& e, double t, double held)
         return e.sustain;
     };
     double level;
-    if (t < held) level = sustainPart(t);
+    if (t < held)
+        level = sustainPart(t);
     else {
         double releaseStart = sustainPart(held);
         double r = t - held;
@@ -381,23 +414,31 @@ void RenderNote(const Layer& layer, const Note& note, int sampleRate, uint32_t s
                 wobbleFrom = wobbleTo;
                 wobbleTo = wobble.Next();
             }
-            double smooth = wobbleFrom + (wobbleTo - wobbleFrom) * (0.5 - 0.5 * std::cos(3.141592653589793 * wobblePhase));
+            double smooth = wobbleFrom +
+                            (wobbleTo - wobbleFrom) * (0.5 - 0.5 * std::cos(3.141592653589793 * wobblePhase));
             f *= 1.0 + layer.jitter * smooth;
         }
         double dt = std::max(f, 0.0) / sampleRate;
 
         double s = 0;
         switch (layer.wave) {
-        case Wave::Sine: s = std::sin(TWO_PI * phase); break;
+        case Wave::Sine:
+            s = std::sin(TWO_PI * phase);
+            break;
         case Wave::Square:
             s = phase < layer.pulseWidth ? 1.0 : -1.0;
             s += PolyBlep(phase, dt);
             s -= PolyBlep(std::fmod(phase + 1.0 - layer.pulseWidth, 1.0), dt);
             break;
-        case Wave::Triangle: s = 4.0 * std::fabs(phase - 0.5) - 1.0; break;
-        case Wave::Saw: s = 2.0 * phase - 1.0 - PolyBlep(phase, dt); break;
+        case Wave::Triangle:
+            s = 4.0 * std::fabs(phase - 0.5) - 1.0;
+            break;
+        case Wave::Saw:
+            s = 2.0 * phase - 1.0 - PolyBlep(phase, dt);
+            break;
         case Wave::Noise:
-            if (f <= 0) s = noise.Next();
+            if (f <= 0)
+                s = noise.Next();
             else {
                 if (i == 0 || phase + dt >= 1.0) held = noise.Next();
                 s = held;
@@ -410,7 +451,8 @@ void RenderNote(const Layer& layer, const Note& note, int sampleRate, uint32_t s
         if (!formants.empty()) {
             double sum = 0, low, band, high;
             for (size_t k = 0; k < formants.size(); k++) {
-                formants[k].Process(s, layer.formants[k].frequency, layer.formants[k].q, sampleRate, low, band, high);
+                formants[k].Process(s, layer.formants[k].frequency, layer.formants[k].q, sampleRate, low,
+                                    band, high);
                 sum += band * layer.formants[k].gain;
             }
             s = sum;
@@ -418,7 +460,9 @@ void RenderNote(const Layer& layer, const Note& note, int sampleRate, uint32_t s
         if (layer.filter.type != FilterType::None) {
             double low, band, high;
             filter.Process(s, CutoffAt(layer.filter, note, t), layer.filter.q, sampleRate, low, band, high);
-            s = layer.filter.type == FilterType::Lowpass ? low : layer.filter.type == FilterType::Highpass ? high : band;
+            s = layer.filter.type == FilterType::Lowpass    ? low
+                : layer.filter.type == FilterType::Highpass ? high
+                                                            : band;
         }
         if (layer.drive > 0) s = std::tanh(s * (1.0 + layer.drive)) * driveNorm;
         out[first + i] += s * EnvelopeAt(layer.envelope, t, note.duration);
@@ -441,7 +485,8 @@ AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& n
     double normalize = reader.Number(recipe, "", "normalize", -1, 0, 1);
     std::vector<Layer> layers;
     auto it = recipe.find("layers");
-    if (it == recipe.end() || !it->is_array() || it->empty()) reader.Fail("layers", "expected a non-empty array");
+    if (it == recipe.end() || !it->is_array() || it->empty())
+        reader.Fail("layers", "expected a non-empty array");
     else {
         for (size_t i = 0; i < it->size() && reader.ok(); i++)
             layers.push_back(ReadLayer(reader, (*it)[i], "layers[" + std::to_string(i) + "]", sampleRate));
@@ -455,12 +500,13 @@ AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& n
     bool stereo = false;
     for (const Layer& layer : layers) {
         stereo = stereo || layer.pan != 0;
-        for (const Note& note : layer.notes) end = std::max(end, note.start + note.duration + layer.envelope.release);
+        for (const Note& note : layer.notes)
+            end = std::max(end, note.start + note.duration + layer.envelope.release);
     }
     if (length < 0) length = end;
     if (length > MAX_CLIP_SECONDS) {
-        result.error = "length: the layers end after " + std::to_string(length) + " s, longer than the limit of " +
-                       std::to_string(MAX_CLIP_SECONDS) + " s";
+        result.error = "length: the layers end after " + std::to_string(length) +
+                       " s, longer than the limit of " + std::to_string(MAX_CLIP_SECONDS) + " s";
         return result;
     }
     size_t frames = static_cast<size_t>(std::llround(length * sampleRate));
@@ -476,14 +522,16 @@ AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& n
         const Layer& layer = layers[l];
         std::fill(voice.begin(), voice.end(), 0.0);
         for (size_t n = 0; n < layer.notes.size(); n++)
-            RenderNote(layer, layer.notes[n], sampleRate, layer.seed + static_cast<uint32_t>(n) * 7919u, voice);
+            RenderNote(layer, layer.notes[n], sampleRate, layer.seed + static_cast<uint32_t>(n) * 7919u,
+                       voice);
         double left = layer.gain * std::min(1.0, 1.0 - layer.pan);
         double right = layer.gain * std::min(1.0, 1.0 + layer.pan);
         for (size_t i = 0; i < frames; i++) {
             if (stereo) {
                 mix[2 * i] += voice[i] * left;
                 mix[2 * i + 1] += voice[i] * right;
-            } else mix[i] += voice[i] * layer.gain;
+            } else
+                mix[i] += voice[i] * layer.gain;
         }
     }
 
@@ -494,10 +542,13 @@ AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& n
     }
     // Scale to the asked peak, and never let a recipe clip.
     double scale = 1.0;
-    if (normalize > 0 && peak > 0) scale = normalize / peak;
-    else if (peak > 0.999) scale = 0.999 / peak;
+    if (normalize > 0 && peak > 0)
+        scale = normalize / peak;
+    else if (peak > 0.999)
+        scale = 0.999 / peak;
     std::vector<float> samples(mix.size());
-    for (size_t i = 0; i < mix.size(); i++) samples[i] = static_cast<float>(mix[i] * scale);
+    for (size_t i = 0; i < mix.size(); i++)
+        samples[i] = static_cast<float>(mix[i] * scale);
     result.clip = std::make_unique<AudioClip>(name, sampleRate, channels, std::move(samples));
     return result;
 }

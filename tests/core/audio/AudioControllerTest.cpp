@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace Engine;
 using namespace Lumora;
 
@@ -13,8 +12,8 @@ namespace {
 class AudioControllerTest : public Lumora::Testing::AudioTestFixture
 {
 protected:
-    AudioClip longClip{"long", 48000, 1, std::vector<float>(48000 * 2, 0.1f)};  // 2 s
-    AudioClip shortClip{"short", 48000, 1, std::vector<float>(4800, 0.1f)};     // 0.1 s
+    AudioClip longClip{"long", 48000, 1, std::vector<float>(48000 * 2, 0.1f)}; // 2 s
+    AudioClip shortClip{"short", 48000, 1, std::vector<float>(4800, 0.1f)};    // 0.1 s
     AudioClip otherMusic{"other", 48000, 1, std::vector<float>(48000, 0.1f)};
     AudioSettings settings;
     AudioController* controller = nullptr;
@@ -47,7 +46,8 @@ protected:
     int PlayingCount()
     {
         int n = 0;
-        for (const auto& s : controller->audioSources()) n += s->isPlaying() ? 1 : 0;
+        for (const auto& s : controller->audioSources())
+            n += s->isPlaying() ? 1 : 0;
         return n;
     }
 };
@@ -88,7 +88,8 @@ TEST_F(AudioControllerTest, SourcesGoToTheTargetObject)
 TEST_F(AudioControllerTest, FiveOverlappingSoundsGrowThePoolAndTheFifthIsReused)
 {
     InitController();
-    for (int i = 0; i < 4; i++) AudioController::PlaySound(&longClip);
+    for (int i = 0; i < 4; i++)
+        AudioController::PlaySound(&longClip);
     AudioController::PlaySound(&shortClip);
     ASSERT_EQ(controller->audioSources().size(), 5u);
     EXPECT_EQ(PlayingCount(), 5);
@@ -169,8 +170,9 @@ TEST_F(AudioControllerTest, MissingSettingsLogAnErrorAndPublishNothing)
     GameObject* runner = GameObject::Create("Initialiser");
     controller = runner->AddComponent<AudioController>();
     controller->Init(nullptr, runner);
-    EXPECT_TRUE(log->Contains(LogLevel::Error, "[AudioController]: Audio Settings is NULL! Please assign audio "
-                                               "settings scriptable on Audio Controller script."));
+    EXPECT_TRUE(log->Contains(LogLevel::Error,
+                              "[AudioController]: Audio Settings is NULL! Please assign audio "
+                              "settings scriptable on Audio Controller script."));
     EXPECT_EQ(AudioController::instance(), nullptr);
     EXPECT_TRUE(runner->GetComponents<AudioSource>().empty());
     controller->Init(&settings, runner);
@@ -273,11 +275,11 @@ TEST(AudioSettingsAsset, ShippedSettingsNameEverySound)
     Result<AudioSettings*> loaded = Assets::Load<AudioSettings>("databases/audio_settings");
     ASSERT_TRUE(loaded) << loaded.error().ToString();
     const AudioSettings& s = *loaded.value();
-    const Engine::AudioClip* clips[] = {s.sounds.buttonSound, s.sounds.shoot,      s.sounds.win,
-                                        s.sounds.lose,        s.sounds.complete,   s.sounds.explostion,
-                                        s.sounds.wallButton,  s.sounds.scream1,    s.sounds.scream2,
-                                        s.music.gameMusic};
-    for (const Engine::AudioClip* clip : clips) EXPECT_NE(clip, nullptr);
+    const Engine::AudioClip* clips[] = {
+        s.sounds.buttonSound, s.sounds.shoot,      s.sounds.win,     s.sounds.lose,    s.sounds.complete,
+        s.sounds.explostion,  s.sounds.wallButton, s.sounds.scream1, s.sounds.scream2, s.music.gameMusic};
+    for (const Engine::AudioClip* clip : clips)
+        EXPECT_NE(clip, nullptr);
     EXPECT_GT(s.vibrations.shortVibration, 0);
     EXPECT_GT(s.vibrations.longVibration, s.vibrations.shortVibration);
 }

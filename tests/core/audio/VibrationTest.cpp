@@ -1,5 +1,5 @@
-#include "core/audio/AudioController.h"
 #include "core/audio/Vibration.h"
+#include "core/audio/AudioController.h"
 #include "tests/core/audio/AudioTestFixture.h"
 
 #include <gtest/gtest.h>

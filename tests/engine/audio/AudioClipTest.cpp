@@ -12,7 +12,8 @@ using namespace Engine;
 
 namespace {
 
-std::string WriteWav(const std::string& fileName, int frequency, int channels, const std::vector<int16_t>& samples)
+std::string WriteWav(const std::string& fileName, int frequency, int channels,
+                     const std::vector<int16_t>& samples)
 {
     std::string path = (std::filesystem::temp_directory_path() / fileName).string();
     std::ofstream f(path, std::ios::binary);
@@ -39,7 +40,8 @@ std::string WriteWav(const std::string& fileName, int frequency, int channels, c
 
 TEST(AudioClip, LoadsSixteenBitWav)
 {
-    std::string path = WriteWav("sudsfire_stereo_test.wav", 22050, 2, {16384, -16384, 32767, 0, -32768, 8192});
+    std::string path =
+        WriteWav("sudsfire_stereo_test.wav", 22050, 2, {16384, -16384, 32767, 0, -32768, 8192});
     AudioClipResult result = LoadWav(path);
     ASSERT_TRUE(result) << result.error;
     const AudioClip& clip = *result.clip;
@@ -92,7 +94,8 @@ TEST(AudioClipAssets, NamesResolveToWavFilesThenRecipes)
 
     Result<AudioClip*> broken = Assets::Load<AudioClip>("audio/broken");
     ASSERT_FALSE(broken);
-    EXPECT_NE(broken.error().ToString().find("broken.json: layers[0].wave: unknown wave 'kazoo'"), std::string::npos)
+    EXPECT_NE(broken.error().ToString().find("broken.json: layers[0].wave: unknown wave 'kazoo'"),
+              std::string::npos)
         << broken.error().ToString();
     Result<AudioClip*> missing = Assets::Load<AudioClip>("audio/missing");
     ASSERT_FALSE(missing);

@@ -1,5 +1,5 @@
-#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioClip.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ struct Output
     float peak() const
     {
         float p = 0;
-        for (float s : samples) p = std::max(p, std::fabs(s));
+        for (float s : samples)
+            p = std::max(p, std::fabs(s));
         return p;
     }
     // Rising zero crossings of the left channel per second.
@@ -71,7 +72,7 @@ TEST(AudioMixer, OutputLengthAndPeakFollowClipPitchAndVolume)
         int expectedFrames;
     };
     const Case CASES[] = {
-        {48000, 4800, 1.0f, 1.0f, 4800}, {48000, 4800, 2.0f, 1.0f, 2400}, {48000, 4800, 0.5f, 0.5f, 9600},
+        {48000, 4800, 1.0f, 1.0f, 4800},  {48000, 4800, 2.0f, 1.0f, 2400}, {48000, 4800, 0.5f, 0.5f, 9600},
         {24000, 2400, 1.0f, 0.25f, 4800}, {96000, 9600, 1.0f, 1.0f, 4800}, {48000, 4800, 3.0f, 1.0f, 1600},
     };
     for (const Case& c : CASES) {
@@ -83,7 +84,8 @@ TEST(AudioMixer, OutputLengthAndPeakFollowClipPitchAndVolume)
         mixer.SetVolume(voice, c.volume);
         mixer.Play(voice);
         Output out = MixFrames(mixer, 20000);
-        EXPECT_EQ(out.lastAudibleFrame() + 1, c.expectedFrames) << "pitch " << c.pitch << " rate " << c.clipFrequency;
+        EXPECT_EQ(out.lastAudibleFrame() + 1, c.expectedFrames)
+            << "pitch " << c.pitch << " rate " << c.clipFrequency;
         EXPECT_FLOAT_EQ(out.peak(), 0.5f * c.volume) << "pitch " << c.pitch << " rate " << c.clipFrequency;
         EXPECT_FALSE(mixer.IsPlaying(voice));
     }
@@ -266,7 +268,8 @@ TEST(AudioMixer, SoundCardDeviceKeepsTheSameClock)
     VoiceId voice = mixer.CreateVoice();
     mixer.SetClip(voice, clip.get());
     mixer.Play(voice);
-    for (int frame = 0; frame < 29; frame++) mixer.Advance(1.0 / 60.0);
+    for (int frame = 0; frame < 29; frame++)
+        mixer.Advance(1.0 / 60.0);
     EXPECT_TRUE(mixer.IsPlaying(voice));
     mixer.Advance(1.0 / 60.0);
     EXPECT_FALSE(mixer.IsPlaying(voice));

@@ -97,7 +97,8 @@ TEST_F(AudioSourceTest, ContentFieldsNameLibraryClips)
     source->playOnAwake = false;
     ReadContext ctx;
     ctx.file = "speaker.json";
-    nlohmann::json json = nlohmann::json::parse(R"({"clip": "audio/buttonSound", "volume": 0.5, "loop": true})");
+    nlohmann::json json =
+        nlohmann::json::parse(R"({"clip": "audio/buttonSound", "volume": 0.5, "loop": true})");
     JsonReadVisitor reader(json, ctx);
     source->Fields(reader);
     reader.Finish();
@@ -119,7 +120,8 @@ TEST_F(AudioSourceTest, ContentFieldsNameLibraryClips)
         source->Fields(badReader);
         FAIL() << "an unknown clip must not load";
     } catch (const ContentException& e) {
-        EXPECT_NE(e.error.ToString().find("speaker.json: clip: asset 'audio/trumpet' could not be loaded"), std::string::npos)
+        EXPECT_NE(e.error.ToString().find("speaker.json: clip: asset 'audio/trumpet' could not be loaded"),
+                  std::string::npos)
             << e.error.ToString();
     }
 }

@@ -17,7 +17,8 @@ AudioClipResult RenderText(const char* text)
 float Peak(const AudioClip& clip, float from, float to)
 {
     int a = static_cast<int>(from * clip.frequency()) * clip.channels();
-    int b = std::min(static_cast<int>(to * clip.frequency()) * clip.channels(), static_cast<int>(clip.data().size()));
+    int b = std::min(static_cast<int>(to * clip.frequency()) * clip.channels(),
+                     static_cast<int>(clip.data().size()));
     float peak = 0;
     for (int i = a; i < b; i++)
         peak = std::max(peak, std::fabs(clip.data()[i]));
@@ -37,7 +38,8 @@ float RisingCrossingsPerSecond(const AudioClip& clip, float from, float to)
 
 TEST(Synth, SineLayerHasItsPitchLengthAndGain)
 {
-    AudioClipResult r = RenderText(R"({"layers": [{"wave": "sine", "frequency": 440, "duration": 0.5, "gain": 0.5,
+    AudioClipResult r =
+        RenderText(R"({"layers": [{"wave": "sine", "frequency": 440, "duration": 0.5, "gain": 0.5,
         "envelope": {"attack": 0, "release": 0}}]})");
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(r.clip->frequency(), 48000);
@@ -85,10 +87,12 @@ TEST(Synth, RenderingIsDeterministicAndPannedLayersMakeStereo)
 
 TEST(Synth, NormalizeAndClipGuardBoundThePeak)
 {
-    AudioClipResult normalized = RenderText(R"({"normalize": 0.5, "layers": [{"wave": "square", "gain": 3}]})");
+    AudioClipResult normalized =
+        RenderText(R"({"normalize": 0.5, "layers": [{"wave": "square", "gain": 3}]})");
     ASSERT_TRUE(normalized);
     EXPECT_NEAR(Peak(*normalized.clip, 0.0f, 1.0f), 0.5f, 1e-4f);
-    AudioClipResult loud = RenderText(R"({"layers": [{"wave": "square", "gain": 3}, {"wave": "square", "gain": 3}]})");
+    AudioClipResult loud =
+        RenderText(R"({"layers": [{"wave": "square", "gain": 3}, {"wave": "square", "gain": 3}]})");
     ASSERT_TRUE(loud);
     EXPECT_LE(Peak(*loud.clip, 0.0f, 1.0f), 1.0f);
 }
@@ -107,11 +111,15 @@ TEST(Synth, BadRecipesNameTheField)
         {R"({"layers": [{"wave": "sine"}, {"wave": "sine", "frequency": "high"}]})",
          "layers[1].frequency: expected a number"},
         {R"({"layers": [{"wave": "sine", "duration": -1}]})", "layers[0].duration: value -1 outside"},
-        {R"({"layers": [{"wave": "sine", "filter": {"type": "comb"}}]})", "layers[0].filter.type: unknown filter"},
-        {R"({"layers": [{"wave": "sine", "notes": {"pattern": "C4 H9"}}]})", "layers[0].notes.pattern: token 1 'H9'"},
-        {R"({"layers": [{"wave": "sine", "notes": {"pattern": ""}}]})", "layers[0].notes.pattern: expected at least"},
+        {R"({"layers": [{"wave": "sine", "filter": {"type": "comb"}}]})",
+         "layers[0].filter.type: unknown filter"},
+        {R"({"layers": [{"wave": "sine", "notes": {"pattern": "C4 H9"}}]})",
+         "layers[0].notes.pattern: token 1 'H9'"},
+        {R"({"layers": [{"wave": "sine", "notes": {"pattern": ""}}]})",
+         "layers[0].notes.pattern: expected at least"},
         {R"({"layers": [{"wave": "sine", "duration": 50, "start": 50}]})", "length: the layers end after"},
-        {R"({"layers": [{"wave": "sine", "duration": 0, "envelope": {"release": 0}}]})", "length: the recipe renders no"},
+        {R"({"layers": [{"wave": "sine", "duration": 0, "envelope": {"release": 0}}]})",
+         "length: the recipe renders no"},
         {R"({"sampleRate": 100, "layers": [{"wave": "sine"}]})", "sampleRate: value 100 outside"},
         {R"([1, 2])", "expected a recipe object"},
     };
@@ -129,9 +137,10 @@ TEST(Synth, ShippedSoundsRenderShortAndAudible)
         const char* name;
         float maxSeconds;
     };
-    const Case CASES[] = {{"buttonSound", 0.15f}, {"shoot", 0.4f},      {"win", 1.5f},        {"lose", 2.5f},
-                          {"complete", 2.0f},     {"explostion", 1.5f}, {"wallButton", 0.5f}, {"scream1", 1.2f},
-                          {"scream2", 1.2f},      {"gameMusic", 8.0f}};
+    const Case CASES[] = {{"buttonSound", 0.15f}, {"shoot", 0.4f},    {"win", 1.5f},
+                          {"lose", 2.5f},         {"complete", 2.0f}, {"explostion", 1.5f},
+                          {"wallButton", 0.5f},   {"scream1", 1.2f},  {"scream2", 1.2f},
+                          {"gameMusic", 8.0f}};
     for (const Case& c : CASES) {
         std::string path = std::string(SUDSFIRE_SOURCE_DIR) + "/content/audio/" + c.name + ".json";
         AudioClipResult r = Synth::LoadRecipe(path, c.name);
