@@ -166,6 +166,26 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
         if (room > 3.0) {
             int run = static_cast<int>(std::min<double>(frames - i, std::floor(room) - 2.0));
             int end = i + run;
+            // Clips at the output rate played at pitch 1 (most sounds) need no interpolation.
+            if (step == 1.0 && position == std::floor(position)) {
+                const float* s = data + static_cast<int64_t>(position) * (stereo ? 2 : 1);
+                if (stereo) {
+                    for (int k = 0; k < run; k++) {
+                        g += gainStep;
+                        out[2 * (i + k)] += s[2 * k] * g;
+                        out[2 * (i + k) + 1] += s[2 * k + 1] * g;
+                    }
+                } else {
+                    for (int k = 0; k < run; k++) {
+                        g += gainStep;
+                        out[2 * (i + k)] += s[k] * g;
+                        out[2 * (i + k) + 1] += s[k] * g;
+                    }
+                }
+                i = end;
+                position += run;
+                continue;
+            }
             if (stereo) {
                 for (; i < end; i++, position += step) {
                     int i0 = static_cast<int>(position);
