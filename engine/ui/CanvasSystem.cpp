@@ -206,12 +206,8 @@ void CanvasSystem::EnsureHooked()
         Application::AddSystem(&frameSystem, ForwardRenderer::SYSTEM_ORDER - 100);
         added = true;
     }
-    static ForwardRenderer* hooked = nullptr;
-    ForwardRenderer* renderer = ForwardRenderer::instance();
-    if (renderer && renderer != hooked) {
-        renderer->SetCanvasDraw(&CanvasSystem::Draw);
-        hooked = renderer;
-    }
+    // The renderer keeps one canvas callback for the process; take it unless someone else drew already.
+    if (!ForwardRenderer::canvasDraw()) ForwardRenderer::SetCanvasDraw(&CanvasSystem::Draw);
 }
 
 } // namespace Engine

@@ -43,7 +43,7 @@ public:
     static void Submit(const UIDrawList& list, CanvasBatch& batch);
     /// Builds and submits; the callback for `ForwardRenderer::SetCanvasDraw`.
     static void Draw(CanvasBatch& batch);
-    /// Connects Draw to the installed renderer, if there is one and it is not connected yet.
+    /// Makes Draw the renderer's canvas callback when none is set, and adds the per-frame layout step.
     static void EnsureHooked();
 };
 
