@@ -6,10 +6,10 @@
 #include "engine/content/Registry.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 
-#include <map>
 #include <memory>
 
 namespace Engine {
@@ -117,29 +117,24 @@ nlohmann::json MeshFor(const MannequinDescription& d, const std::vector<int>& or
     return {{"generator", "merge"}, {"parts", parts}};
 }
 
-// Every model of the same description draws the same mesh with the same material; enemies differ by their
-// per-renderer overrides only.
+// Every model of the same description draws the same mesh (the renderer's shared generated mesh, which also
+// keeps the description for saving) with the same material; enemies differ by their per-renderer overrides.
 std::shared_ptr<Mesh> SharedBodyMesh(const nlohmann::json& description, const std::vector<Matrix4x4>& rest)
 {
-    static std::map<std::string, std::shared_ptr<Mesh>> meshes;
-    std::string key = description.dump();
-    for (const Matrix4x4& m : rest)
-        key += "|" + std::to_string(m.m[12]) + "," + std::to_string(m.m[13]) + "," + std::to_string(m.m[14]);
-    auto it = meshes.find(key);
-    if (it != meshes.end()) return it->second;
     std::string error;
-    std::shared_ptr<Mesh> mesh = MeshBuilder::FromDescription(description, error);
+    std::shared_ptr<Mesh> mesh = RenderAssets::GetMesh(description, error);
     if (!mesh) {
         Log::Error("[Mannequin]: body mesh: " + error);
         return nullptr;
     }
-    mesh->name = "Mannequin Body";
     // Baked bind poses: the mesh is laid out in the model root's space around the rest pose, so copies made
     // after the bones have moved still bind correctly.
-    mesh->bindposes.clear();
-    for (const Matrix4x4& m : rest)
-        mesh->bindposes.push_back(m.inverse());
-    meshes.emplace(key, mesh);
+    if (mesh->bindposes.size() != rest.size()) {
+        mesh->bindposes.clear();
+        for (const Matrix4x4& m : rest)
+            mesh->bindposes.push_back(m.inverse());
+        mesh->MarkModified();
+    }
     return mesh;
 }
 

@@ -202,3 +202,45 @@ TEST_F(AnimationContentTest, PlayerRunsAndDies)
     EXPECT_EQ(StateOf(*a, names), "Dead");
     EXPECT_LT(head->position().y, 0.4f) << "lying";
 }
+
+TEST_F(AnimationContentTest, PrefabsAuthorAnimatorsAndRigsByName)
+{
+    auto dir = std::filesystem::temp_directory_path() / "sudsfire_animation_prefab";
+    std::filesystem::create_directories(dir / "prefabs");
+    std::filesystem::create_directories(dir / "databases");
+    std::filesystem::copy(
+        std::filesystem::path(SUDSFIRE_SOURCE_DIR) / "content" / "animation", dir / "animation",
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directories(dir / "models");
+    std::filesystem::copy_file(
+        std::filesystem::path(SUDSFIRE_SOURCE_DIR) / "content" / "models" / "mannequin.json",
+        dir / "models" / "mannequin.json", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "prefabs" / "leg.json") << R"({
+        "name": "Leg",
+        "components": [{"type": "Animator", "runtimeAnimatorController": "animation/controllers/enemy",
+                        "avatar": "models/mannequin"},
+                       {"type": "RigBuilder", "layers": [{"rig": "Main Rig", "active": true}]}],
+        "children": [
+            {"name": "LeftUpperLeg", "position": [-0.1, 0.9, 0], "children": [
+                {"name": "LeftLowerLeg", "position": [0, -0.41, 0], "rotation": [4, 0, 0], "children": [
+                    {"name": "LeftFoot", "position": [0, -0.4, 0]}]}]},
+            {"name": "Main Rig", "components": [{"type": "Rig", "weight": 1}], "children": [
+                {"name": "Left Leg IK", "components": [{"type": "TwoBoneIKConstraint", "weight": 1,
+                    "root": "LeftUpperLeg", "mid": "LeftUpperLeg/LeftLowerLeg",
+                    "tip": "LeftUpperLeg/LeftLowerLeg/LeftFoot", "target": "Main Rig/Left Leg IK/Controller"}],
+                 "children": [{"name": "Controller", "position": [-0.3, 0.3, 0.1]}]}]}]
+    })";
+    Assets::SetRoot(dir);
+    auto templ = Assets::LoadPrefab("prefabs/leg");
+    ASSERT_TRUE(templ) << templ.error().ToString();
+    GameObject* leg = Object::Instantiate(templ.value());
+    auto* animator = leg->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->runtimeAnimatorController(), nullptr);
+    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::LeftFoot), leg->transform()->FindDeep("LeftFoot"));
+    StepFrames(2);
+    EXPECT_LT(Vector3::Distance(leg->transform()->FindDeep("LeftFoot")->position(), {-0.3f, 0.3f, 0.1f}),
+              1e-3f);
+    Assets::UnloadAll();
+    std::filesystem::remove_all(dir);
+}

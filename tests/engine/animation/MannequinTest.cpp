@@ -1,5 +1,7 @@
 #include "engine/animation/Mannequin.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/Rig.h"
+#include "engine/animation/TwoBoneIKConstraint.h"
 #include "engine/content/Assets.h"
 #include "engine/render/Renderer.h"
 #include "tests/support/HeadlessFixture.h"
@@ -175,4 +177,46 @@ TEST_F(MannequinTest, AnimatorWithoutHumanAvatarFindsNoRoles)
     animator->SetAvatar(generic.get());
     EXPECT_FALSE(animator->isHuman());
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Hips), nullptr);
+}
+
+TEST_F(MannequinTest, CopiesAnimateTheirOwnBonesAndRigs)
+{
+    auto built = Mannequin::Build("models/mannequin");
+    ASSERT_TRUE(built);
+    GameObject* original = built.value();
+    auto* animator = original->GetComponent<Animator>();
+    animator->SetRuntimeAnimatorController(Assets::Get<AnimatorController>("animation/controllers/enemy"));
+    GameObject* rigObject = GameObject::Create("Main Rig", original->transform());
+    auto* rig = rigObject->AddComponent<Rig>();
+    original->AddComponent<RigBuilder>()->layers.push_back({rig, true});
+    GameObject* ikObject = GameObject::Create("Left Leg IK", rigObject->transform());
+    auto* ik = ikObject->AddComponent<TwoBoneIKConstraint>();
+    ik->root = animator->GetBoneTransform(HumanBodyBones::LeftUpperLeg);
+    ik->mid = animator->GetBoneTransform(HumanBodyBones::LeftLowerLeg);
+    ik->tip = animator->GetBoneTransform(HumanBodyBones::LeftFoot);
+    GameObject* controller = GameObject::Create("Left Leg Controller", ikObject->transform());
+    controller->transform()->SetLocalPosition({-0.33f, 0.14f, -0.06f});
+    ik->target = controller->transform();
+
+    GameObject* copy = Object::Instantiate(original);
+    copy->transform()->SetPosition({3, 0, 0});
+    auto* copyAnimator = copy->GetComponent<Animator>();
+    ASSERT_NE(copyAnimator, nullptr);
+    EXPECT_EQ(copyAnimator->runtimeAnimatorController(), animator->runtimeAnimatorController());
+    auto* copyIk = copy->GetComponentInChildren<TwoBoneIKConstraint>();
+    ASSERT_NE(copyIk, nullptr);
+    EXPECT_TRUE(copyIk->tip->IsChildOf(copy->transform())) << "references point into the copy";
+    EXPECT_EQ(copyIk->tip.Get(), copyAnimator->GetBoneTransform(HumanBodyBones::LeftFoot));
+    copyAnimator->SetBool("Run", true);
+    StepSeconds(0.5f);
+    EXPECT_TRUE(copyAnimator->GetCurrentAnimatorStateInfo(0).IsName("Walking"));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    Transform* copyFoot = copyAnimator->GetBoneTransform(HumanBodyBones::LeftFoot);
+    EXPECT_LT(
+        Vector3::Distance(copyFoot->position(), copy->transform()->TransformPoint({-0.33f, 0.14f, -0.06f})),
+        1e-3f);
+    auto* copyBody = copy->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_NE(copyBody, nullptr);
+    for (const auto& bone : copyBody->bones)
+        EXPECT_TRUE(bone && bone->IsChildOf(copy->transform()));
 }
