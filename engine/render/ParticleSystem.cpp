@@ -47,6 +47,41 @@ void ParticleSystem::OnDisable()
     }
 }
 
+template <class F>
+void ParticleSystem::ForEach(bool withChildren, F&& f)
+{
+    if (!withChildren) {
+        f(*this);
+        return;
+    }
+    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) f(*ps);
+}
+
+void ParticleSystem::Play(bool withChildren)
+{
+    ForEach(withChildren, [](ParticleSystem& ps) { ps.simulation_.Play(); });
+}
+
+void ParticleSystem::Stop(bool withChildren, bool clear)
+{
+    ForEach(withChildren, [clear](ParticleSystem& ps) { ps.simulation_.Stop(clear); });
+}
+
+void ParticleSystem::Clear(bool withChildren)
+{
+    ForEach(withChildren, [](ParticleSystem& ps) { ps.simulation_.Clear(); });
+}
+
+bool ParticleSystem::IsAlive(bool withChildren) const
+{
+    if (simulation_.IsAlive()) return true;
+    if (!withChildren) return false;
+    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) {
+        if (ps->simulation_.IsAlive()) return true;
+    }
+    return false;
+}
+
 void ParticleSystem::Emit(int count) { simulation_.Emit(count, transform()->localToWorldMatrix()); }
 
 void ParticleSystem::Simulate(float dt)

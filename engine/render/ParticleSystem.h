@@ -16,10 +16,11 @@ class ParticleSystem : public Behaviour
 public:
     ~ParticleSystem() override;
 
-    void Play() { simulation_.Play(); }
+    /// Starts the effect; withChildren: particle systems on child objects too (an effect made of parts).
+    void Play(bool withChildren = true);
     /// Stops emitting; live particles fade out as usual (clear: they vanish now).
-    void Stop(bool clear = false) { simulation_.Stop(clear); }
-    void Clear() { simulation_.Clear(); }
+    void Stop(bool withChildren = true, bool clear = false);
+    void Clear(bool withChildren = true);
     /// Emits count particles at once.
     void Emit(int count);
     /// Advances the simulation by dt seconds now (tests and previews); the stop action runs if it is due.
@@ -28,8 +29,8 @@ public:
     bool isPlaying() const { return simulation_.isPlaying(); }
     bool isEmitting() const { return simulation_.isEmitting(); }
     bool isStopped() const { return simulation_.isStopped(); }
-    /// True while it emits or has live particles.
-    bool IsAlive() const { return simulation_.IsAlive(); }
+    /// True while it (or, withChildren, a particle system below it) emits or has live particles.
+    bool IsAlive(bool withChildren = true) const;
     int particleCount() const { return simulation_.particleCount(); }
     float time() const { return simulation_.time(); }
 
@@ -47,6 +48,8 @@ public:
     static const std::vector<ParticleSystem*>& all();
 
 private:
+    template <class F>
+    void ForEach(bool withChildren, F&& f);
     void RunStopAction();
     ParticleSimulation simulation_;
     bool registered_ = false;

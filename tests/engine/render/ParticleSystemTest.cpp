@@ -197,3 +197,40 @@ TEST_F(ParticleSystemTest, PlayOnAwakeStartsOnActivationAndDeactivationClears)
 
 } // namespace
 } // namespace Engine::Testing
+
+namespace Engine::Testing {
+namespace {
+
+class ParticleSystemChildrenTest : public HeadlessFixture
+{
+};
+
+TEST_F(ParticleSystemChildrenTest, PlayAndIsAliveReachChildSystemsUnlessAskedNotTo)
+{
+    GameObject* root = GameObject::Create("Splash");
+    ParticleSystem* main = root->AddComponent<ParticleSystem>();
+    main->settings() = BurstOnly(3, 0.2f);
+    GameObject* child = GameObject::Create("Droplets", root->transform());
+    ParticleSystem* droplets = child->AddComponent<ParticleSystem>();
+    droplets->settings() = BurstOnly(4, 1.0f);
+    main->settings().duration = 0.1f;
+    // Both started on creation (play on awake is the default); start over.
+    main->Stop(true, true);
+    EXPECT_FALSE(droplets->isPlaying());
+
+    main->Play(false);
+    EXPECT_FALSE(droplets->isPlaying());
+    main->Play();
+    EXPECT_TRUE(droplets->isPlaying());
+    StepFrames(1);
+    EXPECT_EQ(droplets->particleCount(), 4);
+    StepSeconds(0.4f);
+    EXPECT_EQ(main->particleCount(), 0);
+    EXPECT_FALSE(main->IsAlive(false));
+    EXPECT_TRUE(main->IsAlive()) << "the child's droplets still fly";
+    main->Stop(true, true);
+    EXPECT_FALSE(main->IsAlive());
+}
+
+} // namespace
+} // namespace Engine::Testing
