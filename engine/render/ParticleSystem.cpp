@@ -62,7 +62,7 @@ void ParticleSystem::Play(bool withChildren)
     ForEach(withChildren, [](ParticleSystem& ps) { ps.simulation_.Play(); });
 }
 
-void ParticleSystem::Stop(bool withChildren, bool clear)
+void ParticleSystem::Stop(bool clear, bool withChildren)
 {
     ForEach(withChildren, [clear](ParticleSystem& ps) { ps.simulation_.Stop(clear); });
 }

@@ -19,7 +19,7 @@ public:
     /// Starts the effect; withChildren: particle systems on child objects too (an effect made of parts).
     void Play(bool withChildren = true);
     /// Stops emitting; live particles fade out as usual (clear: they vanish now).
-    void Stop(bool withChildren = true, bool clear = false);
+    void Stop(bool clear = false, bool withChildren = true);
     void Clear(bool withChildren = true);
     /// Emits count particles at once.
     void Emit(int count);

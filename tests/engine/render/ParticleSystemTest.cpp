@@ -215,7 +215,7 @@ TEST_F(ParticleSystemChildrenTest, PlayAndIsAliveReachChildSystemsUnlessAskedNot
     droplets->settings() = BurstOnly(4, 1.0f);
     main->settings().duration = 0.1f;
     // Both started on creation (play on awake is the default); start over.
-    main->Stop(true, true);
+    main->Stop(true);
     EXPECT_FALSE(droplets->isPlaying());
 
     main->Play(false);
@@ -228,7 +228,7 @@ TEST_F(ParticleSystemChildrenTest, PlayAndIsAliveReachChildSystemsUnlessAskedNot
     EXPECT_EQ(main->particleCount(), 0);
     EXPECT_FALSE(main->IsAlive(false));
     EXPECT_TRUE(main->IsAlive()) << "the child's droplets still fly";
-    main->Stop(true, true);
+    main->Stop(true);
     EXPECT_FALSE(main->IsAlive());
 }
 
