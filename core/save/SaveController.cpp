@@ -152,8 +152,11 @@ void SaveController::WaitForPendingWrites()
 
 void SaveController::ReportWriteErrors()
 {
-    for (const std::string& error : SaveWriter::Instance().TakeErrors())
+    std::vector<std::string> errors = SaveWriter::Instance().TakeErrors();
+    for (const std::string& error : errors)
         Log::Error("[Save Controller]: the game could not be saved: " + error);
+    // The changes are still only in memory: the next save point tries again.
+    if (!errors.empty() && isSaveLoaded) isSaveRequired = true;
 }
 
 void SaveController::Unload()

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Engine {
@@ -27,7 +28,8 @@ DataFolder::WriteFault AskHook(DataFolder::WriteStep step)
 
 std::string ErrnoText(const char* what, const std::string& path, int code)
 {
-    return std::string(what) + " \"" + path + "\": " + std::strerror(code);
+    // error_code's message is safe on the save worker thread, unlike strerror.
+    return std::string(what) + " \"" + path + "\": " + std::error_code(code, std::generic_category()).message();
 }
 
 void SetError(std::string* error, std::string text)

@@ -244,13 +244,13 @@ TEST_F(SaveControllerTest, ACrashAtAnyStepOfTheWriteLeavesTheOldOrTheNewSave)
     {
         Step step;
         Fault fault;
-        int expected; // level index read after the restart
+        int expected; // level index read after the restart (a failed write is retried first)
     };
     const Case CASES[] = {
         {Step::Create, Fault::Crash, 1},    {Step::WriteHalf, Fault::Crash, 1}, {Step::WriteAll, Fault::Crash, 1},
         {Step::Sync, Fault::Crash, 1},      {Step::Close, Fault::Crash, 1},     {Step::Rename, Fault::Crash, 2},
-        {Step::SyncFolder, Fault::Crash, 2}, {Step::Create, Fault::Fail, 1},    {Step::WriteHalf, Fault::Fail, 1},
-        {Step::WriteAll, Fault::Fail, 1},   {Step::Sync, Fault::Fail, 1},       {Step::Close, Fault::Fail, 1},
+        {Step::SyncFolder, Fault::Crash, 2}, {Step::Create, Fault::Fail, 2},    {Step::WriteHalf, Fault::Fail, 2},
+        {Step::WriteAll, Fault::Fail, 2},   {Step::Sync, Fault::Fail, 2},       {Step::Close, Fault::Fail, 2},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << " fault " << static_cast<int>(c.fault));
@@ -270,7 +270,11 @@ TEST_F(SaveControllerTest, ACrashAtAnyStepOfTheWriteLeavesTheOldOrTheNewSave)
         SaveController::WaitForPendingWrites();
         DataFolder::SetWriteFaultHook(nullptr);
         if (c.fault == Fault::Fail) {
+            // The old save is intact, and the next save point, marked or not, tries again.
             EXPECT_TRUE(log->ContainsFragment("[Save Controller]: the game could not be saved: "));
+            EXPECT_EQ(FileRecord().saveObjects->front()->json, "{\"value\":1}");
+            SaveController::Save();
+            EXPECT_EQ(FileRecord().saveObjects->front()->json, "{\"value\":2}");
         }
 
         log->Clear();
