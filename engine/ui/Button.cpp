@@ -13,12 +13,11 @@ enum State { NORMAL = 0, PRESSED = 1, DISABLED = 2 };
 bool GroupsAllow(const Transform* t)
 {
     for (; t; t = t->parent()) {
-        for (const auto& c : t->gameObject()->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
-            if (!g || !g->enabled()) continue;
-            if (!g->interactable) return false;
-            if (g->ignoreParentGroups) return true;
-        }
+        const RectTransform* rt = AsRectTransform(t);
+        CanvasGroup* g = rt ? rt->ui.group : nullptr;
+        if (!g || !g->enabled()) continue;
+        if (!g->interactable) return false;
+        if (g->ignoreParentGroups) return true;
     }
     return true;
 }

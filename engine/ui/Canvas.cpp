@@ -5,6 +5,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/CanvasSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutGroup.h"
 
 #include <algorithm>
@@ -23,10 +24,18 @@ std::vector<Canvas*>& Enabled()
 }
 } // namespace
 
+namespace {
+Canvas* CanvasOn(const Transform* t)
+{
+    const RectTransform* rt = AsRectTransform(t);
+    return rt ? rt->ui.canvas : nullptr;
+}
+} // namespace
+
 bool Canvas::isRootCanvas() const
 {
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (t->gameObject()->GetComponent<Canvas>()) return false;
+        if (CanvasOn(t)) return false;
     return true;
 }
 
@@ -34,11 +43,11 @@ Canvas* Canvas::rootCanvas() const
 {
     Canvas* root = const_cast<Canvas*>(this);
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) root = c;
+        if (Canvas* c = CanvasOn(t)) root = c;
     return root;
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const { return AsRectTransform(transform()); }
 
 float Canvas::scaleFactor() const
 {
@@ -48,7 +57,15 @@ float Canvas::scaleFactor() const
 
 void Canvas::Awake()
 {
-    if (!rectTransform()) gameObject()->AddComponent<RectTransform>();
+    RectTransform* rt = RectTransform::Require(*this);
+    if (!rt->ui.canvas) rt->ui.canvas = this;
+    if (!rt->ui.raycaster) rt->ui.raycaster = GetComponent<GraphicRaycaster>();
+    registeredOn_ = rt;
+}
+
+void Canvas::OnDestroy()
+{
+    if (registeredOn_ && registeredOn_->ui.canvas == this) registeredOn_->ui.canvas = nullptr;
 }
 
 void Canvas::OnEnable()

@@ -39,6 +39,7 @@ public:
     static void ForceUpdateCanvases();
 
     void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
@@ -49,6 +50,7 @@ public:
 
 private:
     float scaleFactor_ = 1;
+    Ref<RectTransform> registeredOn_;
 };
 
 /// Sets the scale factor of the root canvas on its object.

@@ -45,42 +45,34 @@ void ApplyGroup(const CanvasGroup& g, WalkState& s)
     }
 }
 
-GraphicRaycaster* RaycasterOf(const Canvas& c) { return c.GetComponent<GraphicRaycaster>(); }
+GraphicRaycaster* RaycasterOf(const Canvas& c)
+{
+    const RectTransform* rt = AsRectTransform(c.transform());
+    return rt ? rt->ui.raycaster : nullptr;
+}
 
 void Walk(Transform* t, WalkState s, bool groupRoot, std::vector<CanvasElement>& out)
 {
     GameObject* go = t->gameObject();
     if (!go->activeSelf()) return;
-    const auto& components = go->components();
-    if (!groupRoot) {
-        for (const auto& c : components) {
-            if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
-                if (!canvas->enabled() || canvas->overrideSorting) return; // hidden, or drawn as its own group
-                s.canvas = canvas;
-                s.raycaster = RaycasterOf(*canvas);
-                break;
-            }
+    if (const RectTransform* rt = AsRectTransform(t)) {
+        const Internal::UIComponents& ui = rt->ui;
+        if (!groupRoot && ui.canvas) {
+            if (!ui.canvas->enabled() || ui.canvas->overrideSorting) return; // hidden, or drawn as its own group
+            s.canvas = ui.canvas;
+            s.raycaster = ui.raycaster;
+        }
+        if (ui.group && ui.group->enabled()) ApplyGroup(*ui.group, s);
+        if (ui.mask && ui.mask->enabled()) {
+            Rect r = rt->worldRect();
+            s.clipRect = s.clipped ? Intersect(s.clipRect, r) : r;
+            s.clipped = true;
+        }
+        for (Graphic* g : ui.graphics) {
+            if (!g->enabled()) continue;
+            out.push_back({g, s.canvas, s.raycaster, s.alpha, s.blocksRaycasts, s.interactable, s.clipped, s.clipRect});
         }
     }
-    const size_t first = out.size();
-    for (const auto& c : components) {
-        Component* comp = c.get();
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
-            if (g->enabled()) ApplyGroup(*g, s);
-        } else if (auto* m = dynamic_cast<RectMask2D*>(comp)) {
-            if (m->enabled() && m->rectTransform()) {
-                Rect r = m->rectTransform()->worldRect();
-                s.clipRect = s.clipped ? Intersect(s.clipRect, r) : r;
-                s.clipped = true;
-            }
-        }
-    }
-    for (const auto& c : components) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled() || !g->IsAlive()) continue;
-        out.push_back({g, s.canvas, s.raycaster, s.alpha, s.blocksRaycasts, s.interactable, s.clipped, s.clipRect});
-    }
-    (void)first;
     for (Transform* child : t->children()) Walk(child, s, false, out);
 }
 
@@ -139,8 +131,9 @@ void CanvasSystem::AppendQuads(const CanvasElement& e, UIDrawList& out)
     quads.clear();
     g.PopulateQuads(quads);
     if (quads.empty()) return;
-    for (const auto& c : g.gameObject()->components()) {
-        if (auto* shadow = dynamic_cast<Shadow*>(c.get()); shadow && shadow->enabled()) shadow->ModifyQuads(quads, 0);
+    if (const RectTransform* rt = AsRectTransform(g.transform())) {
+        for (Shadow* shadow : rt->ui.shadows)
+            if (shadow->enabled()) shadow->ModifyQuads(quads, 0);
     }
     const Matrix4x4& m = g.transform()->localToWorldMatrix();
     const Texture* texture = g.mainTexture();

@@ -55,6 +55,18 @@ std::vector<CanvasElement>& SharedElements()
 }
 } // namespace
 
+void GraphicRaycaster::Awake()
+{
+    RectTransform* rt = RectTransform::Require(*this);
+    if (!rt->ui.raycaster) rt->ui.raycaster = this;
+    registeredOn_ = rt;
+}
+
+void GraphicRaycaster::OnDestroy()
+{
+    if (registeredOn_ && registeredOn_->ui.raycaster == this) registeredOn_->ui.raycaster = nullptr;
+}
+
 EventSystem* EventSystem::current() { return currentSystem; }
 
 void EventSystem::RaycastAll(Vector2 point, std::vector<RaycastResult>& results)

@@ -3,6 +3,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/ui/CanvasSystem.h"
+#include "engine/ui/RectTransform.h"
 
 #include <vector>
 
@@ -68,6 +69,12 @@ public:
 /// pointer (what is behind it can be hit).
 class GraphicRaycaster : public Behaviour
 {
+public:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Ref<RectTransform> registeredOn_;
 };
 
 /// One hit of a raycast.

@@ -57,7 +57,12 @@ const Font::Glyph& Font::GetGlyph(uint32_t codepoint)
 
 float Font::Kerning(uint32_t left, uint32_t right) const
 {
-    return stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
+    const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
+    auto it = kerning_.find(key);
+    if (it != kerning_.end()) return it->second;
+    float k = stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
+    kerning_.emplace(key, k);
+    return k;
 }
 
 const Font::Glyph& Font::Bake(uint32_t codepoint)

@@ -27,7 +27,55 @@ UIQuad UIQuad::Make(Rect r, Rect uv, Color color)
     return q;
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const { return AsRectTransform(transform()); }
+
+void Graphic::Awake()
+{
+    RectTransform* rt = RectTransform::Require(*this);
+    rt->ui.graphics.push_back(this);
+    registeredOn_ = rt;
+}
+
+void Graphic::OnDestroy()
+{
+    if (registeredOn_) std::erase(registeredOn_->ui.graphics, this);
+}
+
+void Shadow::Awake()
+{
+    RectTransform* rt = RectTransform::Require(*this);
+    rt->ui.shadows.push_back(this);
+    registeredOn_ = rt;
+}
+
+void Shadow::OnDestroy()
+{
+    if (registeredOn_) std::erase(registeredOn_->ui.shadows, this);
+}
+
+void CanvasGroup::Awake()
+{
+    RectTransform* rt = RectTransform::Require(*this);
+    if (!rt->ui.group) rt->ui.group = this;
+    registeredOn_ = rt;
+}
+
+void CanvasGroup::OnDestroy()
+{
+    if (registeredOn_ && registeredOn_->ui.group == this) registeredOn_->ui.group = nullptr;
+}
+
+void RectMask2D::Awake()
+{
+    RectTransform* rt = RectTransform::Require(*this);
+    if (!rt->ui.mask) rt->ui.mask = this;
+    registeredOn_ = rt;
+}
+
+void RectMask2D::OnDestroy()
+{
+    if (registeredOn_ && registeredOn_->ui.mask == this) registeredOn_->ui.mask = nullptr;
+}
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
 
@@ -87,6 +135,6 @@ void CanvasGroup::Fields(FieldVisitor& v)
     v("ignoreParentGroups", ignoreParentGroups);
 }
 
-RectTransform* RectMask2D::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* RectMask2D::rectTransform() const { return AsRectTransform(transform()); }
 
 } // namespace Engine

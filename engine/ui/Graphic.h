@@ -40,9 +40,12 @@ public:
     /// True when the screen point hits this graphic (its rectangle by default).
     virtual bool Raycast(Vector2 screenPoint) const;
 
+    void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
 
 private:
+    Ref<RectTransform> registeredOn_;
     Color tintFrom_ = Color::white();
     Color tintTo_ = Color::white();
     double tintStart_ = 0; // unscaled time the fade began
@@ -61,7 +64,12 @@ public:
 
     /// Prepends shadow copies of the quads from `first` on.
     void ModifyQuads(std::vector<UIQuad>& quads, size_t first) const;
+    void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    Ref<RectTransform> registeredOn_;
 };
 
 /// Fades, and switches input for, everything below it.
@@ -77,7 +85,12 @@ public:
     /// Starts a fresh product instead of multiplying with the groups above.
     bool ignoreParentGroups = false;
 
+    void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    Ref<RectTransform> registeredOn_;
 };
 
 /// Clips the graphics below it to its rectangle (scroll views), for drawing and for hits.
@@ -85,6 +98,11 @@ class RectMask2D : public Behaviour
 {
 public:
     RectTransform* rectTransform() const;
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Ref<RectTransform> registeredOn_;
 };
 
 } // namespace Engine

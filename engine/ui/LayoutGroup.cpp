@@ -26,6 +26,18 @@ int Depth(const Transform* t)
 }
 } // namespace
 
+void LayoutElement::Awake()
+{
+    RectTransform* rt = RectTransform::Require(*this);
+    if (!rt->ui.layoutElement) rt->ui.layoutElement = this;
+    registeredOn_ = rt;
+}
+
+void LayoutElement::OnDestroy()
+{
+    if (registeredOn_ && registeredOn_->ui.layoutElement == this) registeredOn_->ui.layoutElement = nullptr;
+}
+
 void LayoutElement::Fields(FieldVisitor& v)
 {
     v("ignoreLayout", ignoreLayout);
@@ -37,15 +49,15 @@ void LayoutElement::Fields(FieldVisitor& v)
     v("flexibleHeight", flexibleHeight);
 }
 
-RectTransform* LayoutGroup::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* LayoutGroup::rectTransform() const { return AsRectTransform(transform()); }
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const
 {
     std::vector<RectTransform*> result;
     for (Transform* child : transform()->children()) {
-        auto* rt = dynamic_cast<RectTransform*>(child);
+        RectTransform* rt = AsRectTransform(child);
         if (!rt || !child->gameObject()->activeSelf()) continue;
-        if (auto* e = child->gameObject()->GetComponent<LayoutElement>(); e && e->enabled() && e->ignoreLayout) continue;
+        if (LayoutElement* e = rt->ui.layoutElement; e && e->enabled() && e->ignoreLayout) continue;
         result.push_back(rt);
     }
     return result;
@@ -165,7 +177,7 @@ void GridLayoutGroup::Fields(FieldVisitor& v)
 float VerticalLayoutGroup::PreferredHeight(const RectTransform& child)
 {
     GameObject* go = child.gameObject();
-    if (auto* e = go->GetComponent<LayoutElement>(); e && e->enabled() && e->preferredHeight >= 0) {
+    if (LayoutElement* e = child.ui.layoutElement; e && e->enabled() && e->preferredHeight >= 0) {
         return std::max(e->preferredHeight, e->minHeight);
     }
     if (auto* text = go->GetComponent<Text>(); text && text->enabled()) return text->preferredHeight();

@@ -34,7 +34,12 @@ public:
     float preferredWidth = -1, preferredHeight = -1;
     float flexibleWidth = -1, flexibleHeight = -1;
 
+    void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
+
+private:
+    Ref<RectTransform> registeredOn_;
 };
 
 /// Base of the components that place their children. An enabled group lays its active children out once a

@@ -31,10 +31,27 @@ Vector2 AnchorReference(const Rect& parent, Vector2 anchorMin, Vector2 anchorMax
 }
 } // namespace
 
+const RectTransform* RectTransform::ParentRectTransform() const
+{
+    const Transform* p = parent();
+    if (p != cachedParent_) {
+        cachedParent_ = p;
+        cachedParentRect_ = AsRectTransform(p);
+    }
+    return cachedParentRect_;
+}
+
 Rect RectTransform::ParentRect() const
 {
-    if (const auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+    if (const RectTransform* p = ParentRectTransform()) return p->rect();
     return {};
+}
+
+RectTransform* RectTransform::Require(Component& component)
+{
+    GameObject* go = component.gameObject();
+    if (RectTransform* rt = AsRectTransform(go->transform())) return rt;
+    return go->AddComponent<RectTransform>();
 }
 
 void RectTransform::EnsureSynced() const
@@ -51,7 +68,7 @@ void RectTransform::EnsureSynced() const
 void RectTransform::SyncChildren()
 {
     for (Transform* child : children())
-        if (auto* rc = dynamic_cast<RectTransform*>(child)) rc->EnsureSynced();
+        if (RectTransform* rc = AsRectTransform(child)) rc->EnsureSynced();
 }
 
 void RectTransform::ApplyLayout()
@@ -77,7 +94,7 @@ void RectTransform::ApplyLayout()
 void RectTransform::PropagateToChildren()
 {
     for (Transform* child : children())
-        if (auto* rc = dynamic_cast<RectTransform*>(child)) rc->ApplyLayout();
+        if (RectTransform* rc = AsRectTransform(child)) rc->ApplyLayout();
 }
 
 void RectTransform::OnWorldChanged()
@@ -97,6 +114,8 @@ void RectTransform::OnWorldChanged()
 
 void RectTransform::OnTransformParentChanged()
 {
+    cachedParent_ = nullptr;
+    cachedParentRect_ = nullptr;
     EnsureSynced();
     // With worldPositionStays the local position was adopted above; otherwise anchoredPosition is kept.
     ApplyLayout();

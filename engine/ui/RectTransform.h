@@ -3,7 +3,33 @@
 #include "engine/base/Math.h"
 #include "engine/scene/Transform.h"
 
+#include <typeinfo>
+#include <vector>
+
 namespace Engine {
+
+class Canvas;
+class CanvasGroup;
+class Graphic;
+class GraphicRaycaster;
+class LayoutElement;
+class RectMask2D;
+class Shadow;
+
+namespace Internal {
+/// The UI components on one object, kept by the components themselves (from Awake to OnDestroy), so that
+/// drawing and raycasting need no type lookups.
+struct UIComponents
+{
+    Canvas* canvas = nullptr;
+    GraphicRaycaster* raycaster = nullptr;
+    CanvasGroup* group = nullptr;
+    RectMask2D* mask = nullptr;
+    LayoutElement* layoutElement = nullptr;
+    std::vector<Graphic*> graphics;
+    std::vector<Shadow*> shadows;
+};
+} // namespace Internal
 
 /// The transform of a UI element: a rectangle placed relative to its parent's rectangle.
 ///
@@ -76,11 +102,17 @@ public:
     void Fields(FieldVisitor& v) override;
     void OnTransformParentChanged() override;
 
+    /// The UI components on this object (engine bookkeeping).
+    Internal::UIComponents ui;
+    /// The RectTransform of the component's object, adding one when the object has a plain transform.
+    static RectTransform* Require(Component& component);
+
 protected:
     void OnWorldChanged() override;
 
 private:
     Rect ParentRect() const;
+    const RectTransform* ParentRectTransform() const;
     /// Takes anchoredPosition from the current local position when it has not been read yet (a transform
     /// that was just replaced keeps its pose).
     void EnsureSynced() const;
@@ -98,6 +130,19 @@ private:
     mutable Vector3 appliedLocal_; // the local position that matches anchoredPosition_
     mutable bool synced_ = false;
     bool applying_ = false;
+    // The parent as last looked up (re-checked whenever the parent pointer differs).
+    mutable const Transform* cachedParent_ = nullptr;
+    mutable const RectTransform* cachedParentRect_ = nullptr;
 };
+
+/// The transform as a RectTransform, or null (cheaper than a dynamic_cast on the hot paths).
+inline RectTransform* AsRectTransform(Transform* t)
+{
+    return t && typeid(*t) == typeid(RectTransform) ? static_cast<RectTransform*>(t) : nullptr;
+}
+inline const RectTransform* AsRectTransform(const Transform* t)
+{
+    return t && typeid(*t) == typeid(RectTransform) ? static_cast<const RectTransform*>(t) : nullptr;
+}
 
 } // namespace Engine

@@ -39,7 +39,7 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 RectTransform* ScrollRect::View() const
 {
     if (viewport) return viewport.Get();
-    return dynamic_cast<RectTransform*>(transform());
+    return AsRectTransform(transform());
 }
 
 void ScrollRect::Bounds(Rect& contentBounds, Rect& viewBounds) const
