@@ -10,6 +10,7 @@
 namespace Engine {
 
 REGISTER_COMPONENT(Light);
+REGISTER_COMPONENT(RenderEnvironment);
 
 void RenderSettings::Reset()
 {
@@ -22,6 +23,28 @@ void RenderSettings::Reset()
     shadowDistance = 40.0f;
     shadowResolution = 2048;
     instancing = true;
+}
+
+void RenderEnvironment::Apply() const
+{
+    RenderSettings::ambientSkyColor = ambientSkyColor;
+    RenderSettings::ambientGroundColor = ambientGroundColor;
+    RenderSettings::fog = fog;
+    RenderSettings::fogColor = fogColor;
+    RenderSettings::fogStartDistance = fogStartDistance;
+    RenderSettings::fogEndDistance = std::max(fogEndDistance, fogStartDistance);
+    RenderSettings::shadowDistance = std::max(shadowDistance, 0.0f);
+}
+
+void RenderEnvironment::Fields(FieldVisitor& v)
+{
+    v("ambientSkyColor", ambientSkyColor);
+    v("ambientGroundColor", ambientGroundColor);
+    v("fog", fog);
+    v("fogColor", fogColor);
+    v("fogStartDistance", fogStartDistance);
+    v("fogEndDistance", fogEndDistance);
+    v("shadowDistance", shadowDistance);
 }
 
 namespace {

@@ -25,6 +25,25 @@ struct RenderSettings
     static void Reset();
 };
 
+/// Scene-authored lighting and fog: when it becomes active it copies its values into `RenderSettings`
+/// (a level's look lives in its content, not in code).
+class RenderEnvironment : public Behaviour
+{
+public:
+    Color ambientSkyColor = RenderSettings::ambientSkyColor;
+    Color ambientGroundColor = RenderSettings::ambientGroundColor;
+    bool fog = true;
+    Color fogColor = Color(0.74f, 0.82f, 0.9f);
+    float fogStartDistance = 25.0f; // world units
+    float fogEndDistance = 90.0f;   // world units
+    float shadowDistance = 40.0f;   // world units; 0 turns shadows off
+
+    /// Copies the values into RenderSettings now.
+    void Apply() const;
+    void Fields(FieldVisitor& v) override;
+    void OnEnable() override { Apply(); }
+};
+
 /// The sun: one directional light, shining along its transform's forward axis. The first enabled light is
 /// used; without one, light falls from the upper left front.
 class Light : public Behaviour

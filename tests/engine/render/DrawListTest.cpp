@@ -161,3 +161,35 @@ TEST_F(DrawListTest, SubMeshesUseTheirOwnMaterials)
 
 } // namespace
 } // namespace Engine::Testing
+
+namespace Engine::Testing {
+namespace {
+
+class RenderEnvironmentTest : public HeadlessFixture
+{
+protected:
+    void TearDown() override
+    {
+        RenderSettings::Reset();
+        HeadlessFixture::TearDown();
+    }
+};
+
+TEST_F(RenderEnvironmentTest, AnAuthoredEnvironmentSetsTheLookWhenItBecomesActive)
+{
+    GameObject* go = GameObject::Create("Environment");
+    go->SetActive(false);
+    RenderEnvironment* env = go->AddComponent<RenderEnvironment>();
+    env->fogColor = Color::red();
+    env->fogStartDistance = 10;
+    env->fogEndDistance = 5; // wrong way round: the end is kept at the start
+    env->shadowDistance = -3;
+    EXPECT_NE(RenderSettings::fogColor, Color::red()) << "nothing changes while inactive";
+    go->SetActive(true);
+    EXPECT_EQ(RenderSettings::fogColor, Color::red());
+    EXPECT_EQ(RenderSettings::fogEndDistance, 10.0f);
+    EXPECT_EQ(RenderSettings::shadowDistance, 0.0f);
+}
+
+} // namespace
+} // namespace Engine::Testing
