@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace Lumora;
 using Engine::DataFolder;
@@ -233,6 +234,27 @@ TEST_F(SaveControllerTest, DamagedFilesStartAfreshAndAreKept)
         SaveController::WaitForPendingWrites();
         EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt")), c.bytes);
         EXPECT_EQ(FileRecord().saveObjects->size(), 1u);
+    }
+}
+
+TEST_F(SaveControllerTest, AFileCutAnywhereStartsAfreshAndIsKept)
+{
+    // Every prefix of a real save, so every record boundary (and every point inside a record).
+    const std::vector<uint8_t> good = Fixture("played.save");
+    for (size_t size = 0; size < good.size(); ++size) {
+        SCOPED_TRACE(size);
+        SaveController::Unload();
+        std::filesystem::remove(PathOf("save.corrupt"));
+        const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(size));
+        std::ofstream(PathOf("save"), std::ios::binary).write(reinterpret_cast<const char*>(cut.data()),
+                                                              static_cast<std::streamsize>(cut.size()));
+        log->Clear();
+        SaveController::Initialise(false, false, 0.0f);
+        ASSERT_TRUE(log->ContainsFragment("is unreadable or damaged"));
+        ASSERT_EQ(SaveController::LevelId(), 0);
+        ASSERT_EQ(SaveController::GetSaveObject<SimpleIntSave>("level_index")->Value(), 0);
+        ASSERT_FALSE(std::filesystem::exists(PathOf("save")));
+        ASSERT_EQ(DataFolder::ReadFile(PathOf("save.corrupt")), cut);
     }
 }
 
