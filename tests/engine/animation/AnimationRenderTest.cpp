@@ -226,3 +226,33 @@ TEST_F(AnimationRenderTest, ThrownLimbsReachTheirGoals)
     EXPECT_GT(Vector3::Dot(toGoal, toHand), 0.9999f);
     EXPECT_GT(hand->position().y, shoulder->position().y + 0.35f) << "the right arm is thrown up";
 }
+
+TEST_F(AnimationRenderTest, FirstPersonArmsHoldForwardInTheView)
+{
+    auto description = Assets::Load<MannequinDescription>("models/mannequin");
+    ASSERT_TRUE(description);
+    GameObject* go = GameObject::Create("Main Camera");
+    go->tag = "MainCamera";
+    auto* camera = go->AddComponent<Camera>();
+    camera->backgroundColor = BACKGROUND;
+    camera->fieldOfView = 60;
+    camera->transform()->SetPosition({0, 1.6f, 0});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetRotation(Quaternion::Euler(50, -30, 0));
+    sun->AddComponent<Light>();
+    auto arms = Mannequin::BuildFirstPersonArms(*description.value(), camera->transform());
+    ASSERT_TRUE(arms) << arms.error().ToString();
+    auto* animator = arms.value()->GetComponent<Animator>();
+    animator->SetRuntimeAnimatorController(Assets::Get<AnimatorController>("animation/controllers/player"));
+    StepFrames(2);
+    Render("animation_first_person");
+    Transform* right = arms.value()->transform()->FindDeep("RightHand");
+    Transform* left = arms.value()->transform()->FindDeep("LeftHand");
+    for (Transform* hand : {right, left}) {
+        Vector3 local = camera->transform()->InverseTransformPoint(hand->position());
+        EXPECT_GT(local.z, 0.2f) << hand->gameObject()->name << " is in front of the camera";
+        EXPECT_TRUE(DrawnAt(hand->TransformPoint({0, -0.07f, 0}))) << hand->gameObject()->name << " is drawn";
+    }
+    Vector3 screen = camera->WorldToScreenPoint(right->position());
+    EXPECT_LT(screen.y, HEIGHT / 2.0f) << "the hands sit low in the view";
+}
