@@ -73,8 +73,8 @@ protected:
     void TearDown() override
     {
         renderer.reset();
-        Assets::UnloadAll();
         HeadlessFixture::TearDown();
+        Assets::UnloadAll();
     }
 
     void Render(const char* snapshotName)

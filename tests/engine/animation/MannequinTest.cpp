@@ -23,8 +23,9 @@ protected:
     }
     void TearDown() override
     {
-        Assets::UnloadAll();
+        // Objects go first: animators hold the assets they play.
         HeadlessFixture::TearDown();
+        Assets::UnloadAll();
     }
 };
 
