@@ -161,7 +161,7 @@ void Image::Fields(FieldVisitor& v)
 {
     Graphic::Fields(v);
     v("sprite", sprite);
-    v("type", type);
+    v("imageType", type); // "type" names the component in content
     v("preserveAspect", preserveAspect);
     v("fillCenter", fillCenter);
     v("fillMethod", fillMethod);

@@ -16,7 +16,7 @@ public:
     using FillOrigin = int;
 
     Sprite* sprite = nullptr;
-    Type type = Type::Simple;
+    Type type = Type::Simple; // "imageType" in content
     /// Simple: keep the sprite's aspect ratio, centred in the rectangle.
     bool preserveAspect = false;
     /// Sliced: draw the centre part.
