@@ -4,6 +4,8 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
 
+#include <memory>
+
 namespace Engine {
 
 /// A sprite (or, without one, a plain colour) filling the rectangle.
@@ -40,12 +42,12 @@ public:
 class RawImage : public Graphic
 {
 public:
-    /// Not owned; keep the texture alive while it is shown.
-    const Texture* texture = nullptr;
+    /// Kept alive while shown (a preview camera's render texture).
+    std::shared_ptr<Texture> texture;
     /// The part of the texture shown, 0..1.
     Rect uvRect = Rect(0, 0, 1, 1);
 
-    const Texture* mainTexture() const override { return texture; }
+    const Texture* mainTexture() const override { return texture.get(); }
     void PopulateQuads(std::vector<UIQuad>& out) const override;
     void Fields(FieldVisitor& v) override;
 };

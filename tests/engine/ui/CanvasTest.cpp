@@ -6,6 +6,17 @@
 #include "engine/ui/Sprite.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace Engine::Testing {
 namespace {
@@ -88,6 +99,18 @@ TEST_F(CanvasTest, DrawListPlacesImagesWhereTheirAnchorsPutThem)
     EXPECT_TRUE(Near(Bounds(list.quads[0]), Rect(430, 20, 100, 50))) << Str(Bounds(list.quads[0]));
     EXPECT_EQ(list.quads[0].color, Color::red());
     EXPECT_EQ(list.quads[0].texture, nullptr);
+
+    // A raw image shows its texture (a preview camera's target) with its uv rectangle.
+    RawImage* raw = MakeRect("Preview", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
+                        ->gameObject()->AddComponent<RawImage>();
+    auto texture = std::make_shared<Texture2D>(8, 8);
+    raw->texture = texture;
+    raw->uvRect = Rect(0, 0, 0.5f, 1);
+    list = Draw();
+    ASSERT_EQ(list.quads.size(), 2u);
+    EXPECT_EQ(list.quads[1].texture, texture.get());
+    EXPECT_TRUE(Near(Bounds(list.quads[1]), Rect(0, 0, 540, 960))) << Str(Bounds(list.quads[1]));
+    EXPECT_EQ(list.quads[1].uvs[2], Vector2(0.5f, 1));
 }
 
 TEST_F(CanvasTest, GroupAlphaMultipliesDownTheTreeAndNestedCanvasesCanBeSwitchedOff)
@@ -238,6 +261,33 @@ TEST_F(CanvasTest, GeneratedSpritesComeFromContentAndShareAnAtlasPage)
     log->Clear();
     EXPECT_EQ(Assets::Get<Sprite>("sprites/missing"), nullptr);
     EXPECT_TRUE(log->ContainsFragment("sprites/missing"));
+}
+
+TEST_F(CanvasTest, PictureSpritesLoadFromPngWithTheirBorders)
+{
+    namespace fs = std::filesystem;
+    const fs::path previousRoot = Assets::root();
+    const fs::path root = fs::temp_directory_path() / ("ui_png_" + std::to_string(::getpid()));
+    fs::create_directories(root / "sprites");
+    // 4 x 2 pixels: the top row red, the bottom row blue (files store the top row first).
+    const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
+                              0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 128};
+    ASSERT_TRUE(stbi_write_png((root / "sprites/pic.png").string().c_str(), 4, 2, 4, pixels, 16));
+    { std::ofstream(root / "sprites/pic.json") << R"({"border": [1, 0, 1, 0]})"; }
+    Assets::SetRoot(root);
+    Sprite* pic = Assets::Get<Sprite>("sprites/pic");
+    Assets::SetRoot(previousRoot);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->size(), Vector2(4, 2));
+    EXPECT_EQ(pic->border, Vector4(1, 0, 1, 0));
+    const Texture2D* page = pic->texture;
+    int x = static_cast<int>(pic->textureRect.x), y = static_cast<int>(pic->textureRect.y);
+    EXPECT_EQ(page->GetPixel(x, y + 1), Color::red());
+    EXPECT_EQ(page->GetPixel(x, y), Color::blue());
+    EXPECT_NEAR(page->GetPixel(x + 3, y).a, 128 / 255.0f, 1e-3f);
+    // The padding repeats the edge, so filtering at the border reads the sprite's own colour.
+    EXPECT_EQ(page->GetPixel(x - 1, y + 1), Color::red());
+    fs::remove_all(root);
 }
 
 } // namespace
