@@ -677,6 +677,10 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
         for (int i : casters) AppendInstance(g.instanceData, items_[i]);
         g.UploadInstances();
 
+        // The map may still be bound for sampling from the previous camera; never read and write it at once.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glViewport(0, 0, g.shadowSize, g.shadowSize);
         glDisable(GL_SCISSOR_TEST);
