@@ -365,44 +365,44 @@ private:
         else
             Fail(nameAt, "unexpected class \"" + name + "\"");
 
-        std::span<const MemberSpec> specs = MembersOf(kind);
+        std::span<const MemberSpec> members = MembersOf(kind);
         size_t countAt = pos;
         int32_t count = I32("a class record");
-        if (count != static_cast<int32_t>(specs.size()))
+        if (count != static_cast<int32_t>(members.size()))
             Fail(countAt, "class \"" + name + "\" has " + std::to_string(count) + " members, expected " +
-                              std::to_string(specs.size()));
+                              std::to_string(members.size()));
 
-        ClassLayout layout{kind, std::vector<int>(specs.size(), -1)};
-        std::vector<bool> seen(specs.size(), false);
-        for (size_t i = 0; i < specs.size(); ++i) {
+        ClassLayout layout{kind, std::vector<int>(members.size(), -1)};
+        std::vector<bool> seen(members.size(), false);
+        for (size_t i = 0; i < members.size(); ++i) {
             size_t memberAt = pos;
             std::string member = String("a member name");
             int slot = -1;
-            for (size_t s = 0; s < specs.size(); ++s)
-                if (specs[s].name == member) slot = static_cast<int>(s);
+            for (size_t s = 0; s < members.size(); ++s)
+                if (members[s].name == member) slot = static_cast<int>(s);
             if (slot < 0) Fail(memberAt, "class \"" + name + "\" has an unexpected member \"" + member + "\"");
             if (seen[static_cast<size_t>(slot)]) Fail(memberAt, "member \"" + member + "\" is listed twice");
             seen[static_cast<size_t>(slot)] = true;
             layout.slotOfMember[i] = slot;
         }
-        std::vector<uint8_t> binaryTypes(specs.size());
-        for (size_t i = 0; i < specs.size(); ++i)
+        std::vector<uint8_t> binaryTypes(members.size());
+        for (size_t i = 0; i < members.size(); ++i)
             binaryTypes[i] = U8("member types");
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const MemberSpec& spec = specs[static_cast<size_t>(layout.slotOfMember[i])];
+        for (size_t i = 0; i < members.size(); ++i) {
+            const MemberSpec& member = members[static_cast<size_t>(layout.slotOfMember[i])];
             size_t typeAt = pos;
-            auto wrongType = [&]() { Fail(typeAt, "member \"" + std::string(spec.name) + "\" has an unexpected type"); };
-            if (binaryTypes[i] != spec.type.binaryType) wrongType();
-            switch (spec.type.binaryType) {
+            auto wrongType = [&]() { Fail(typeAt, "member \"" + std::string(member.name) + "\" has an unexpected type"); };
+            if (binaryTypes[i] != member.type.binaryType) wrongType();
+            switch (member.type.binaryType) {
             case TYPE_PRIMITIVE:
-                if (U8("member types") != spec.type.primitive) wrongType();
+                if (U8("member types") != member.type.primitive) wrongType();
                 break;
             case TYPE_STRING: break;
             case TYPE_SYSTEM_CLASS:
                 if (!IsListClass(String("a member class name"))) wrongType();
                 break;
             case TYPE_CLASS:
-                if (String("a member class name") != spec.type.className) wrongType();
+                if (String("a member class name") != member.type.className) wrongType();
                 ReadLibraryId("a member's library id");
                 break;
             }
@@ -442,10 +442,10 @@ private:
 
     ClassObject ReadMembers(const ClassLayout& layout, int depth)
     {
-        std::span<const MemberSpec> specs = MembersOf(layout.kind);
+        std::span<const MemberSpec> members = MembersOf(layout.kind);
         ClassObject object{layout.kind, {}};
         for (int slot : layout.slotOfMember) {
-            const MemberType& type = specs[static_cast<size_t>(slot)].type;
+            const MemberType& type = members[static_cast<size_t>(slot)].type;
             switch (type.binaryType) {
             case TYPE_PRIMITIVE: object.slots[static_cast<size_t>(slot)] = ReadPrimitive(type.primitive); break;
             case TYPE_STRING: object.slots[static_cast<size_t>(slot)] = ReadStringValue(depth); break;
@@ -748,19 +748,19 @@ private:
         out.insert(out.end(), text.begin(), text.end());
     }
 
-    void MemberHeader(std::span<const MemberSpec> specs, const std::string& listClass)
+    void MemberHeader(std::span<const MemberSpec> members, const std::string& listClass)
     {
-        I32(static_cast<int32_t>(specs.size()));
-        for (const MemberSpec& spec : specs)
-            String(spec.name);
-        for (const MemberSpec& spec : specs)
-            U8(spec.type.binaryType);
-        for (const MemberSpec& spec : specs) {
-            switch (spec.type.binaryType) {
-            case TYPE_PRIMITIVE: U8(spec.type.primitive); break;
+        I32(static_cast<int32_t>(members.size()));
+        for (const MemberSpec& member : members)
+            String(member.name);
+        for (const MemberSpec& member : members)
+            U8(member.type.binaryType);
+        for (const MemberSpec& member : members) {
+            switch (member.type.binaryType) {
+            case TYPE_PRIMITIVE: U8(member.type.primitive); break;
             case TYPE_SYSTEM_CLASS: String(listClass); break;
             case TYPE_CLASS:
-                String(spec.type.className);
+                String(member.type.className);
                 I32(libraryId);
                 break;
             default: break;

@@ -24,22 +24,22 @@ AudioClipResult LoadWav(const std::string& path, std::string name)
     AudioClipResult result;
     if (name.empty()) name = std::filesystem::path(path).stem().string();
 
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &length)) {
         result.error = path + ": cannot read WAV: " + SDL_GetError();
         return result;
     }
-    if (spec.channels != 1 && spec.channels != 2) {
+    if (format.channels != 1 && format.channels != 2) {
         SDL_FreeWAV(buffer);
-        result.error = path + ": " + std::to_string(spec.channels) + " channels, expected 1 or 2";
+        result.error = path + ": " + std::to_string(format.channels) + " channels, expected 1 or 2";
         return result;
     }
 
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,
-                          spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, format.channels,
+                          format.freq) < 0) {
         SDL_FreeWAV(buffer);
         result.error = path + ": unsupported sample format: " + SDL_GetError();
         return result;
@@ -57,7 +57,7 @@ AudioClipResult LoadWav(const std::string& path, std::string name)
     int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
     std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
     SDL_memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
-    result.clip = std::make_unique<AudioClip>(std::move(name), spec.freq, spec.channels, std::move(samples));
+    result.clip = std::make_unique<AudioClip>(std::move(name), format.freq, format.channels, std::move(samples));
     return result;
 }
 
