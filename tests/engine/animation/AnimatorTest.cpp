@@ -376,3 +376,44 @@ TEST(AnimatorController, PrepareNamesTheFault)
         EXPECT_FALSE(bad.prepared()) << c.what;
     }
 }
+
+TEST_F(AnimatorTest, ExitTimeBelowOneWaitsForTheNextCycleOfALoop)
+{
+    // Held loops (1 s); leave it at 0.5 of a cycle, but only once Mode is 1.
+    AnimatorStateTransition leave = To("Idle", {{Mode::Equals, "Mode", 1}});
+    leave.hasExitTime = true;
+    leave.exitTime = 0.5f;
+    controller.layers[0].states[2].transitions = {leave};
+    ASSERT_EQ(controller.Prepare().message, "");
+    animator->SetRuntimeAnimatorController(&controller);
+    animator->Play("Held", 0, 0);
+    StepSeconds(0.7f);
+    animator->SetInteger("Mode", 1); // past this cycle's exit time: wait for the next one
+    StepSeconds(0.6f);
+    EXPECT_EQ(State(), "Held") << "at 1.3 cycles";
+    StepSeconds(0.3f);
+    EXPECT_EQ(State(), "Idle") << "left at 1.5 cycles";
+}
+
+TEST_F(AnimatorTest, UpperLayerOverridesTheBonesItKeysByItsWeight)
+{
+    AnimatorControllerLayer upper;
+    upper.name = "Arms";
+    upper.defaultWeight = 0.5f;
+    upper.states = {MakeState("Up", held.get())};
+    controller.layers.push_back(upper);
+    ASSERT_EQ(controller.Prepare().message, "");
+    animator->SetRuntimeAnimatorController(&controller);
+    EXPECT_EQ(animator->layerCount(), 2);
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(1), 0.5f);
+    StepFrames(1);
+    EXPECT_NEAR(PitchOf(arm), 30, 1e-3f) << "halfway from the base layer's 0 to the upper layer's 60";
+    animator->SetLayerWeight(1, 1);
+    StepFrames(1);
+    EXPECT_NEAR(PitchOf(arm), 60, 1e-3f);
+    animator->SetLayerWeight(0, 0.2f);
+    EXPECT_FLOAT_EQ(animator->GetLayerWeight(0), 1) << "the base layer always has full weight";
+    animator->Play("Up", 1, 0);
+    animator->Play("Idle");
+    EXPECT_EQ(State(), "Idle");
+}
