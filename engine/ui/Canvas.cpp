@@ -60,12 +60,11 @@ void Canvas::Awake()
     RectTransform* rt = RectTransform::Require(*this);
     if (!rt->ui.canvas) rt->ui.canvas = this;
     if (!rt->ui.raycaster) rt->ui.raycaster = GetComponent<GraphicRaycaster>();
-    registeredOn_ = rt;
 }
 
 void Canvas::OnDestroy()
 {
-    if (registeredOn_ && registeredOn_->ui.canvas == this) registeredOn_->ui.canvas = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.canvas == this) rt->ui.canvas = nullptr;
 }
 
 void Canvas::OnEnable()

@@ -50,7 +50,6 @@ public:
 
 private:
     float scaleFactor_ = 1;
-    Ref<RectTransform> registeredOn_;
 };
 
 /// Sets the scale factor of the root canvas on its object.

@@ -59,12 +59,11 @@ void GraphicRaycaster::Awake()
 {
     RectTransform* rt = RectTransform::Require(*this);
     if (!rt->ui.raycaster) rt->ui.raycaster = this;
-    registeredOn_ = rt;
 }
 
 void GraphicRaycaster::OnDestroy()
 {
-    if (registeredOn_ && registeredOn_->ui.raycaster == this) registeredOn_->ui.raycaster = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.raycaster == this) rt->ui.raycaster = nullptr;
 }
 
 EventSystem* EventSystem::current() { return currentSystem; }

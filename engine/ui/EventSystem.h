@@ -72,9 +72,6 @@ class GraphicRaycaster : public Behaviour
 public:
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    Ref<RectTransform> registeredOn_;
 };
 
 /// One hit of a raycast.

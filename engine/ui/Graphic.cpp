@@ -33,48 +33,44 @@ void Graphic::Awake()
 {
     RectTransform* rt = RectTransform::Require(*this);
     rt->ui.graphics.push_back(this);
-    registeredOn_ = rt;
 }
 
 void Graphic::OnDestroy()
 {
-    if (registeredOn_) std::erase(registeredOn_->ui.graphics, this);
+    if (RectTransform* rt = AsRectTransform(transform())) std::erase(rt->ui.graphics, this);
 }
 
 void Shadow::Awake()
 {
     RectTransform* rt = RectTransform::Require(*this);
     rt->ui.shadows.push_back(this);
-    registeredOn_ = rt;
 }
 
 void Shadow::OnDestroy()
 {
-    if (registeredOn_) std::erase(registeredOn_->ui.shadows, this);
+    if (RectTransform* rt = AsRectTransform(transform())) std::erase(rt->ui.shadows, this);
 }
 
 void CanvasGroup::Awake()
 {
     RectTransform* rt = RectTransform::Require(*this);
     if (!rt->ui.group) rt->ui.group = this;
-    registeredOn_ = rt;
 }
 
 void CanvasGroup::OnDestroy()
 {
-    if (registeredOn_ && registeredOn_->ui.group == this) registeredOn_->ui.group = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.group == this) rt->ui.group = nullptr;
 }
 
 void RectMask2D::Awake()
 {
     RectTransform* rt = RectTransform::Require(*this);
     if (!rt->ui.mask) rt->ui.mask = this;
-    registeredOn_ = rt;
 }
 
 void RectMask2D::OnDestroy()
 {
-    if (registeredOn_ && registeredOn_->ui.mask == this) registeredOn_->ui.mask = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.mask == this) rt->ui.mask = nullptr;
 }
 
 Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }

@@ -45,7 +45,6 @@ public:
     void Fields(FieldVisitor& v) override;
 
 private:
-    Ref<RectTransform> registeredOn_;
     Color tintFrom_ = Color::white();
     Color tintTo_ = Color::white();
     double tintStart_ = 0; // unscaled time the fade began
@@ -67,9 +66,6 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
-
-private:
-    Ref<RectTransform> registeredOn_;
 };
 
 /// Fades, and switches input for, everything below it.
@@ -88,9 +84,6 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
-
-private:
-    Ref<RectTransform> registeredOn_;
 };
 
 /// Clips the graphics below it to its rectangle (scroll views), for drawing and for hits.
@@ -100,9 +93,6 @@ public:
     RectTransform* rectTransform() const;
     void Awake() override;
     void OnDestroy() override;
-
-private:
-    Ref<RectTransform> registeredOn_;
 };
 
 } // namespace Engine

@@ -30,12 +30,11 @@ void LayoutElement::Awake()
 {
     RectTransform* rt = RectTransform::Require(*this);
     if (!rt->ui.layoutElement) rt->ui.layoutElement = this;
-    registeredOn_ = rt;
 }
 
 void LayoutElement::OnDestroy()
 {
-    if (registeredOn_ && registeredOn_->ui.layoutElement == this) registeredOn_->ui.layoutElement = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.layoutElement == this) rt->ui.layoutElement = nullptr;
 }
 
 void LayoutElement::Fields(FieldVisitor& v)

@@ -37,9 +37,6 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
-
-private:
-    Ref<RectTransform> registeredOn_;
 };
 
 /// Base of the components that place their children. An enabled group lays its active children out once a

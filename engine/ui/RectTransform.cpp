@@ -31,6 +31,15 @@ Vector2 AnchorReference(const Rect& parent, Vector2 anchorMin, Vector2 anchorMax
 }
 } // namespace
 
+RectTransform::~RectTransform()
+{
+    // Replaced by another RectTransform (not destroyed with its object): the UI components stay registered.
+    if (!IsAlive()) return;
+    GameObject* go = gameObject();
+    RectTransform* next = go ? AsRectTransform(go->transform()) : nullptr;
+    if (next && next != this) next->ui = std::move(ui);
+}
+
 const RectTransform* RectTransform::ParentRectTransform() const
 {
     const Transform* p = parent();

@@ -18,7 +18,7 @@ class Shadow;
 
 namespace Internal {
 /// The UI components on one object, kept by the components themselves (from Awake to OnDestroy), so that
-/// drawing and raycasting need no type lookups.
+/// drawing and raycasting need no type lookups. A RectTransform that replaces another hands them on.
 struct UIComponents
 {
     Canvas* canvas = nullptr;
@@ -49,6 +49,8 @@ class RectTransform : public Transform
 {
 public:
     enum class Axis { Horizontal, Vertical };
+
+    ~RectTransform() override;
 
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }

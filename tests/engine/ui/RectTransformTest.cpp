@@ -112,6 +112,21 @@ TEST_F(RectTransformTest, ReplacingTheTransformKeepsThePoseAndWorldCornersAreScr
     EXPECT_FALSE(rt->ContainsWorldPoint({330, 470}));
 }
 
+TEST_F(RectTransformTest, UiComponentsStayRegisteredWhenTheRectTransformIsAddedLate)
+{
+    Canvas* canvas = MakeCanvas();
+    GameObject* go = GameObject::Create("Late", canvas->transform());
+    Image* image = go->AddComponent<Image>(); // adds a RectTransform itself
+    go->AddComponent<RectTransform>()->SetSizeDelta({40, 40});
+    std::vector<CanvasElement> elements;
+    CanvasSystem::Collect(elements);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].graphic, image);
+    Object::DestroyImmediate(image);
+    CanvasSystem::Collect(elements);
+    EXPECT_TRUE(elements.empty());
+}
+
 TEST_F(RectTransformTest, CopiesAndPrefabsKeepTheirAnchoredLayoutUnderANewParent)
 {
     Canvas* canvas = MakeCanvas();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/content/Assets.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -20,6 +21,8 @@ protected:
     {
         HeadlessFixture::SetUp();
         Screen::Override(1080, 1920);
+        // The game's own fonts and sprites, whatever folder an earlier test pointed the assets at.
+        Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
     }
     void TearDown() override
     {
