@@ -38,7 +38,8 @@ struct StorePage
     std::vector<RectTransform*> cells;
 };
 
-RectTransform* Child(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 position, Vector2 size)
+RectTransform* Child(const char* name, Transform* parent, Vector2 anchorMin, Vector2 anchorMax,
+                     Vector2 position, Vector2 size)
 {
     auto* rt = GameObject::Create(name, parent)->AddComponent<RectTransform>();
     rt->Set(anchorMin, anchorMax, {0.5f, 0.5f}, position, size);
@@ -79,17 +80,25 @@ StorePage BuildStorePage()
         background->sprite = panel;
         background->type = Image::Type::Sliced;
         cell->gameObject()->AddComponent<Button>();
-        Child("Product", cell, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {180, 180})->gameObject()->AddComponent<Image>()->sprite = lock;
+        Child("Product", cell, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {180, 180})
+            ->gameObject()
+            ->AddComponent<Image>()
+            ->sprite = lock;
         RectTransform* badge = Child("Badge", cell, {0, 0}, {1, 0}, {0, 30}, {-40, 60});
         Image* badgeImage = badge->gameObject()->AddComponent<Image>();
         badgeImage->sprite = panel;
         badgeImage->type = Image::Type::Sliced;
-        Child("Currency", badge, {0, 0.5f}, {0, 0.5f}, {40, 0}, {48, 48})->gameObject()->AddComponent<Image>()->sprite = coin;
-        Text* price = Child("Price", badge, {0, 0}, {1, 1}, {20, 0}, {-60, 0})->gameObject()->AddComponent<Text>();
+        Child("Currency", badge, {0, 0.5f}, {0, 0.5f}, {40, 0}, {48, 48})
+            ->gameObject()
+            ->AddComponent<Image>()
+            ->sprite = coin;
+        Text* price =
+            Child("Price", badge, {0, 0}, {1, 1}, {20, 0}, {-60, 0})->gameObject()->AddComponent<Text>();
         price->text = std::to_string(100 * (i + 1));
         price->fontSize = 40;
         price->alignment = TextAnchor::MiddleCenter;
-        Image* frame = Child("Selection", cell, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
+        Image* frame =
+            Child("Selection", cell, {0, 0}, {1, 1}, {0, 0}, {8, 8})->gameObject()->AddComponent<Image>();
         frame->sprite = panel;
         frame->type = Image::Type::Sliced;
         frame->fillCenter = false;
@@ -103,7 +112,8 @@ double Checksum(const UIDrawList& list)
 {
     double sum = 0;
     for (const UIScreenQuad& q : list.quads)
-        for (const Vector2& c : q.corners) sum += c.x + 2 * c.y;
+        for (const Vector2& c : q.corners)
+            sum += c.x + 2 * c.y;
     return sum;
 }
 
@@ -137,7 +147,8 @@ void BM_BaselineFlatQuads(benchmark::State& state)
     std::vector<CanvasElement> elements;
     CanvasSystem::Collect(elements);
     std::vector<Vector2> origins;
-    for (RectTransform* cell : page.cells) origins.push_back(cell->worldRect().min());
+    for (RectTransform* cell : page.cells)
+        origins.push_back(cell->worldRect().min());
     for (const CanvasElement& e : elements) {
         int owner = -1;
         for (Transform* t = e.graphic->transform(); t && owner < 0; t = t->parent())
@@ -147,7 +158,8 @@ void BM_BaselineFlatQuads(benchmark::State& state)
         CanvasSystem::AppendQuads(e, one);
         for (UIScreenQuad q : one.quads) {
             if (owner >= 0)
-                for (Vector2& corner : q.corners) corner -= origins[owner];
+                for (Vector2& corner : q.corners)
+                    corner -= origins[owner];
             prepared.push_back({owner, q});
         }
     }
@@ -163,7 +175,8 @@ void BM_BaselineFlatQuads(benchmark::State& state)
         for (const Owned& o : prepared) {
             UIScreenQuad& q = out.emplace_back(o.quad);
             if (o.cell >= 0)
-                for (Vector2& c : q.corners) c += cellOrigin[o.cell];
+                for (Vector2& c : q.corners)
+                    c += cellOrigin[o.cell];
         }
         sink = static_cast<double>(out.size());
     }
@@ -220,7 +233,9 @@ void BM_BaselineRectScan(benchmark::State& state)
     };
     std::vector<Target> targets;
     for (const CanvasElement& e : elements)
-        if (e.graphic->raycastTarget) targets.push_back({e.graphic->rectTransform()->worldRect(), e.clipRect, e.clipped, e.graphic->gameObject()});
+        if (e.graphic->raycastTarget)
+            targets.push_back(
+                {e.graphic->rectTransform()->worldRect(), e.clipRect, e.clipped, e.graphic->gameObject()});
     std::vector<Vector2> points = PointerPoints();
     // Same answers as the engine for every point.
     for (Vector2 p : points) {

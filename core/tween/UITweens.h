@@ -109,7 +109,8 @@ class TweenCaseRectTransformAnchoredPositionWithVerticalOffset final
 public:
     Engine::AnimationCurve verticalOffset; // offset in reference pixels over progress 0..1
 
-    TweenCaseRectTransformAnchoredPositionWithVerticalOffset(Engine::RectTransform* object, Engine::Vector2 result,
+    TweenCaseRectTransformAnchoredPositionWithVerticalOffset(Engine::RectTransform* object,
+                                                             Engine::Vector2 result,
                                                              Engine::AnimationCurve curve)
         : TweenCaseFunction(object, result), verticalOffset(std::move(curve))
     {
@@ -131,14 +132,15 @@ class TweenCaseRectTransformShake final : public TweenCaseFunction<Engine::RectT
 public:
     Engine::Vector2 startPosition;
 
-    TweenCaseRectTransformShake(Engine::RectTransform* object, float magnitude) : TweenCaseFunction(object, magnitude)
+    TweenCaseRectTransformShake(Engine::RectTransform* object, float magnitude)
+        : TweenCaseFunction(object, magnitude)
     {
         if (object) startPosition = object->anchoredPosition();
     }
     void Invoke(float) override
     {
-        TargetObject().SetAnchoredPosition(startPosition +
-                                           Engine::Random::insideUnitCircle() * (resultValue * Interpolate(state)));
+        TargetObject().SetAnchoredPosition(startPosition + Engine::Random::insideUnitCircle() *
+                                                               (resultValue * Interpolate(state)));
     }
     void DefaultComplete() override { TargetObject().SetAnchoredPosition(startPosition); }
 };
@@ -165,8 +167,8 @@ DOAnchoredPosition(Engine::Component* tweenObject, Engine::Vector2 resultValue, 
 inline TweenCaseRef<TweenCaseRectTransformAnchoredPosition3D>
 DOAnchoredPosition(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseRectTransformAnchoredPosition3D>(time, delay, unscaledTime, tweenType,
-                                                                    Internal::RectOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseRectTransformAnchoredPosition3D>(
+        time, delay, unscaledTime, tweenType, Internal::RectOf(tweenObject), resultValue);
 }
 /// Anchored position along an arc: the curve's value at the eased progress is added to y.
 inline TweenCaseRef<TweenCaseRectTransformAnchoredPositionWithVerticalOffset>
@@ -174,25 +176,26 @@ DOAnchoredPositionWithVerticalOffset(Engine::Component* tweenObject, Engine::Vec
                                      Engine::AnimationCurve verticalOffset, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseRectTransformAnchoredPositionWithVerticalOffset>(
-        time, delay, unscaledTime, tweenType, Internal::RectOf(tweenObject), resultValue, std::move(verticalOffset));
+        time, delay, unscaledTime, tweenType, Internal::RectOf(tweenObject), resultValue,
+        std::move(verticalOffset));
 }
 /// Shakes the anchored position by up to magnitude reference pixels.
-inline TweenCaseRef<TweenCaseRectTransformShake> DOAnchoredPositionShake(Engine::Component* tweenObject, float magnitude,
-                                                                         float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseRectTransformShake>
+DOAnchoredPositionShake(Engine::Component* tweenObject, float magnitude, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseRectTransformShake>(time, delay, unscaledTime, tweenType,
                                                        Internal::RectOf(tweenObject), magnitude);
 }
 /// The rectangle's size (sizeDelta) to resultValue.
-inline TweenCaseRef<TweenCaseRectTransformSizeScale> DOSize(Engine::Component* tweenObject, Engine::Vector2 resultValue,
-                                                            float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseRectTransformSizeScale>
+DOSize(Engine::Component* tweenObject, Engine::Vector2 resultValue, float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseRectTransformSizeScale>(time, delay, unscaledTime, tweenType,
                                                            Internal::RectOf(tweenObject), resultValue);
 }
 /// The rectangle's size to its current size times scale.
-inline TweenCaseRef<TweenCaseRectTransformSizeScale> DOSizeScale(Engine::Component* tweenObject, float scale, float time,
-                                                                 LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseRectTransformSizeScale> DOSizeScale(Engine::Component* tweenObject, float scale,
+                                                                 float time, LUMORA_TWEEN_TAIL)
 {
     Engine::RectTransform* rt = Internal::RectOf(tweenObject);
     Engine::Vector2 result = rt ? rt->sizeDelta() * scale : Engine::Vector2();
@@ -201,34 +204,38 @@ inline TweenCaseRef<TweenCaseRectTransformSizeScale> DOSizeScale(Engine::Compone
 inline TweenCaseRef<TweenCaseLayoutElementPrefferedHeight>
 DOPreferredHeight(Engine::LayoutElement* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseLayoutElementPrefferedHeight>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                                 resultValue);
+    return StartTweenCase<TweenCaseLayoutElementPrefferedHeight>(time, delay, unscaledTime, tweenType,
+                                                                 tweenObject, resultValue);
 }
-inline TweenCaseRef<TweenCaseGraphicColor> DOColor(Engine::Graphic* tweenObject, Engine::Color resultValue, float time,
-                                                   LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseGraphicColor> DOColor(Engine::Graphic* tweenObject, Engine::Color resultValue,
+                                                   float time, LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseGraphicColor>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseGraphicColor>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                 resultValue);
 }
 /// A graphic's alpha only.
 inline TweenCaseRef<TweenCaseGraphicFade> DOFade(Engine::Graphic* tweenObject, float resultValue, float time,
                                                  LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseGraphicFade>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseGraphicFade>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                resultValue);
 }
-inline TweenCaseRef<TweenCaseCanvasGroupFade> DOFade(Engine::CanvasGroup* tweenObject, float resultValue, float time,
-                                                     LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseCanvasGroupFade> DOFade(Engine::CanvasGroup* tweenObject, float resultValue,
+                                                     float time, LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseCanvasGroupFade>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseCanvasGroupFade>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                    resultValue);
 }
-inline TweenCaseRef<TweenCaseImageFill> DOFillAmount(Engine::Image* tweenObject, float resultValue, float time,
-                                                     LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseImageFill> DOFillAmount(Engine::Image* tweenObject, float resultValue,
+                                                     float time, LUMORA_TWEEN_TAIL)
 {
     return StartTweenCase<TweenCaseImageFill>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
 }
 inline TweenCaseRef<TweenCaseTextFontSize> DOFontSize(Engine::Text* tweenObject, int resultValue, float time,
                                                       LUMORA_TWEEN_TAIL)
 {
-    return StartTweenCase<TweenCaseTextFontSize>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseTextFontSize>(time, delay, unscaledTime, tweenType, tweenObject,
+                                                 resultValue);
 }
 
 } // namespace Lumora

@@ -7,7 +7,12 @@ namespace Engine {
 REGISTER_COMPONENT(Button);
 
 namespace {
-enum State { NORMAL = 0, PRESSED = 1, DISABLED = 2 };
+enum State
+{
+    NORMAL = 0,
+    PRESSED = 1,
+    DISABLED = 2
+};
 
 /// False when a canvas group above switches interaction off.
 bool GroupsAllow(const Transform* t)
@@ -23,9 +28,15 @@ bool GroupsAllow(const Transform* t)
 }
 } // namespace
 
-Graphic* Button::Target() const { return targetGraphic ? targetGraphic.Get() : GetComponent<Graphic>(); }
+Graphic* Button::Target() const
+{
+    return targetGraphic ? targetGraphic.Get() : GetComponent<Graphic>();
+}
 
-bool Button::IsInteractable() const { return interactable && isActiveAndEnabled() && GroupsAllow(transform()); }
+bool Button::IsInteractable() const
+{
+    return interactable && isActiveAndEnabled() && GroupsAllow(transform());
+}
 
 void Button::SetInteractable(bool value)
 {
@@ -55,14 +66,20 @@ void Button::OnPointerUp(PointerEventData&)
     ShowState(false);
 }
 
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&)
+{
+    Press();
+}
 
 void Button::Awake()
 {
     if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
 }
 
-void Button::OnEnable() { ShowState(true); }
+void Button::OnEnable()
+{
+    ShowState(true);
+}
 
 void Button::OnDisable()
 {
@@ -71,7 +88,10 @@ void Button::OnDisable()
     if (Graphic* g = Target()) g->CrossFadeColor(Color::white(), 0);
 }
 
-void Button::LateUpdate() { ShowState(false); }
+void Button::LateUpdate()
+{
+    ShowState(false);
+}
 
 void Button::ShowState(bool instant)
 {
@@ -80,7 +100,9 @@ void Button::ShowState(bool instant)
     shownState_ = state;
     Graphic* g = Target();
     if (!g) return;
-    Color c = state == DISABLED ? colors.disabledColor : state == PRESSED ? colors.pressedColor : colors.normalColor;
+    Color c = state == DISABLED  ? colors.disabledColor
+              : state == PRESSED ? colors.pressedColor
+                                 : colors.normalColor;
     g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0 : colors.fadeDuration);
 }
 

@@ -29,7 +29,10 @@ struct ColorBlock
 /// A clickable element: it tints its target graphic while pressed and while not interactable, and invokes
 /// `onClick` (then the authored `onClickActions`) when the pointer goes down and up on it without a drag.
 /// It reacts only while `interactable`, enabled, and every canvas group above is interactable.
-class Button : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler
+class Button : public Behaviour,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler
 {
 public:
     bool interactable = true;
@@ -38,7 +41,8 @@ public:
     ColorBlock colors;
     /// Listeners added by code.
     Event<> onClick;
-    /// Calls authored in content ("onClick": [{"target": "", "component": "UIStorePage", "method": "CloseButton"}]).
+    /// Calls authored in content ("onClick": [{"target": "", "component": "UIStorePage", "method":
+    /// "CloseButton"}]).
     ActionList onClickActions;
 
     /// Interactable, enabled and not switched off by a canvas group above.

@@ -47,7 +47,10 @@ Canvas* Canvas::rootCanvas() const
     return root;
 }
 
-RectTransform* Canvas::rectTransform() const { return AsRectTransform(transform()); }
+RectTransform* Canvas::rectTransform() const
+{
+    return AsRectTransform(transform());
+}
 
 float Canvas::scaleFactor() const
 {
@@ -64,7 +67,8 @@ void Canvas::Awake()
 
 void Canvas::OnDestroy()
 {
-    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.canvas == this) rt->ui.canvas = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.canvas == this)
+        rt->ui.canvas = nullptr;
 }
 
 void Canvas::OnEnable()
@@ -75,7 +79,10 @@ void Canvas::OnEnable()
     CanvasSystem::EnsureHooked();
 }
 
-void Canvas::OnDisable() { std::erase(Enabled(), this); }
+void Canvas::OnDisable()
+{
+    std::erase(Enabled(), this);
+}
 
 void Canvas::LateUpdate()
 {
@@ -94,7 +101,8 @@ void Canvas::FitToScreen()
     if (!rt || !isRootCanvas()) return;
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     float scale = 1;
-    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) scale = scaler->ComputeScaleFactor(w, h);
+    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
+        scale = scaler->ComputeScaleFactor(w, h);
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     scaleFactor_ = scale;
     Vector2 size(w / scale, h / scale);
@@ -130,7 +138,8 @@ void Canvas::ForceUpdateCanvases()
 float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) const
 {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor;
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return 1;
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        return 1;
     // A logarithmic blend, so that matching halfway between a wide and a tall screen treats both alike.
     float logWidth = std::log2(screenWidth / referenceResolution.x);
     float logHeight = std::log2(screenHeight / referenceResolution.y);

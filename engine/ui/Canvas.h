@@ -56,7 +56,11 @@ private:
 class CanvasScaler : public Behaviour
 {
 public:
-    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScaleMode
+    {
+        ConstantPixelSize,
+        ScaleWithScreenSize
+    };
 
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
     /// The screen size the layout is authored for, in pixels.

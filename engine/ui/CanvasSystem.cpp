@@ -58,7 +58,8 @@ void Walk(Transform* t, WalkState s, bool groupRoot, std::vector<CanvasElement>&
     if (const RectTransform* rt = AsRectTransform(t)) {
         const Internal::UIComponents& ui = rt->ui;
         if (!groupRoot && ui.canvas) {
-            if (!ui.canvas->enabled() || ui.canvas->overrideSorting) return; // hidden, or drawn as its own group
+            if (!ui.canvas->enabled() || ui.canvas->overrideSorting)
+                return; // hidden, or drawn as its own group
             s.canvas = ui.canvas;
             s.raycaster = ui.raycaster;
         }
@@ -70,17 +71,20 @@ void Walk(Transform* t, WalkState s, bool groupRoot, std::vector<CanvasElement>&
         }
         for (Graphic* g : ui.graphics) {
             if (!g->enabled()) continue;
-            out.push_back({g, s.canvas, s.raycaster, s.alpha, s.blocksRaycasts, s.interactable, s.clipped, s.clipRect});
+            out.push_back(
+                {g, s.canvas, s.raycaster, s.alpha, s.blocksRaycasts, s.interactable, s.clipped, s.clipRect});
         }
     }
-    for (Transform* child : t->children()) Walk(child, s, false, out);
+    for (Transform* child : t->children())
+        Walk(child, s, false, out);
 }
 
 /// The state a draw group inherits from the objects above it (nested canvases with their own sorting).
 bool Inherited(Canvas& group, WalkState& s)
 {
     std::vector<Transform*> chain;
-    for (Transform* t = group.transform()->parent(); t; t = t->parent()) chain.push_back(t);
+    for (Transform* t = group.transform()->parent(); t; t = t->parent())
+        chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         for (const auto& c : (*it)->gameObject()->components()) {
             if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && !canvas->enabled()) return false;
@@ -160,7 +164,8 @@ void CanvasSystem::BuildDrawList(UIDrawList& out)
     static std::vector<CanvasElement> elements;
     out.Clear();
     Collect(elements);
-    for (const CanvasElement& e : elements) AppendQuads(e, out);
+    for (const CanvasElement& e : elements)
+        AppendQuads(e, out);
 }
 
 void CanvasSystem::Submit(const UIDrawList& list, CanvasBatch& batch)

@@ -15,13 +15,13 @@ class GraphicRaycaster;
 struct CanvasElement
 {
     Graphic* graphic = nullptr;
-    Canvas* canvas = nullptr;                // nearest canvas above (or on) the graphic
-    GraphicRaycaster* raycaster = nullptr;   // that canvas's raycaster, null when it has none
-    float alpha = 1;                         // product of the canvas groups above
-    bool blocksRaycasts = true;              // every group above blocks
-    bool interactable = true;                // every group above is interactable
+    Canvas* canvas = nullptr;              // nearest canvas above (or on) the graphic
+    GraphicRaycaster* raycaster = nullptr; // that canvas's raycaster, null when it has none
+    float alpha = 1;                       // product of the canvas groups above
+    bool blocksRaycasts = true;            // every group above blocks
+    bool interactable = true;              // every group above is interactable
     bool clipped = false;
-    Rect clipRect;                           // screen pixels, when clipped
+    Rect clipRect; // screen pixels, when clipped
 };
 
 /// Gathers what the canvases show, in draw order, builds the draw list and draws it through the renderer's

@@ -22,8 +22,7 @@ bool Usable(Component* c)
 }
 
 /// The first object from go upwards with a usable component implementing I.
-template <class I>
-GameObject* FindHandler(GameObject* go)
+template <class I> GameObject* FindHandler(GameObject* go)
 {
     for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         for (const auto& c : t->gameObject()->components()) {
@@ -34,8 +33,7 @@ GameObject* FindHandler(GameObject* go)
 }
 
 /// Calls f on every usable I of the object.
-template <class I, class F>
-void Execute(GameObject* go, F&& f)
+template <class I, class F> void Execute(GameObject* go, F&& f)
 {
     if (!go) return;
     std::vector<I*> handlers;
@@ -63,10 +61,14 @@ void GraphicRaycaster::Awake()
 
 void GraphicRaycaster::OnDestroy()
 {
-    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.raycaster == this) rt->ui.raycaster = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.raycaster == this)
+        rt->ui.raycaster = nullptr;
 }
 
-EventSystem* EventSystem::current() { return currentSystem; }
+EventSystem* EventSystem::current()
+{
+    return currentSystem;
+}
 
 void EventSystem::RaycastAll(Vector2 point, std::vector<RaycastResult>& results)
 {
@@ -97,7 +99,10 @@ GameObject* EventSystem::RaycastTop(Vector2 point)
     return nullptr;
 }
 
-bool EventSystem::IsPointerOverGameObject() { return RaycastTop(Input::pointerPosition()) != nullptr; }
+bool EventSystem::IsPointerOverGameObject()
+{
+    return RaycastTop(Input::pointerPosition()) != nullptr;
+}
 
 bool EventSystem::IsPointerDownTakenByUI()
 {
@@ -107,16 +112,25 @@ bool EventSystem::IsPointerDownTakenByUI()
     return es->downTaken_;
 }
 
-void EventSystem::OnEnable() { currentSystem = this; }
+void EventSystem::OnEnable()
+{
+    currentSystem = this;
+}
 
 void EventSystem::OnDisable()
 {
     if (currentSystem == this) currentSystem = nullptr;
 }
 
-void EventSystem::Update() { Process(); }
+void EventSystem::Update()
+{
+    Process();
+}
 
-void EventSystem::Fields(FieldVisitor& v) { v("pixelDragThreshold", pixelDragThreshold); }
+void EventSystem::Fields(FieldVisitor& v)
+{
+    v("pixelDragThreshold", pixelDragThreshold);
+}
 
 void EventSystem::Process()
 {
@@ -176,7 +190,8 @@ void EventSystem::PointerMove(Vector2 position)
         }
         Execute<IDragHandler>(drag, [&](IDragHandler& h) { h.OnBeginDrag(data_); });
     }
-    if (GameObject* d = data_.pointerDrag.Get()) Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data_); });
+    if (GameObject* d = data_.pointerDrag.Get())
+        Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data_); });
 }
 
 void EventSystem::PointerUp(Vector2 position)

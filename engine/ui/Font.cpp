@@ -42,11 +42,15 @@ Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
     font->descent_ = descent * font->scale_;
     font->lineGap_ = gap * font->scale_;
     font->texture_ = std::make_unique<Texture2D>(ATLAS_SIZE, ATLAS_SIZE, Color(1, 1, 1, 0));
-    for (uint32_t c = 32; c < 127; ++c) font->Bake(c);
+    for (uint32_t c = 32; c < 127; ++c)
+        font->Bake(c);
     return font;
 }
 
-Font* Font::Default() { return Assets::Get<Font>("fonts/DejaVuSans"); }
+Font* Font::Default()
+{
+    return Assets::Get<Font>("fonts/DejaVuSans");
+}
 
 const Font::Glyph& Font::GetGlyph(uint32_t codepoint)
 {
@@ -60,7 +64,8 @@ float Font::Kerning(uint32_t left, uint32_t right) const
     const uint64_t key = (static_cast<uint64_t>(left) << 32) | right;
     auto it = kerning_.find(key);
     if (it != kerning_.end()) return it->second;
-    float k = stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
+    float k =
+        stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left), static_cast<int>(right)) * scale_;
     kerning_.emplace(key, k);
     return k;
 }
@@ -81,7 +86,8 @@ const Font::Glyph& Font::Bake(uint32_t codepoint)
 
     const float pixelDistScale = 128.0f / SDF_PADDING;
     int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale_, index, SDF_PADDING, 128, pixelDistScale, &w, &h, &xoff, &yoff);
+    unsigned char* sdf =
+        stbtt_GetGlyphSDF(&info, scale_, index, SDF_PADDING, 128, pixelDistScale, &w, &h, &xoff, &yoff);
     if (sdf && w > 0 && h > 0) {
         if (cursorX_ + w + 1 > ATLAS_SIZE) {
             cursorX_ = 0;
@@ -89,7 +95,8 @@ const Font::Glyph& Font::Bake(uint32_t codepoint)
             rowHeight_ = 0;
         }
         if (cursorY_ + h + 1 > ATLAS_SIZE) {
-            Log::Warning("Font '" + name + "': glyph atlas is full; character " + std::to_string(codepoint) + " is not drawn.");
+            Log::Warning("Font '" + name + "': glyph atlas is full; character " + std::to_string(codepoint) +
+                         " is not drawn.");
         } else {
             // The bitmap's rows run top down; the atlas bottom up, so the glyph's top row goes highest.
             std::vector<uint8_t>& px = texture_->pixels();
@@ -177,7 +184,8 @@ struct FontLoaderRegistrar
 {
     FontLoaderRegistrar()
     {
-        Assets::RegisterLoader<Font>([](const std::string& name) { return Font::Load(Assets::PathOf(name + ".ttf").string()); });
+        Assets::RegisterLoader<Font>(
+            [](const std::string& name) { return Font::Load(Assets::PathOf(name + ".ttf").string()); });
     }
 } fontLoaderRegistrar;
 } // namespace

@@ -28,8 +28,8 @@ public:
 
     struct Glyph
     {
-        Rect uv;         // in the atlas, 0..1, origin bottom left
-        Rect box;        // quad relative to the pen on the baseline (y up), padding included, base pixels
+        Rect uv;  // in the atlas, 0..1, origin bottom left
+        Rect box; // quad relative to the pen on the baseline (y up), padding included, base pixels
         float advance = 0;
         bool visible = false; // false for spaces and missing bitmaps
     };

@@ -27,7 +27,10 @@ UIQuad UIQuad::Make(Rect r, Rect uv, Color color)
     return q;
 }
 
-RectTransform* Graphic::rectTransform() const { return AsRectTransform(transform()); }
+RectTransform* Graphic::rectTransform() const
+{
+    return AsRectTransform(transform());
+}
 
 void Graphic::Awake()
 {
@@ -73,7 +76,10 @@ void RectMask2D::OnDestroy()
     if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.mask == this) rt->ui.mask = nullptr;
 }
 
-Canvas* Graphic::canvas() const { return GetComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const
+{
+    return GetComponentInParent<Canvas>();
+}
 
 Color Graphic::tintColor() const
 {
@@ -110,7 +116,8 @@ void Shadow::ModifyQuads(std::vector<UIQuad>& quads, size_t first) const
                  quads.begin() + static_cast<long>(first + count));
     for (size_t i = first; i < first + count; ++i) {
         UIQuad& q = quads[i];
-        for (Vector2& p : q.positions) p += effectDistance;
+        for (Vector2& p : q.positions)
+            p += effectDistance;
         float alpha = useGraphicAlpha ? effectColor.a * q.color.a : effectColor.a;
         q.color = effectColor.WithAlpha(alpha);
     }
@@ -131,6 +138,9 @@ void CanvasGroup::Fields(FieldVisitor& v)
     v("ignoreParentGroups", ignoreParentGroups);
 }
 
-RectTransform* RectMask2D::rectTransform() const { return AsRectTransform(transform()); }
+RectTransform* RectMask2D::rectTransform() const
+{
+    return AsRectTransform(transform());
+}
 
 } // namespace Engine

@@ -19,7 +19,8 @@ void Sliced(Rect r, const Sprite& sprite, Color color, bool fillCenter, std::vec
     // Borders in UI units (one sprite pixel per unit at 100 pixels per unit), shrunk when the rectangle
     // is smaller than both borders together.
     const float unit = 100.0f / std::max(sprite.pixelsPerUnit, 1e-3f);
-    float l = sprite.border.x * unit, b = sprite.border.y * unit, rr = sprite.border.z * unit, t = sprite.border.w * unit;
+    float l = sprite.border.x * unit, b = sprite.border.y * unit, rr = sprite.border.z * unit,
+          t = sprite.border.w * unit;
     if (l + rr > r.width && l + rr > 0) {
         float k = r.width / (l + rr);
         l *= k;
@@ -32,10 +33,10 @@ void Sliced(Rect r, const Sprite& sprite, Color color, bool fillCenter, std::vec
     }
     const float xs[4] = {r.x, r.x + l, r.xMax() - rr, r.xMax()};
     const float ys[4] = {r.y, r.y + b, r.yMax() - t, r.yMax()};
-    const float us[4] = {uv.x, uv.x + uv.width * sprite.border.x / px.x, uv.xMax() - uv.width * sprite.border.z / px.x,
-                         uv.xMax()};
-    const float vs[4] = {uv.y, uv.y + uv.height * sprite.border.y / px.y, uv.yMax() - uv.height * sprite.border.w / px.y,
-                         uv.yMax()};
+    const float us[4] = {uv.x, uv.x + uv.width * sprite.border.x / px.x,
+                         uv.xMax() - uv.width * sprite.border.z / px.x, uv.xMax()};
+    const float vs[4] = {uv.y, uv.y + uv.height * sprite.border.y / px.y,
+                         uv.yMax() - uv.height * sprite.border.w / px.y, uv.yMax()};
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 3; ++x) {
             if (x == 1 && y == 1 && !fillCenter) continue;
@@ -71,7 +72,8 @@ void Radial(Rect r, Rect uv, Color color, float amount, int origin, bool clockwi
     while (done < sweep - 1e-4f) {
         float from = start + (clockwise ? done : -done);
         // Next corner in the sweep direction.
-        float rel = clockwise ? std::fmod(from - 45.0f + 3600.0f, 90.0f) : std::fmod(45.0f - from + 3600.0f, 90.0f);
+        float rel =
+            clockwise ? std::fmod(from - 45.0f + 3600.0f, 90.0f) : std::fmod(45.0f - from + 3600.0f, 90.0f);
         float toCorner = 90.0f - rel;
         if (toCorner < 1e-4f) toCorner = 90.0f;
         float step = std::min(toCorner, sweep - done);
@@ -89,7 +91,10 @@ void Radial(Rect r, Rect uv, Color color, float amount, int origin, bool clockwi
 }
 } // namespace
 
-const Texture* Image::mainTexture() const { return sprite ? sprite->texture : nullptr; }
+const Texture* Image::mainTexture() const
+{
+    return sprite ? sprite->texture : nullptr;
+}
 
 void Image::SetNativeSize()
 {
@@ -108,7 +113,8 @@ void Image::PopulateQuads(std::vector<UIQuad>& out) const
     Rect uv = sprite ? sprite->uvRect() : Rect(0, 0, 1, 1);
     switch (type) {
     case Type::Sliced:
-        if (sprite && (sprite->border.x > 0 || sprite->border.y > 0 || sprite->border.z > 0 || sprite->border.w > 0)) {
+        if (sprite &&
+            (sprite->border.x > 0 || sprite->border.y > 0 || sprite->border.z > 0 || sprite->border.w > 0)) {
             Sliced(r, *sprite, color, fillCenter, out);
             return;
         }

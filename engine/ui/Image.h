@@ -12,8 +12,18 @@ namespace Engine {
 class Image : public Graphic
 {
 public:
-    enum class Type { Simple, Sliced, Filled };
-    enum class FillMethod { Horizontal, Vertical, Radial360 };
+    enum class Type
+    {
+        Simple,
+        Sliced,
+        Filled
+    };
+    enum class FillMethod
+    {
+        Horizontal,
+        Vertical,
+        Radial360
+    };
     /// Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial360: 0 bottom, 1 right, 2 top, 3 left.
     using FillOrigin = int;
 

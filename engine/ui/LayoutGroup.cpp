@@ -21,7 +21,8 @@ std::vector<LayoutGroup*>& Groups()
 int Depth(const Transform* t)
 {
     int d = 0;
-    for (; t; t = t->parent()) ++d;
+    for (; t; t = t->parent())
+        ++d;
     return d;
 }
 } // namespace
@@ -34,7 +35,8 @@ void LayoutElement::Awake()
 
 void LayoutElement::OnDestroy()
 {
-    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.layoutElement == this) rt->ui.layoutElement = nullptr;
+    if (RectTransform* rt = AsRectTransform(transform()); rt && rt->ui.layoutElement == this)
+        rt->ui.layoutElement = nullptr;
 }
 
 void LayoutElement::Fields(FieldVisitor& v)
@@ -48,7 +50,10 @@ void LayoutElement::Fields(FieldVisitor& v)
     v("flexibleHeight", flexibleHeight);
 }
 
-RectTransform* LayoutGroup::rectTransform() const { return AsRectTransform(transform()); }
+RectTransform* LayoutGroup::rectTransform() const
+{
+    return AsRectTransform(transform());
+}
 
 std::vector<RectTransform*> LayoutGroup::LayoutChildren() const
 {
@@ -67,9 +72,11 @@ void LayoutGroup::LayoutAll()
     std::vector<LayoutGroup*> groups;
     for (LayoutGroup* g : Groups())
         if (g->IsAlive() && g->isActiveAndEnabled()) groups.push_back(g);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](LayoutGroup* a, LayoutGroup* b) { return Depth(a->transform()) < Depth(b->transform()); });
-    for (LayoutGroup* g : groups) g->SetLayout();
+    std::stable_sort(groups.begin(), groups.end(), [](LayoutGroup* a, LayoutGroup* b) {
+        return Depth(a->transform()) < Depth(b->transform());
+    });
+    for (LayoutGroup* g : groups)
+        g->SetLayout();
 }
 
 void LayoutGroup::OnEnable()
@@ -78,7 +85,10 @@ void LayoutGroup::OnEnable()
     if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
 }
 
-void LayoutGroup::OnDisable() { std::erase(Groups(), this); }
+void LayoutGroup::OnDisable()
+{
+    std::erase(Groups(), this);
+}
 
 void LayoutGroup::Fields(FieldVisitor& v)
 {
@@ -132,9 +142,13 @@ void GridLayoutGroup::SetLayout()
         cellsX = (n + cellsY - 1) / cellsY;
     } else {
         float w = r.width - padding.horizontal() + spacing.x + 0.001f;
-        cellsX = cellSize.x + spacing.x > 0 ? std::max(1, static_cast<int>(std::floor(w / (cellSize.x + spacing.x)))) : n;
+        cellsX = cellSize.x + spacing.x > 0
+                     ? std::max(1, static_cast<int>(std::floor(w / (cellSize.x + spacing.x))))
+                     : n;
         float h = r.height - padding.vertical() + spacing.y + 0.001f;
-        cellsY = cellSize.y + spacing.y > 0 ? std::max(1, static_cast<int>(std::floor(h / (cellSize.y + spacing.y)))) : n;
+        cellsY = cellSize.y + spacing.y > 0
+                     ? std::max(1, static_cast<int>(std::floor(h / (cellSize.y + spacing.y))))
+                     : n;
     }
 
     int perMainAxis = 0, actualX = 0, actualY = 0;
@@ -147,7 +161,8 @@ void GridLayoutGroup::SetLayout()
         actualY = std::clamp(cellsY, 1, n);
         actualX = (n + perMainAxis - 1) / perMainAxis;
     }
-    Vector2 required(actualX * cellSize.x + (actualX - 1) * spacing.x, actualY * cellSize.y + (actualY - 1) * spacing.y);
+    Vector2 required(actualX * cellSize.x + (actualX - 1) * spacing.x,
+                     actualY * cellSize.y + (actualY - 1) * spacing.y);
     Vector2 start(StartOffset(0, required.x), StartOffset(1, required.y));
     const bool flipX = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
     const bool flipY = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;

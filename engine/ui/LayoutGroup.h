@@ -73,9 +73,24 @@ protected:
 class GridLayoutGroup : public LayoutGroup
 {
 public:
-    enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
-    enum class Axis { Horizontal, Vertical };
-    enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+    enum class Corner
+    {
+        UpperLeft,
+        UpperRight,
+        LowerLeft,
+        LowerRight
+    };
+    enum class Axis
+    {
+        Horizontal,
+        Vertical
+    };
+    enum class Constraint
+    {
+        Flexible,
+        FixedColumnCount,
+        FixedRowCount
+    };
 
     Vector2 cellSize = Vector2(100, 100);
     Vector2 spacing;

@@ -15,7 +15,10 @@ bool Same(const Rect& a, const Rect& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
-bool Same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(Vector3 a, Vector3 b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 Rect ComputeRect(const Rect& parent, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 sizeDelta)
 {
@@ -69,7 +72,8 @@ void RectTransform::EnsureSynced() const
     Rect parentRect = ParentRect();
     Vector3 local = localPosition();
     rect_ = ComputeRect(parentRect, anchorMin_, anchorMax_, pivot_, sizeDelta_);
-    anchoredPosition_ = Vector2(local.x, local.y) - AnchorReference(parentRect, anchorMin_, anchorMax_, pivot_);
+    anchoredPosition_ =
+        Vector2(local.x, local.y) - AnchorReference(parentRect, anchorMin_, anchorMax_, pivot_);
     appliedLocal_ = local;
     synced_ = true;
 }
@@ -117,7 +121,8 @@ void RectTransform::OnWorldChanged()
     }
     // The local position was set directly (a tween, SetPosition, re-parenting in world space).
     Rect parentRect = ParentRect();
-    anchoredPosition_ = Vector2(local.x, local.y) - AnchorReference(parentRect, anchorMin_, anchorMax_, pivot_);
+    anchoredPosition_ =
+        Vector2(local.x, local.y) - AnchorReference(parentRect, anchorMin_, anchorMax_, pivot_);
     appliedLocal_ = local;
 }
 
@@ -266,7 +271,8 @@ void RectTransform::GetWorldCorners(Vector3 corners[4]) const
 {
     GetLocalCorners(corners);
     const Matrix4x4& m = localToWorldMatrix();
-    for (int i = 0; i < 4; ++i) corners[i] = m.MultiplyPoint3x4(corners[i]);
+    for (int i = 0; i < 4; ++i)
+        corners[i] = m.MultiplyPoint3x4(corners[i]);
 }
 
 Rect RectTransform::worldRect() const

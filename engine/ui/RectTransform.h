@@ -48,7 +48,11 @@ struct UIComponents
 class RectTransform : public Transform
 {
 public:
-    enum class Axis { Horizontal, Vertical };
+    enum class Axis
+    {
+        Horizontal,
+        Vertical
+    };
 
     ~RectTransform() override;
 
@@ -82,7 +86,8 @@ public:
     /// Makes the element `size` wide (or high) with the anchors it has.
     void SetSizeWithCurrentAnchors(Axis axis, float size);
     /// Sets anchors, pivot, position and size in one step (one layout pass).
-    void Set(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition, Vector2 sizeDelta);
+    void Set(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 anchoredPosition,
+             Vector2 sizeDelta);
     /// Stretches over the whole parent (anchors 0..1, no offsets).
     void StretchToParent();
 

@@ -15,7 +15,8 @@ namespace {
 float RubberDelta(float overStretching, float viewSize)
 {
     if (viewSize <= 0) return 0;
-    return (1 - 1 / ((std::fabs(overStretching) * 0.55f / viewSize) + 1)) * viewSize * Mathf::Sign(overStretching);
+    return (1 - 1 / ((std::fabs(overStretching) * 0.55f / viewSize) + 1)) * viewSize *
+           Mathf::Sign(overStretching);
 }
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt)
@@ -83,12 +84,16 @@ Vector2 ScrollRect::CalculateOffset(Vector2 delta) const
     }
     Vector2 min = center - size * 0.5f + delta, max = center + size * 0.5f + delta;
     if (horizontal) {
-        if (min.x > vb.xMin()) offset.x = vb.xMin() - min.x;
-        else if (max.x < vb.xMax()) offset.x = vb.xMax() - max.x;
+        if (min.x > vb.xMin())
+            offset.x = vb.xMin() - min.x;
+        else if (max.x < vb.xMax())
+            offset.x = vb.xMax() - max.x;
     }
     if (vertical) {
-        if (max.y < vb.yMax()) offset.y = vb.yMax() - max.y;
-        else if (min.y > vb.yMin()) offset.y = vb.yMin() - min.y;
+        if (max.y < vb.yMax())
+            offset.y = vb.yMax() - max.y;
+        else if (min.y > vb.yMin())
+            offset.y = vb.yMin() - min.y;
     }
     return offset;
 }
@@ -137,10 +142,22 @@ void ScrollRect::SetNormalized(float value, int axis)
     }
 }
 
-float ScrollRect::verticalNormalizedPosition() const { return Normalized(1); }
-void ScrollRect::SetVerticalNormalizedPosition(float value) { SetNormalized(value, 1); }
-float ScrollRect::horizontalNormalizedPosition() const { return Normalized(0); }
-void ScrollRect::SetHorizontalNormalizedPosition(float value) { SetNormalized(value, 0); }
+float ScrollRect::verticalNormalizedPosition() const
+{
+    return Normalized(1);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float value)
+{
+    SetNormalized(value, 1);
+}
+float ScrollRect::horizontalNormalizedPosition() const
+{
+    return Normalized(0);
+}
+void ScrollRect::SetHorizontalNormalizedPosition(float value)
+{
+    SetNormalized(value, 0);
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 value)
 {
@@ -148,7 +165,10 @@ void ScrollRect::SetNormalizedPosition(Vector2 value)
     SetNormalized(value.y, 1);
 }
 
-void ScrollRect::OnInitializePotentialDrag(PointerEventData&) { velocity = Vector2::zero(); }
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&)
+{
+    velocity = Vector2::zero();
+}
 
 void ScrollRect::OnBeginDrag(PointerEventData& eventData)
 {
@@ -177,7 +197,10 @@ void ScrollRect::OnDrag(PointerEventData& eventData)
     SetContentPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(PointerEventData&)
+{
+    dragging_ = false;
+}
 
 void ScrollRect::OnDisable()
 {
@@ -196,7 +219,8 @@ void ScrollRect::LateUpdate()
         for (int axis = 0; axis < 2; ++axis) {
             if (movementType == MovementType::Elastic && offset[axis] != 0) {
                 float speed = velocity[axis];
-                position[axis] = SmoothDamp(position[axis], position[axis] + offset[axis], speed, elasticity, dt);
+                position[axis] =
+                    SmoothDamp(position[axis], position[axis] + offset[axis], speed, elasticity, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 velocity[axis] = speed;
             } else if (inertia) {
@@ -207,7 +231,8 @@ void ScrollRect::LateUpdate()
                 velocity[axis] = 0;
             }
         }
-        if (movementType == MovementType::Clamped) position += CalculateOffset(position - c->anchoredPosition());
+        if (movementType == MovementType::Clamped)
+            position += CalculateOffset(position - c->anchoredPosition());
         SetContentPosition(position);
     }
     if (dragging_ && inertia && dt > 0) {

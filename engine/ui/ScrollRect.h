@@ -14,7 +14,12 @@ namespace Engine {
 class ScrollRect : public Behaviour, public IDragHandler
 {
 public:
-    enum class MovementType { Unrestricted, Elastic, Clamped };
+    enum class MovementType
+    {
+        Unrestricted,
+        Elastic,
+        Clamped
+    };
 
     Ref<RectTransform> content;
     /// Null: this object's rectangle.
@@ -35,7 +40,10 @@ public:
     void SetVerticalNormalizedPosition(float value);
     float horizontalNormalizedPosition() const;
     void SetHorizontalNormalizedPosition(float value);
-    Vector2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+    Vector2 normalizedPosition() const
+    {
+        return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+    }
     void SetNormalizedPosition(Vector2 value);
     /// Stops the motion (inertia and spring).
     void StopMovement() { velocity = Vector2::zero(); }
@@ -63,9 +71,9 @@ private:
     float Normalized(int axis) const;
 
     bool dragging_ = false;
-    Vector2 pointerStart_;      // view units
-    Vector2 contentStart_;      // anchored position at drag start
-    Vector2 previousPosition_;  // for the velocity
+    Vector2 pointerStart_;     // view units
+    Vector2 contentStart_;     // anchored position at drag start
+    Vector2 previousPosition_; // for the velocity
 };
 
 } // namespace Engine

@@ -134,7 +134,10 @@ namespace SpriteGenerator {
 namespace {
 using Sdf = std::function<float(Vector2)>; // signed distance in pixels, negative inside
 
-float Length(Vector2 v) { return v.magnitude(); }
+float Length(Vector2 v)
+{
+    return v.magnitude();
+}
 
 Sdf CircleSdf(Vector2 c, float r)
 {
@@ -263,7 +266,8 @@ SpriteImage Icon(const std::string& name, int size)
         Paint(img, CapsuleSdf(u(0.62f, 0.5f), u(0.95f, 0.5f), t), white);
         Paint(img, CircleSdf(u(0.5f, 0.5f), u(0.05f)), white);
     } else if (name == "warning") {
-        Paint(img, PolygonSdf({u(0.08f, 0.12f), u(0.92f, 0.12f), u(0.5f, 0.88f)}, u(0.05f)), Color(1.0f, 0.80f, 0.10f));
+        Paint(img, PolygonSdf({u(0.08f, 0.12f), u(0.92f, 0.12f), u(0.5f, 0.88f)}, u(0.05f)),
+              Color(1.0f, 0.80f, 0.10f));
         const Color mark(0.20f, 0.12f, 0.05f);
         Paint(img, CapsuleSdf(u(0.5f, 0.40f), u(0.5f, 0.64f), u(0.05f)), mark);
         Paint(img, CircleSdf(u(0.5f, 0.25f), u(0.055f)), mark);
@@ -287,7 +291,8 @@ SpriteImage Icon(const std::string& name, int size)
         Sdf shackle = Union(Intersect(RingSdf(u(0.5f, 0.60f), u(0.18f), u(0.07f)), Above(u(0.60f))),
                             Union(CapsuleSdf(u(0.32f, 0.50f), u(0.32f, 0.60f), u(0.035f)),
                                   CapsuleSdf(u(0.68f, 0.50f), u(0.68f, 0.60f), u(0.035f))));
-        Sdf keyhole = Union(CircleSdf(u(0.5f, 0.36f), u(0.06f)), BoxSdf(u(0.5f, 0.26f), u(0.025f, 0.08f), u(0.02f)));
+        Sdf keyhole =
+            Union(CircleSdf(u(0.5f, 0.36f), u(0.06f)), BoxSdf(u(0.5f, 0.26f), u(0.025f, 0.08f), u(0.02f)));
         Paint(img, Union(Subtract(body, keyhole), shackle), white);
     } else if (name == "video") {
         Sdf body = BoxSdf(u(0.40f, 0.5f), u(0.30f, 0.22f), u(0.07f));
@@ -295,7 +300,9 @@ SpriteImage Icon(const std::string& name, int size)
         Paint(img, Union(body, lens), white);
     } else if (name == "close") {
         const float t = u(0.075f);
-        Paint(img, Union(CapsuleSdf(u(0.22f, 0.22f), u(0.78f, 0.78f), t), CapsuleSdf(u(0.22f, 0.78f), u(0.78f, 0.22f), t)),
+        Paint(img,
+              Union(CapsuleSdf(u(0.22f, 0.22f), u(0.78f, 0.78f), t),
+                    CapsuleSdf(u(0.22f, 0.78f), u(0.78f, 0.22f), t)),
               white);
     } else {
         return {};
@@ -337,7 +344,8 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
         std::string icon = d.contains("icon") && d["icon"].is_string() ? d["icon"].get<std::string>() : "";
         g.image = Icon(icon, size);
         if (g.image.width == 0) {
-            error = "unknown icon '" + icon + "' (coin, target, warning, hand, play, store, lock, video, close)";
+            error =
+                "unknown icon '" + icon + "' (coin, target, warning, hand, play, store, lock, video, close)";
             return std::nullopt;
         }
     } else {
@@ -366,8 +374,9 @@ Result<std::unique_ptr<Sprite>> LoadSprite(const std::string& name)
         auto meta = Assets::ReadJson(name + ".json");
         if (meta && meta.value().contains("border")) {
             const auto& b = meta.value()["border"];
-            if (!b.is_array() || b.size() != 4) return ContentError{Assets::PathOf(name + ".json").string(), "border",
-                                                                    "expected [left, bottom, right, top]"};
+            if (!b.is_array() || b.size() != 4)
+                return ContentError{Assets::PathOf(name + ".json").string(), "border",
+                                    "expected [left, bottom, right, top]"};
             border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
         }
         auto sprite = SpriteAtlas::Default().Add(name, image, border);
@@ -375,7 +384,8 @@ Result<std::unique_ptr<Sprite>> LoadSprite(const std::string& name)
         return std::make_unique<Sprite>(*sprite);
     }
     auto json = Assets::ReadJson(name + ".json");
-    if (!json) return ContentError{Assets::PathOf(name).string(), "", "no sprite: neither .png nor .json found"};
+    if (!json)
+        return ContentError{Assets::PathOf(name).string(), "", "no sprite: neither .png nor .json found"};
     std::string error;
     auto generated = SpriteGenerator::FromDescription(json.value(), error);
     if (!generated) return ContentError{Assets::PathOf(name + ".json").string(), "", error};

@@ -66,12 +66,15 @@ void WrapParagraph(const std::vector<uint32_t>& para, float maxWidth, const Meas
     size_t i = 0;
     while (i < n) {
         size_t spaceStart = i;
-        while (i < n && para[i] == ' ') ++i;
+        while (i < n && para[i] == ' ')
+            ++i;
         size_t wordStart = i;
-        while (i < n && para[i] != ' ') ++i;
+        while (i < n && para[i] != ' ')
+            ++i;
         bool keepSpaces = !line.empty() || lines.size() == firstLine;
         std::vector<uint32_t> candidate = line;
-        candidate.insert(candidate.end(), para.begin() + static_cast<long>(keepSpaces ? spaceStart : wordStart),
+        candidate.insert(candidate.end(),
+                         para.begin() + static_cast<long>(keepSpaces ? spaceStart : wordStart),
                          para.begin() + static_cast<long>(i));
         float width = m.Width(candidate, 0, candidate.size());
         if (width <= limit) {
@@ -89,8 +92,10 @@ void WrapParagraph(const std::vector<uint32_t>& para, float maxWidth, const Meas
         size_t from = 0;
         while (from < candidate.size() && m.Width(candidate, from, candidate.size()) > limit) {
             size_t to = from + 1;
-            while (to < candidate.size() && m.Width(candidate, from, to + 1) <= limit) ++to;
-            lines.emplace_back(candidate.begin() + static_cast<long>(from), candidate.begin() + static_cast<long>(to));
+            while (to < candidate.size() && m.Width(candidate, from, to + 1) <= limit)
+                ++to;
+            lines.emplace_back(candidate.begin() + static_cast<long>(from),
+                               candidate.begin() + static_cast<long>(to));
             from = to;
         }
         line.assign(candidate.begin() + static_cast<long>(from), candidate.end());
@@ -119,8 +124,9 @@ TextLayout TextLayout::Build(const std::string& text, const TextSettings& s, Rec
     // Paragraphs on "\n", then wrapping.
     std::vector<uint32_t> cps = DecodeUtf8(text);
     std::vector<std::vector<uint32_t>> lines;
-    const float maxWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(rect.width, 0.0f)
-                                                                            : std::numeric_limits<float>::infinity();
+    const float maxWidth = s.horizontalOverflow == HorizontalWrapMode::Wrap
+                               ? std::max(rect.width, 0.0f)
+                               : std::numeric_limits<float>::infinity();
     std::vector<uint32_t> para;
     for (size_t i = 0; i <= cps.size(); ++i) {
         if (i == cps.size() || cps[i] == '\n') {
@@ -157,7 +163,8 @@ TextLayout TextLayout::Build(const std::string& text, const TextSettings& s, Rec
             if (i > 0) pen += font.Kerning(line[i - 1], line[i]) * scale;
             const Font::Glyph& g = font.GetGlyph(line[i]);
             if (g.visible) {
-                Rect quad(pen + g.box.x * scale, baseline + g.box.y * scale, g.box.width * scale, g.box.height * scale);
+                Rect quad(pen + g.box.x * scale, baseline + g.box.y * scale, g.box.width * scale,
+                          g.box.height * scale);
                 layout.glyphs.push_back(UIQuad::Make(quad, g.uv, color));
             }
             pen += g.advance * scale;

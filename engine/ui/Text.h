@@ -9,17 +9,40 @@
 
 namespace Engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-enum class FontStyle { Normal, Bold };
-enum class HorizontalWrapMode { Wrap, Overflow };
-enum class VerticalWrapMode { Truncate, Overflow };
+enum class TextAnchor
+{
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+enum class FontStyle
+{
+    Normal,
+    Bold
+};
+enum class HorizontalWrapMode
+{
+    Wrap,
+    Overflow
+};
+enum class VerticalWrapMode
+{
+    Truncate,
+    Overflow
+};
 
 /// How a text is set: the settings a label gives, independent of any object (measuring, tests).
 struct TextSettings
 {
     Font* font = nullptr;
-    int fontSize = 14;          // reference pixels from line top to line top at lineSpacing 1 (about)
-    float lineSpacing = 1;      // multiple of the font's line height
+    int fontSize = 14;     // reference pixels from line top to line top at lineSpacing 1 (about)
+    float lineSpacing = 1; // multiple of the font's line height
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
@@ -77,8 +100,8 @@ public:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
+SUDSFIRE_ENUM_NAMES(Engine::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
+                    "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
 SUDSFIRE_ENUM_NAMES(Engine::FontStyle, "Normal", "Bold")
 SUDSFIRE_ENUM_NAMES(Engine::HorizontalWrapMode, "Wrap", "Overflow")
 SUDSFIRE_ENUM_NAMES(Engine::VerticalWrapMode, "Truncate", "Overflow")

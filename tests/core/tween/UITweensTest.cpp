@@ -1,5 +1,5 @@
-#include "core/tween/Tween.h"
 #include "core/tween/UITweens.h"
+#include "core/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "tests/support/HeadlessFixture.h"
 

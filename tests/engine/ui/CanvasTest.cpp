@@ -53,7 +53,7 @@ TEST_F(CanvasTest, ScalerMatchesWidthOrHeightOnPhonesAndTablets)
         Vector2 canvasSize; // reference pixels
     };
     const Case CASES[] = {
-        {1080, 2340, 0, 1.0f, {1080, 2340}},           // tall phone, width matched
+        {1080, 2340, 0, 1.0f, {1080, 2340}}, // tall phone, width matched
         {1080, 2340, 1, 2340.0f / 1920, {886.15f, 1920}},
         {1536, 2048, 0, 1536.0f / 1080, {1080, 1440}}, // tablet
         {1536, 2048, 1, 2048.0f / 1920, {1440, 1920}},
@@ -65,7 +65,8 @@ TEST_F(CanvasTest, ScalerMatchesWidthOrHeightOnPhonesAndTablets)
         GameObject* go = GameObject::Create("Canvas");
         go->AddComponent<CanvasScaler>()->matchWidthOrHeight = c.match;
         Canvas* canvas = go->AddComponent<Canvas>();
-        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.width << "x" << c.height << " match " << c.match;
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f)
+            << c.width << "x" << c.height << " match " << c.match;
         if (c.canvasSize.x > 0) {
             EXPECT_NEAR(canvas->rectTransform()->rect().width, c.canvasSize.x, 0.01f);
             EXPECT_NEAR(canvas->rectTransform()->rect().height, c.canvasSize.y, 0.01f);
@@ -91,7 +92,8 @@ TEST_F(CanvasTest, DrawListPlacesImagesWhereTheirAnchorsPutThem)
 {
     Screen::Override(540, 960);
     Canvas* canvas = MakeCanvas();
-    RectTransform* corner = MakeRect("Corner", canvas->transform(), {1, 0}, {1, 0}, {1, 0}, {-20, 40}, {200, 100});
+    RectTransform* corner =
+        MakeRect("Corner", canvas->transform(), {1, 0}, {1, 0}, {1, 0}, {-20, 40}, {200, 100});
     corner->gameObject()->AddComponent<Image>()->color = Color::red();
     UIDrawList list = Draw();
     ASSERT_EQ(list.quads.size(), 1u);
@@ -102,7 +104,8 @@ TEST_F(CanvasTest, DrawListPlacesImagesWhereTheirAnchorsPutThem)
 
     // A raw image shows its texture (a preview camera's target) with its uv rectangle.
     RawImage* raw = MakeRect("Preview", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0})
-                        ->gameObject()->AddComponent<RawImage>();
+                        ->gameObject()
+                        ->AddComponent<RawImage>();
     auto texture = std::make_shared<Texture2D>(8, 8);
     raw->texture = texture;
     raw->uvRect = Rect(0, 0, 0.5f, 1);
@@ -116,7 +119,8 @@ TEST_F(CanvasTest, DrawListPlacesImagesWhereTheirAnchorsPutThem)
 TEST_F(CanvasTest, GroupAlphaMultipliesDownTheTreeAndNestedCanvasesCanBeSwitchedOff)
 {
     Canvas* canvas = MakeCanvas();
-    RectTransform* outer = MakeRect("Outer", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    RectTransform* outer =
+        MakeRect("Outer", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     outer->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
     Canvas* page = MakeCanvas("Page", outer);
     page->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
@@ -181,8 +185,8 @@ TEST_F(CanvasTest, FilledImagesShowTheirFillAmount)
     EXPECT_EQ(quads[0].positions[2], Vector2(-100, 10));
     EXPECT_FLOAT_EQ(quads[0].uvs[2].x, 0.25f);
 
-    // Radial: the fill amount is a fraction of the turn, from the bottom, clockwise. At the corners' angles the
-    // swept area is that fraction of the square; 36 degrees sweeps a triangle of 50 x 50 tan 36.
+    // Radial: the fill amount is a fraction of the turn, from the bottom, clockwise. At the corners' angles
+    // the swept area is that fraction of the square; 36 degrees sweeps a triangle of 50 x 50 tan 36.
     Image* dial = MakeImage("Dial", canvas->transform(), {0, 0}, {100, 100});
     dial->type = Image::Type::Filled;
     dial->fillMethod = Image::FillMethod::Radial360;
@@ -243,8 +247,10 @@ TEST_F(CanvasTest, GeneratedSpritesComeFromContentAndShareAnAtlasPage)
     EXPECT_FALSE(Rect(coin->textureRect).Overlaps(panel->textureRect));
     // Centre pixel of the coin is opaque gold, its corner transparent.
     const Texture2D* page = coin->texture;
-    Color centre = page->GetPixel(static_cast<int>(coin->textureRect.center().x), static_cast<int>(coin->textureRect.center().y));
-    Color corner = page->GetPixel(static_cast<int>(coin->textureRect.x), static_cast<int>(coin->textureRect.y));
+    Color centre = page->GetPixel(static_cast<int>(coin->textureRect.center().x),
+                                  static_cast<int>(coin->textureRect.center().y));
+    Color corner =
+        page->GetPixel(static_cast<int>(coin->textureRect.x), static_cast<int>(coin->textureRect.y));
     EXPECT_GT(centre.a, 0.99f);
     EXPECT_GT(centre.r, centre.b + 0.3f);
     EXPECT_LT(corner.a, 0.01f);
@@ -252,7 +258,8 @@ TEST_F(CanvasTest, GeneratedSpritesComeFromContentAndShareAnAtlasPage)
     for (const char* icon : {"target", "warning", "hand", "play", "store", "lock", "video", "close"}) {
         SpriteImage img = SpriteGenerator::Icon(icon, 64);
         int opaque = 0;
-        for (int i = 3; i < static_cast<int>(img.pixels.size()); i += 4) opaque += img.pixels[i] > 128;
+        for (int i = 3; i < static_cast<int>(img.pixels.size()); i += 4)
+            opaque += img.pixels[i] > 128;
         EXPECT_GT(opaque, 64 * 64 / 20) << icon;
         EXPECT_LT(opaque, 64 * 64 * 9 / 10) << icon;
     }
@@ -270,10 +277,12 @@ TEST_F(CanvasTest, PictureSpritesLoadFromPngWithTheirBorders)
     const fs::path root = fs::temp_directory_path() / ("ui_png_" + std::to_string(::getpid()));
     fs::create_directories(root / "sprites");
     // 4 x 2 pixels: the top row red, the bottom row blue (files store the top row first).
-    const uint8_t pixels[] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255,
-                              0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 128};
+    const uint8_t pixels[] = {255, 0, 0,   255, 255, 0, 0,   255, 255, 0, 0,   255, 255, 0, 0,   255,
+                              0,   0, 255, 255, 0,   0, 255, 255, 0,   0, 255, 255, 0,   0, 255, 128};
     ASSERT_TRUE(stbi_write_png((root / "sprites/pic.png").string().c_str(), 4, 2, 4, pixels, 16));
-    { std::ofstream(root / "sprites/pic.json") << R"({"border": [1, 0, 1, 0]})"; }
+    {
+        std::ofstream(root / "sprites/pic.json") << R"({"border": [1, 0, 1, 0]})";
+    }
     Assets::SetRoot(root);
     Sprite* pic = Assets::Get<Sprite>("sprites/pic");
     Assets::SetRoot(previousRoot);

@@ -50,7 +50,9 @@ TEST_F(EventSystemTest, TheTopmostTargetGetsThePointerDown)
     // A higher sorting order wins over the hierarchy.
     Canvas* overlay = MakeCanvas("Overlay");
     overlay->sortingOrder = 10;
-    auto* overlayHandler = MakeImage("Cover", overlay->transform(), {0, 0}, {1080, 1920})->gameObject()->AddComponent<DownRecorder>();
+    auto* overlayHandler = MakeImage("Cover", overlay->transform(), {0, 0}, {1080, 1920})
+                               ->gameObject()
+                               ->AddComponent<DownRecorder>();
     TapAt({50, 0});
     EXPECT_EQ(overlayHandler->downs, 1);
     EXPECT_EQ(frontHandler->downs, 2);
@@ -58,9 +60,13 @@ TEST_F(EventSystemTest, TheTopmostTargetGetsThePointerDown)
 
 TEST_F(EventSystemTest, SwitchedOffRaycastersAndNonBlockingGroupsLetThePointerThrough)
 {
-    auto* below = MakeImage("Below", canvas->transform(), {0, 0}, {400, 400})->gameObject()->AddComponent<DownRecorder>();
+    auto* below = MakeImage("Below", canvas->transform(), {0, 0}, {400, 400})
+                      ->gameObject()
+                      ->AddComponent<DownRecorder>();
     Canvas* page = MakeCanvas("Page", canvas->transform());
-    auto* onPage = MakeImage("OnPage", page->transform(), {0, 0}, {200, 200})->gameObject()->AddComponent<DownRecorder>();
+    auto* onPage = MakeImage("OnPage", page->transform(), {0, 0}, {200, 200})
+                       ->gameObject()
+                       ->AddComponent<DownRecorder>();
     auto* group = page->gameObject()->AddComponent<CanvasGroup>();
 
     TapAt({0, 0});
@@ -170,9 +176,11 @@ TEST_F(EventSystemTest, TheGameSeesTapsThatNoUiTargetTook)
 
 TEST_F(EventSystemTest, ClippedElementsAreNotHitOutsideTheirMask)
 {
-    RectTransform* viewport = MakeRect("Viewport", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    RectTransform* viewport = MakeRect("Viewport", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                       {0.5f, 0.5f}, {0, 0}, {200, 200});
     viewport->gameObject()->AddComponent<RectMask2D>();
-    auto* inside = MakeImage("Long", viewport, {0, 0}, {100, 600})->gameObject()->AddComponent<DownRecorder>();
+    auto* inside =
+        MakeImage("Long", viewport, {0, 0}, {100, 600})->gameObject()->AddComponent<DownRecorder>();
     TapAt({0, 50});
     TapAt({0, 250}); // on the image, but outside the viewport
     EXPECT_EQ(inside->downs, 1);

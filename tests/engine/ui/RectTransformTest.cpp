@@ -16,24 +16,68 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheExpectedRectangles)
     {
         const char* what;
         Vector2 anchorMin, anchorMax, pivot, anchored, sizeDelta;
-        Rect rect;          // local rectangle
-        Vector2 localXY;    // pivot position in the parent
+        Rect rect;       // local rectangle
+        Vector2 localXY; // pivot position in the parent
     };
     const Case CASES[] = {
-        {"centred fixed", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {-50, -25, 100, 50}, {0, 0}},
-        {"offset fixed", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -10}, {100, 50}, {-50, -25, 100, 50}, {30, -10}},
+        {"centred fixed",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {-50, -25, 100, 50},
+         {0, 0}},
+        {"offset fixed",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {30, -10},
+         {100, 50},
+         {-50, -25, 100, 50},
+         {30, -10}},
         {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {0, 0, 100, 50}, {-190, -80}},
-        {"top-right corner, pivot top right", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {60, 40}, {-60, -40, 60, 40}, {195, 95}},
+        {"top-right corner, pivot top right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {-5, -5},
+         {60, 40},
+         {-60, -40, 60, 40},
+         {195, 95}},
         {"full stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {-200, -100, 400, 200}, {0, 0}},
-        {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -20}, {-180, -90, 360, 180}, {0, 0}},
-        {"horizontal stretch along the top", {0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {0, 80}, {-200, -80, 400, 80}, {0, 90}},
+        {"stretch with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-40, -20},
+         {-180, -90, 360, 180},
+         {0, 0}},
+        {"horizontal stretch along the top",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, -10},
+         {0, 80},
+         {-200, -80, 400, 80},
+         {0, 90}},
         {"left half", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0, 200, 200}, {-200, -100}},
-        {"pivot bottom centre", {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {120, 60}, {-60, 0, 120, 60}, {0, -70}},
+        {"pivot bottom centre",
+         {0.5f, 0},
+         {0.5f, 0},
+         {0.5f, 0},
+         {0, 30},
+         {120, 60},
+         {-60, 0, 120, 60},
+         {0, -70}},
     };
     Canvas* canvas = MakeCanvas();
-    RectTransform* parent = MakeRect("Parent", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+    RectTransform* parent =
+        MakeRect("Parent", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
     for (const Case& c : CASES) {
-        RectTransform* rt = MakeRect(c.what, parent, c.anchorMin, c.anchorMax, c.pivot, c.anchored, c.sizeDelta);
+        RectTransform* rt =
+            MakeRect(c.what, parent, c.anchorMin, c.anchorMax, c.pivot, c.anchored, c.sizeDelta);
         EXPECT_TRUE(Near(rt->rect(), c.rect)) << c.what << ": " << Str(rt->rect());
         EXPECT_EQ(Vector2(rt->localPosition().x, rt->localPosition().y), c.localXY) << c.what;
         EXPECT_EQ(rt->anchoredPosition(), c.anchored) << c.what;
@@ -43,8 +87,10 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheExpectedRectangles)
 TEST_F(RectTransformTest, ChildrenFollowWhenTheParentRectangleChanges)
 {
     Canvas* canvas = MakeCanvas();
-    RectTransform* parent = MakeRect("Parent", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
-    RectTransform* stretched = MakeRect("Stretched", parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
+    RectTransform* parent =
+        MakeRect("Parent", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+    RectTransform* stretched =
+        MakeRect("Stretched", parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
     RectTransform* corner = MakeRect("Corner", parent, {1, 1}, {1, 1}, {1, 1}, {0, 0}, {10, 10});
     RectTransform* grandChild = MakeRect("Grand", stretched, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30});
 
@@ -61,7 +107,8 @@ TEST_F(RectTransformTest, ChildrenFollowWhenTheParentRectangleChanges)
 TEST_F(RectTransformTest, SettingTheLocalPositionUpdatesTheAnchoredPosition)
 {
     Canvas* canvas = MakeCanvas();
-    RectTransform* rt = MakeRect("A", canvas->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {100, 100}, {50, 50});
+    RectTransform* rt =
+        MakeRect("A", canvas->transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {100, 100}, {50, 50});
     // The canvas rectangle is 1080 x 1920 around its centre: the lower-left anchor sits at (-540, -960).
     rt->SetLocalPosition({0, 0, 0});
     EXPECT_EQ(rt->anchoredPosition(), Vector2(540, 960));
@@ -108,7 +155,8 @@ TEST_F(RectTransformTest, ReplacingTheTransformKeepsThePoseAndWorldCornersAreScr
     EXPECT_FALSE(rt->ContainsWorldPoint({239, 470}));
 
     rt->SetLocalEulerAngles({0, 0, 90});
-    EXPECT_TRUE(rt->ContainsWorldPoint({290, 515}));  // the rotated rectangle is 50 wide and 100 high on screen
+    EXPECT_TRUE(
+        rt->ContainsWorldPoint({290, 515})); // the rotated rectangle is 50 wide and 100 high on screen
     EXPECT_FALSE(rt->ContainsWorldPoint({330, 470}));
 }
 
@@ -130,7 +178,8 @@ TEST_F(RectTransformTest, UiComponentsStayRegisteredWhenTheRectTransformIsAddedL
 TEST_F(RectTransformTest, CopiesAndPrefabsKeepTheirAnchoredLayoutUnderANewParent)
 {
     Canvas* canvas = MakeCanvas();
-    RectTransform* panel = MakeRect("Panel", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 300});
+    RectTransform* panel =
+        MakeRect("Panel", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 300});
     RectTransform* original = MakeRect("Cell", nullptr, {0, 1}, {0, 1}, {0, 1}, {10, -10}, {80, 40});
     RectTransform* inner = MakeRect("Inner", original, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-10, -10});
 
@@ -144,8 +193,13 @@ TEST_F(RectTransformTest, CopiesAndPrefabsKeepTheirAnchoredLayoutUnderANewParent
     EXPECT_TRUE(Near(innerCopy->rect(), inner->rect())) << Str(innerCopy->rect());
 
     nlohmann::json json = {{"name", "FromContent"},
-                           {"components", {{{"type", "RectTransform"}, {"anchorMin", {1, 0}}, {"anchorMax", {1, 0}},
-                                            {"pivot", {1, 0}}, {"anchoredPosition", {-20, 30}}, {"sizeDelta", {60, 60}}}}}};
+                           {"components",
+                            {{{"type", "RectTransform"},
+                              {"anchorMin", {1, 0}},
+                              {"anchorMax", {1, 0}},
+                              {"pivot", {1, 0}},
+                              {"anchoredPosition", {-20, 30}},
+                              {"sizeDelta", {60, 60}}}}}};
     auto built = Prefab::Build(json, SceneManager::GetActiveScene(), panel, "inline");
     ASSERT_TRUE(built.ok()) << built.error().ToString();
     auto* fromContent = dynamic_cast<RectTransform*>(built.value()->transform());

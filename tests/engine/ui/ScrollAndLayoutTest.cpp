@@ -18,7 +18,8 @@ protected:
     /// A 600 x 400 view with a content 1000 high anchored at the top.
     ScrollRect* MakeScroll()
     {
-        RectTransform* view = MakeRect("Scroll", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 400});
+        RectTransform* view = MakeRect("Scroll", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},
+                                       {0.5f, 0.5f}, {0, 0}, {600, 400});
         view->gameObject()->AddComponent<Image>();
         view->gameObject()->AddComponent<RectMask2D>();
         content = MakeRect("Content", view, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
@@ -128,7 +129,8 @@ TEST_F(ScrollAndLayoutTest, ADragOnAButtonInsideTheScrollDoesNotClickIt)
 
 TEST_F(ScrollAndLayoutTest, GridLaysOutThreePerRowAndKeepsPositionsOnceDisabled)
 {
-    RectTransform* gridRect = MakeRect("Grid", canvas->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1240});
+    RectTransform* gridRect =
+        MakeRect("Grid", canvas->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1240});
     auto* grid = gridRect->gameObject()->AddComponent<GridLayoutGroup>();
     grid->cellSize = {300, 280};
     grid->spacing = {40, 40};
@@ -136,7 +138,9 @@ TEST_F(ScrollAndLayoutTest, GridLaysOutThreePerRowAndKeepsPositionsOnceDisabled)
     grid->constraintCount = 3;
     grid->childAlignment = TextAnchor::UpperCenter;
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 7; ++i) cells.push_back(MakeRect("Cell", gridRect, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}));
+    for (int i = 0; i < 7; ++i)
+        cells.push_back(
+            MakeRect("Cell", gridRect, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}));
     StepFrames(1);
 
     // Three columns of 300 with 40 between them (980 wide), centred in 1080: the first starts at 50.

@@ -66,7 +66,8 @@ TEST_F(TextTest, BreaksOnNewlinesAndWrapsBetweenWords)
         s.verticalOverflow = VerticalWrapMode::Overflow;
         TextLayout layout = TextLayout::Build(c.text, s, Rect(0, 0, c.width, 100), Color::white());
         ASSERT_EQ(layout.lines.size(), c.lines.size()) << c.text;
-        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(layout.lines[i].text, c.lines[i]) << c.text;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(layout.lines[i].text, c.lines[i]) << c.text;
         EXPECT_NEAR(layout.height, lineHeight * c.lines.size(), 0.01f) << c.text;
     }
 }
@@ -78,8 +79,8 @@ TEST_F(TextTest, AlignsLinesAndTruncatesWhatDoesNotFit)
     struct Case
     {
         TextAnchor alignment;
-        float left;     // x of the first line
-        float topLine;  // baseline of the first line relative to the rectangle's top
+        float left;    // x of the first line
+        float topLine; // baseline of the first line relative to the rectangle's top
     };
     settings.verticalOverflow = VerticalWrapMode::Overflow;
     TextLayout upper = TextLayout::Build("AB", settings, rect, Color::white());
@@ -107,7 +108,8 @@ TEST_F(TextTest, AlignsLinesAndTruncatesWhatDoesNotFit)
 TEST_F(TextTest, TextLabelsReportPreferredSizesAndDrawWithTheDistanceField)
 {
     Canvas* canvas = MakeCanvas();
-    RectTransform* rt = MakeRect("Label", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 200});
+    RectTransform* rt =
+        MakeRect("Label", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 200});
     Text* text = rt->gameObject()->AddComponent<Text>();
     text->fontSize = 40;
     text->text = "LEVEL 7";

@@ -53,7 +53,8 @@ TEST_F(UIContentTest, AnAuthoredPageLoadsDrawsAndCallsItsActions)
 {
     Canvas* canvas = MakeCanvas();
     MakeEventSystem();
-    auto built = Prefab::Build(nlohmann::json::parse(PAGE), SceneManager::GetActiveScene(), canvas->transform(), "page.json");
+    auto built = Prefab::Build(nlohmann::json::parse(PAGE), SceneManager::GetActiveScene(),
+                               canvas->transform(), "page.json");
     ASSERT_TRUE(built.ok()) << built.error().ToString();
     GameObject* page = built.value();
     auto* counter = page->GetComponent<ClickCounter>();

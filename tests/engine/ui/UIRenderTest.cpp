@@ -19,7 +19,10 @@ struct Pixel
 {
     int r, g, b;
 };
-std::ostream& operator<<(std::ostream& os, Pixel p) { return os << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+std::ostream& operator<<(std::ostream& os, Pixel p)
+{
+    return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
 
 class UIRenderTest : public UIFixture
 {
@@ -89,7 +92,8 @@ TEST_F(UIRenderTest, APageDrawsItsImageAndLabelWhereTheAnchorsPutThem)
     // lower-right corner.
     auto* backdrop = page->gameObject()->AddComponent<Image>();
     backdrop->color = Color(0.08f, 0.08f, 0.1f);
-    RectTransform* panel = MakeRect("Panel", page->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-120, 300});
+    RectTransform* panel =
+        MakeRect("Panel", page->transform(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-120, 300});
     Image* panelImage = panel->gameObject()->AddComponent<Image>();
     panelImage->sprite = Assets::Get<Sprite>("sprites/roundedPanel");
     panelImage->type = Image::Type::Sliced;
@@ -101,7 +105,8 @@ TEST_F(UIRenderTest, APageDrawsItsImageAndLabelWhereTheAnchorsPutThem)
     text->fontSize = 96;
     text->fontStyle = FontStyle::Bold;
     text->alignment = TextAnchor::MiddleCenter;
-    RectTransform* small = MakeRect("Small", page->transform(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-80, 200});
+    RectTransform* small =
+        MakeRect("Small", page->transform(), {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-80, 200});
     Text* hint = small->gameObject()->AddComponent<Text>();
     hint->text = "Tap to shoot foam at the enemies. Coins: 1234567890, prices 0/3.";
     hint->fontSize = 34;
@@ -137,7 +142,8 @@ TEST_F(UIRenderTest, APageDrawsItsImageAndLabelWhereTheAnchorsPutThem)
 TEST_F(UIRenderTest, ScrollViewClipsItsContent)
 {
     Canvas* canvas = MakeCanvas();
-    RectTransform* view = MakeRect("View", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    RectTransform* view =
+        MakeRect("View", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
     view->gameObject()->AddComponent<RectMask2D>();
     Image* tall = MakeImage("Tall", view, {0, 0}, {200, 1200}, Color::green());
     (void)tall;
@@ -151,15 +157,16 @@ TEST_F(UIRenderTest, GeneratedIconsDrawInAGrid)
 {
     Canvas* canvas = MakeCanvas();
     canvas->gameObject()->AddComponent<Image>()->color = Color(0.2f, 0.25f, 0.3f);
-    RectTransform* gridRect = MakeRect("Grid", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-80, -80});
+    RectTransform* gridRect =
+        MakeRect("Grid", canvas->transform(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-80, -80});
     auto* grid = gridRect->gameObject()->AddComponent<GridLayoutGroup>();
     grid->cellSize = {300, 300};
     grid->spacing = {30, 30};
     grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     grid->constraintCount = 3;
     grid->childAlignment = TextAnchor::MiddleCenter;
-    const char* names[] = {"coin", "target", "warning", "hand", "play", "store", "lock", "video", "close", "roundedPanel",
-                           "circle", "ring"};
+    const char* names[] = {"coin", "target", "warning", "hand",         "play",   "store",
+                           "lock", "video",  "close",   "roundedPanel", "circle", "ring"};
     for (const char* name : names) {
         RectTransform* cell = MakeRect(name, gridRect, {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {10, 10});
         Image* image = cell->gameObject()->AddComponent<Image>();

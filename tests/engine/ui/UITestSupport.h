@@ -71,8 +71,8 @@ inline bool Near(Rect a, Rect b, float eps = 1e-3f)
 
 inline std::string Str(Rect r)
 {
-    return "Rect(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + ", " +
-           std::to_string(r.height) + ")";
+    return "Rect(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) +
+           ", " + std::to_string(r.height) + ")";
 }
 
 } // namespace Engine::Testing
