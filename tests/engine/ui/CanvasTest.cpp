@@ -157,6 +157,45 @@ TEST_F(CanvasTest, SortingOrderAndHierarchyGiveTheDrawOrder)
     EXPECT_EQ(elements[2].graphic, a);
 }
 
+TEST_F(CanvasTest, OverrideSortedCanvasesDrawOnTopYetFollowTheirParents)
+{
+    Canvas* main = MakeCanvas();
+    auto* group = main->gameObject()->AddComponent<CanvasGroup>();
+    group->alpha = 0.5f;
+    Canvas* popup = MakeCanvas("Popup", main->transform());
+    popup->overrideSorting = true;
+    popup->sortingOrder = 1;
+    Image* top = MakeImage("Top", popup->transform(), {0, 0}, {10, 10});
+    Image* after = MakeImage("After", main->transform(), {0, 0}, {10, 10});
+    std::vector<CanvasElement> elements;
+    CanvasSystem::Collect(elements);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0].graphic, after);
+    EXPECT_EQ(elements[1].graphic, top);
+    EXPECT_FLOAT_EQ(elements[1].alpha, 0.5f);
+    main->SetEnabled(false);
+    CanvasSystem::Collect(elements);
+    EXPECT_TRUE(elements.empty());
+}
+
+TEST_F(CanvasTest, SimpleImagesCanKeepTheSpriteAspectAndTakeItsSize)
+{
+    SpriteAtlas atlas;
+    std::optional<Sprite> sprite = atlas.Add("wide", SpriteImage(200, 100));
+    ASSERT_TRUE(sprite.has_value());
+    Canvas* canvas = MakeCanvas();
+    Image* image = MakeImage("Wide", canvas->transform(), {0, 0}, {100, 100});
+    image->sprite = &*sprite;
+    image->preserveAspect = true;
+    std::vector<UIQuad> quads;
+    image->PopulateQuads(quads);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].positions[0], Vector2(-50, -25));
+    EXPECT_EQ(quads[0].positions[2], Vector2(50, 25));
+    image->SetNativeSize();
+    EXPECT_EQ(image->rectTransform()->sizeDelta(), Vector2(200, 100));
+}
+
 TEST_F(CanvasTest, ShadowDrawsTheGraphicAgainOffsetAndBehind)
 {
     Canvas* canvas = MakeCanvas();
