@@ -3,7 +3,8 @@
 //    CPU column is the main thread's own time, the Time column includes waits inside the GL driver),
 //    instanced beside one draw call per renderer, with the draw calls each takes;
 //  - BuildDrawLists: gathering, culling and grouping alone (no GPU), instanced beside one batch per renderer.
-// Needs a display (run under xvfb-run); without one the GPU cases report an error and the CPU cases still run.
+// Needs a display (run under xvfb-run); without one the GPU cases report an error and the CPU cases still
+// run.
 #include "engine/platform/Screen.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -45,7 +46,8 @@ void BuildScene()
 void DrawCanvas(CanvasBatch& batch)
 {
     batch.DrawQuad(nullptr, Rect(20, 880, 500, 60), Color(0, 0, 0, 0.4f));
-    for (int i = 0; i < 8; ++i) batch.DrawQuad(nullptr, Rect(40 + i * 58.0f, 895, 50, 30), Color(1, 0.8f, 0.2f, 1));
+    for (int i = 0; i < 8; ++i)
+        batch.DrawQuad(nullptr, Rect(40 + i * 58.0f, 895, 50, 30), Color(1, 0.8f, 0.2f, 1));
     for (int i = 0; i < 40; ++i) {
         batch.DrawQuad(nullptr, Rect(30 + i * 12.0f, 40, 10, 18), Color::white(), Rect(0, 0, 1, 1),
                        QuadMode::DistanceField);
@@ -63,7 +65,8 @@ void RenderFrame(benchmark::State& state, bool instancing)
     ForwardRenderer renderer;
     ForwardRenderer::SetCanvasDraw(&DrawCanvas);
     // Warm up: uploads of meshes and textures, shader compilation.
-    for (int i = 0; i < 3; ++i) renderer.RenderFrame(false);
+    for (int i = 0; i < 3; ++i)
+        renderer.RenderFrame(false);
     glFinish();
     for (auto _ : state) {
         renderer.RenderFrame(false);
@@ -83,8 +86,14 @@ void RenderFrame(benchmark::State& state, bool instancing)
     Application::Reset();
 }
 
-void BM_RenderFrame_Instanced(benchmark::State& state) { RenderFrame(state, true); }
-void BM_RenderFrame_OneCallPerRenderer(benchmark::State& state) { RenderFrame(state, false); }
+void BM_RenderFrame_Instanced(benchmark::State& state)
+{
+    RenderFrame(state, true);
+}
+void BM_RenderFrame_OneCallPerRenderer(benchmark::State& state)
+{
+    RenderFrame(state, false);
+}
 BENCHMARK(BM_RenderFrame_Instanced)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame_OneCallPerRenderer)->Unit(benchmark::kMillisecond);
 
@@ -108,8 +117,14 @@ void BuildDrawLists(benchmark::State& state, bool instancing)
     Application::Reset();
 }
 
-void BM_BuildDrawLists_Instanced(benchmark::State& state) { BuildDrawLists(state, true); }
-void BM_BuildDrawLists_OneBatchPerRenderer(benchmark::State& state) { BuildDrawLists(state, false); }
+void BM_BuildDrawLists_Instanced(benchmark::State& state)
+{
+    BuildDrawLists(state, true);
+}
+void BM_BuildDrawLists_OneBatchPerRenderer(benchmark::State& state)
+{
+    BuildDrawLists(state, false);
+}
 BENCHMARK(BM_BuildDrawLists_Instanced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildDrawLists_OneBatchPerRenderer)->Unit(benchmark::kMicrosecond);
 

@@ -18,9 +18,18 @@ ScreenState& State()
 }
 } // namespace
 
-int Screen::width() { return State().width; }
-int Screen::height() { return State().height; }
-float Screen::dpi() { return State().dpi; }
+int Screen::width()
+{
+    return State().width;
+}
+int Screen::height()
+{
+    return State().height;
+}
+float Screen::dpi()
+{
+    return State().dpi;
+}
 
 Rect Screen::safeArea()
 {
@@ -52,7 +61,13 @@ void Screen::SetSize(int width, int height)
     s.height = height > 0 ? height : 1;
 }
 
-void Screen::SetDpi(float dpi) { State().dpi = dpi > 0 ? dpi : 160.0f; }
-void Screen::SetSafeArea(Rect safeArea) { State().safeArea = safeArea; }
+void Screen::SetDpi(float dpi)
+{
+    State().dpi = dpi > 0 ? dpi : 160.0f;
+}
+void Screen::SetSafeArea(Rect safeArea)
+{
+    State().safeArea = safeArea;
+}
 
 } // namespace Engine

@@ -4,7 +4,11 @@
 
 namespace Engine {
 
-enum class ScreenOrientation { Portrait, LandscapeLeft };
+enum class ScreenOrientation
+{
+    Portrait,
+    LandscapeLeft
+};
 
 /// The screen the game draws on: its size in pixels, its density and the part that is safe from notches.
 /// The window keeps these up to date; headless runs and tests set them with Override.
@@ -21,7 +25,8 @@ public:
     /// Portrait when the screen is taller than wide.
     static ScreenOrientation orientation();
 
-    /// Sets everything at once; used by tests and headless runs. A safe area of zero size means the whole screen.
+    /// Sets everything at once; used by tests and headless runs. A safe area of zero size means the whole
+    /// screen.
     static void Override(int width, int height, float dpi = 160.0f, Rect safeArea = {});
     /// Called by the window when its drawable size changes; keeps an override's dpi and a full safe area.
     static void SetSize(int width, int height);

@@ -62,15 +62,23 @@ Camera* Camera::main()
 
 Rect Camera::pixelRect() const
 {
-    float w = targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(Screen::width());
-    float h = targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height());
+    float w =
+        targetTexture ? static_cast<float>(targetTexture->width()) : static_cast<float>(Screen::width());
+    float h =
+        targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height());
     float x0 = Mathf::Clamp01(rect.x), y0 = Mathf::Clamp01(rect.y);
     float x1 = Mathf::Clamp01(rect.x + rect.width), y1 = Mathf::Clamp01(rect.y + rect.height);
     return {x0 * w, y0 * h, std::max(x1 - x0, 0.0f) * w, std::max(y1 - y0, 0.0f) * h};
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(pixelRect().width + 0.5f); }
-int Camera::pixelHeight() const { return static_cast<int>(pixelRect().height + 0.5f); }
+int Camera::pixelWidth() const
+{
+    return static_cast<int>(pixelRect().width + 0.5f);
+}
+int Camera::pixelHeight() const
+{
+    return static_cast<int>(pixelRect().height + 0.5f);
+}
 
 float Camera::aspect() const
 {

@@ -24,16 +24,16 @@ class Camera : public Behaviour
 public:
     ~Camera() override;
 
-    float fieldOfView = 60;        // vertical, degrees
-    float nearClipPlane = 0.3f;    // world units
-    float farClipPlane = 1000.0f;  // world units
+    float fieldOfView = 60;       // vertical, degrees
+    float nearClipPlane = 0.3f;   // world units
+    float farClipPlane = 1000.0f; // world units
     bool orthographic = false;
-    float orthographicSize = 5;    // half the view height in world units
+    float orthographicSize = 5; // half the view height in world units
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor = Color(0.19f, 0.3f, 0.47f, 1);
     float depth = 0;
-    int cullingMask = ~0;          // bit per layer that this camera draws
-    Rect rect{0, 0, 1, 1};         // part of the target, normalised 0..1
+    int cullingMask = ~0;  // bit per layer that this camera draws
+    Rect rect{0, 0, 1, 1}; // part of the target, normalised 0..1
     /// None: the screen. Shared with whatever shows it (a UI raw image).
     std::shared_ptr<RenderTexture> targetTexture;
 

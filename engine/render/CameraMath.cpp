@@ -50,7 +50,8 @@ Vector3 CameraView::ViewportToWorldPoint(Vector3 viewport) const
 
 Vector3 CameraView::ScreenToWorldPoint(Vector3 screen) const
 {
-    float w = pixelRect.width > 0 ? pixelRect.width : 1.0f, h = pixelRect.height > 0 ? pixelRect.height : 1.0f;
+    float w = pixelRect.width > 0 ? pixelRect.width : 1.0f,
+          h = pixelRect.height > 0 ? pixelRect.height : 1.0f;
     return ViewportToWorldPoint({(screen.x - pixelRect.x) / w, (screen.y - pixelRect.y) / h, screen.z});
 }
 
@@ -63,7 +64,8 @@ Ray CameraView::ViewportPointToRay(Vector3 viewport) const
 
 Ray CameraView::ScreenPointToRay(Vector3 screen) const
 {
-    float w = pixelRect.width > 0 ? pixelRect.width : 1.0f, h = pixelRect.height > 0 ? pixelRect.height : 1.0f;
+    float w = pixelRect.width > 0 ? pixelRect.width : 1.0f,
+          h = pixelRect.height > 0 ? pixelRect.height : 1.0f;
     return ViewportPointToRay({(screen.x - pixelRect.x) / w, (screen.y - pixelRect.y) / h, 0});
 }
 
@@ -83,7 +85,8 @@ bool Frustum::Intersects(const Bounds& box) const
 {
     for (const Vector4& p : planes) {
         Vector3 n(p.x, p.y, p.z);
-        float r = box.extents.x * std::fabs(n.x) + box.extents.y * std::fabs(n.y) + box.extents.z * std::fabs(n.z);
+        float r =
+            box.extents.x * std::fabs(n.x) + box.extents.y * std::fabs(n.y) + box.extents.z * std::fabs(n.z);
         if (Vector3::Dot(n, box.center) + p.w < -r) return false;
     }
     return true;

@@ -4,8 +4,8 @@
 
 namespace Engine {
 
-/// Where a camera is and what it sees, in plain numbers: the projection maths behind `Camera`, usable without a
-/// scene. Screen points are pixels with the origin at the bottom left of the full target; z of a screen or
+/// Where a camera is and what it sees, in plain numbers: the projection maths behind `Camera`, usable without
+/// a scene. Screen points are pixels with the origin at the bottom left of the full target; z of a screen or
 /// viewport point is the distance in front of the camera along its forward axis, in world units.
 struct CameraView
 {
@@ -15,7 +15,7 @@ struct CameraView
     float nearClipPlane = 0.3f;   // world units
     float farClipPlane = 1000.0f; // world units
     bool orthographic = false;
-    float orthographicSize = 5;   // half the view height, world units
+    float orthographicSize = 5;     // half the view height, world units
     Rect pixelRect{0, 0, 540, 960}; // the part of the target drawn into, pixels
 
     float aspect() const { return pixelRect.height > 0 ? pixelRect.width / pixelRect.height : 1.0f; }

@@ -7,7 +7,10 @@
 namespace Engine {
 
 namespace {
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+uint8_t Byte(float v)
+{
+    return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
 } // namespace
 
 void CanvasBatch::Begin(int width, int height, bool gpu)
@@ -48,14 +51,15 @@ void CanvasBatch::ClearClipRect()
 
 void CanvasBatch::DrawQuad(const Texture* texture, Rect rect, Color color, Rect uv, QuadMode mode)
 {
-    const Vector2 corners[4] = {{rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};
+    const Vector2 corners[4] = {
+        {rect.x, rect.y}, {rect.xMax(), rect.y}, {rect.xMax(), rect.yMax()}, {rect.x, rect.yMax()}};
     const Vector2 uvs[4] = {{uv.x, uv.y}, {uv.xMax(), uv.y}, {uv.xMax(), uv.yMax()}, {uv.x, uv.yMax()}};
     const Color colors[4] = {color, color, color, color};
     Push(texture, corners, uvs, colors, mode);
 }
 
-void CanvasBatch::DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4], Color color,
-                           QuadMode mode)
+void CanvasBatch::DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4],
+                           Color color, QuadMode mode)
 {
     const Color colors[4] = {color, color, color, color};
     Push(texture, corners, uvs, colors, mode);
@@ -67,8 +71,8 @@ void CanvasBatch::DrawQuad(const Texture* texture, const Vector2 corners[4], con
     Push(texture, corners, uvs, colors, mode);
 }
 
-void CanvasBatch::Push(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4],
-                       QuadMode mode)
+void CanvasBatch::Push(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4],
+                       const Color colors[4], QuadMode mode)
 {
     ++quadCount_;
     if (!gpu_) return;
@@ -82,7 +86,8 @@ void CanvasBatch::Push(const Texture* texture, const Vector2 corners[4], const V
     static const int ORDER[6] = {0, 1, 2, 0, 2, 3};
     for (int k : ORDER) {
         const Color& c = colors[k];
-        vertices_.push_back({corners[k].x, corners[k].y, uvs[k].x, uvs[k].y, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), m});
+        vertices_.push_back(
+            {corners[k].x, corners[k].y, uvs[k].x, uvs[k].y, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a), m});
     }
 }
 

@@ -39,8 +39,8 @@ public:
     void DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4], Color color,
                   QuadMode mode = QuadMode::Textured);
     /// Per-corner colours (same corner order), for gradients and shadows.
-    void DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4],
-                  QuadMode mode = QuadMode::Textured);
+    void DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4],
+                  const Color colors[4], QuadMode mode = QuadMode::Textured);
     /// Later quads show only inside this pixel rectangle (scroll views); replaces the previous clip.
     void SetClipRect(Rect pixels);
     void ClearClipRect();

@@ -38,8 +38,8 @@ namespace {
 ForwardRenderer* installed = nullptr;
 ForwardRenderer::Gpu* activeGpu = nullptr; // the GPU state the canvas draws with
 
-constexpr int INSTANCE_FLOATS = 28;     // model (16), colour (4), params (4), emission (4)
-constexpr int PARTICLE_FLOATS = 12;     // centre and size (4), rotation (4), colour (4)
+constexpr int INSTANCE_FLOATS = 28; // model (16), colour (4), params (4), emission (4)
+constexpr int PARTICLE_FLOATS = 12; // centre and size (4), rotation (4), colour (4)
 constexpr int MAX_SAMPLES = 4;
 
 const Vector3 DEFAULT_LIGHT_DIRECTION = Vector3(0.35f, -0.8f, 0.5f);
@@ -54,7 +54,10 @@ struct GpuVertex
     float weights[4];
 };
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+uint8_t Byte(float v)
+{
+    return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
 
 double Now()
 {
@@ -70,7 +73,10 @@ struct BatchKey
     bool operator==(const BatchKey&) const = default;
 };
 
-BatchKey KeyOf(const DrawItem& item) { return {item.material, item.mesh, item.subMesh}; }
+BatchKey KeyOf(const DrawItem& item)
+{
+    return {item.material, item.mesh, item.subMesh};
+}
 
 bool KeyLess(const BatchKey& a, const BatchKey& b)
 {
@@ -94,7 +100,9 @@ void Group(const std::vector<DrawItem>& items, std::vector<int>& order, size_t b
         b.skinned = first.skinOffset >= 0;
         size_t j = i + 1;
         if (instancing && !b.skinned) {
-            while (j < order.size() && items[order[j]].skinOffset < 0 && KeyOf(items[order[j]]) == KeyOf(first)) ++j;
+            while (j < order.size() && items[order[j]].skinOffset < 0 &&
+                   KeyOf(items[order[j]]) == KeyOf(first))
+                ++j;
         }
         b.count = static_cast<int>(j - i);
         out.push_back(b);
@@ -115,11 +123,13 @@ struct ForwardRenderer::Gpu
     struct LitLocations
     {
         GLint viewProj, lightViewProj, skinned, bones, mainTex, shadowMap, lit, shadowEnabled, shadowTexel,
-            shadowStrength, lightDir, lightColor, ambientSky, ambientGround, cameraPos, fogEnabled, fogColor, fogRange;
+            shadowStrength, lightDir, lightColor, ambientSky, ambientGround, cameraPos, fogEnabled, fogColor,
+            fogRange;
     } litLoc{}, depthLoc{};
     struct ParticleLocations
     {
-        GLint viewProj, cameraRight, cameraUp, mainTex, tint, cameraPos, fogEnabled, fogColor, fogRange, additive;
+        GLint viewProj, cameraRight, cameraUp, mainTex, tint, cameraPos, fogEnabled, fogColor, fogRange,
+            additive;
     } particleLoc{};
     GLint canvasScreenSize = -1, canvasMainTex = -1;
 
@@ -200,7 +210,8 @@ struct ForwardRenderer::Gpu
         generation = Internal::GLDevice::generation();
         lit = Internal::GLDevice::CompileProgram("Lit", SS::LIT_VERTEX, SS::LIT_FRAGMENT);
         depth = Internal::GLDevice::CompileProgram("ShadowDepth", SS::LIT_VERTEX, SS::DEPTH_FRAGMENT);
-        particle = Internal::GLDevice::CompileProgram("Particles", SS::PARTICLE_VERTEX, SS::PARTICLE_FRAGMENT);
+        particle =
+            Internal::GLDevice::CompileProgram("Particles", SS::PARTICLE_VERTEX, SS::PARTICLE_FRAGMENT);
         canvas = Internal::GLDevice::CompileProgram("Canvas", SS::CANVAS_VERTEX, SS::CANVAS_FRAGMENT);
         ok = true; // so that Release frees what was made
         if (!lit || !depth || !particle || !canvas) {
@@ -225,7 +236,8 @@ struct ForwardRenderer::Gpu
         glGenBuffers(1, &instanceBuffer);
 
         // Unit quad for particles: corners -0.5..0.5, uv 0..1.
-        const float quad[] = {-0.5f, -0.5f, 0, 0, 0, 0.5f, -0.5f, 0, 1, 0, 0.5f, 0.5f, 0, 1, 1, -0.5f, 0.5f, 0, 0, 1};
+        const float quad[] = {-0.5f, -0.5f, 0, 0, 0, 0.5f,  -0.5f, 0, 1, 0,
+                              0.5f,  0.5f,  0, 1, 1, -0.5f, 0.5f,  0, 0, 1};
         const uint16_t quadIdx[] = {0, 1, 2, 0, 2, 3};
         glGenVertexArrays(1, &quadVao);
         glBindVertexArray(quadVao);
@@ -272,7 +284,8 @@ struct ForwardRenderer::Gpu
         ReleaseShadow();
         glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -335,7 +348,8 @@ struct ForwardRenderer::Gpu
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok2) {
-            Log::Error("[Render]: the frame target " + std::to_string(w) + "x" + std::to_string(h) + " is not usable");
+            Log::Error("[Render]: the frame target " + std::to_string(w) + "x" + std::to_string(h) +
+                       " is not usable");
             ReleaseTargets();
             return false;
         }
@@ -384,17 +398,23 @@ struct ForwardRenderer::Gpu
                      GL_STATIC_DRAW);
         const GLsizei stride = sizeof(GpuVertex);
         glEnableVertexAttribArray(SS::POSITION);
-        glVertexAttribPointer(SS::POSITION, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+        glVertexAttribPointer(SS::POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, position)));
         glEnableVertexAttribArray(SS::NORMAL);
-        glVertexAttribPointer(SS::NORMAL, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+        glVertexAttribPointer(SS::NORMAL, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
         glEnableVertexAttribArray(SS::UV);
-        glVertexAttribPointer(SS::UV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+        glVertexAttribPointer(SS::UV, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
         glEnableVertexAttribArray(SS::COLOR);
-        glVertexAttribPointer(SS::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+        glVertexAttribPointer(SS::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, color)));
         glEnableVertexAttribArray(SS::BONE_INDICES);
-        glVertexAttribPointer(SS::BONE_INDICES, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, bones)));
+        glVertexAttribPointer(SS::BONE_INDICES, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, bones)));
         glEnableVertexAttribArray(SS::BONE_WEIGHTS);
-        glVertexAttribPointer(SS::BONE_WEIGHTS, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, weights)));
+        glVertexAttribPointer(SS::BONE_WEIGHTS, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuVertex, weights)));
         for (int a = SS::INSTANCE_MODEL; a <= SS::INSTANCE_EMISSION; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -413,15 +433,19 @@ struct ForwardRenderer::Gpu
             glVertexAttribPointer(SS::INSTANCE_MODEL + c, 4, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(base + c * 16));
         }
-        glVertexAttribPointer(SS::INSTANCE_COLOR, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 64));
-        glVertexAttribPointer(SS::INSTANCE_PARAMS, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 80));
-        glVertexAttribPointer(SS::INSTANCE_EMISSION, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 96));
+        glVertexAttribPointer(SS::INSTANCE_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + 64));
+        glVertexAttribPointer(SS::INSTANCE_PARAMS, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + 80));
+        glVertexAttribPointer(SS::INSTANCE_EMISSION, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + 96));
     }
 
     void UploadInstances()
     {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        glBufferData(GL_ARRAY_BUFFER, instanceData.size() * sizeof(float), instanceData.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, instanceData.size() * sizeof(float), instanceData.data(),
+                     GL_STREAM_DRAW);
     }
 };
 
@@ -445,7 +469,10 @@ void ForwardRenderer::Uninstall()
     installed = nullptr;
 }
 
-ForwardRenderer* ForwardRenderer::instance() { return installed; }
+ForwardRenderer* ForwardRenderer::instance()
+{
+    return installed;
+}
 
 namespace {
 ForwardRenderer::CanvasDraw& CanvasHook()
@@ -455,8 +482,14 @@ ForwardRenderer::CanvasDraw& CanvasHook()
 }
 } // namespace
 
-void ForwardRenderer::SetCanvasDraw(CanvasDraw draw) { CanvasHook() = std::move(draw); }
-const ForwardRenderer::CanvasDraw& ForwardRenderer::canvasDraw() { return CanvasHook(); }
+void ForwardRenderer::SetCanvasDraw(CanvasDraw draw)
+{
+    CanvasHook() = std::move(draw);
+}
+const ForwardRenderer::CanvasDraw& ForwardRenderer::canvasDraw()
+{
+    return CanvasHook();
+}
 
 ForwardRenderer::ForwardRenderer() : gpu_(std::make_unique<Gpu>()) {}
 
@@ -465,7 +498,10 @@ ForwardRenderer::~ForwardRenderer()
     if (activeGpu == gpu_.get()) activeGpu = nullptr;
 }
 
-void ForwardRenderer::OnRender() { RenderFrame(true); }
+void ForwardRenderer::OnRender()
+{
+    RenderFrame(true);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Gathering, culling, grouping (no GPU)
@@ -504,13 +540,17 @@ void ForwardRenderer::CollectItems()
             item.material = m;
             item.renderer = r;
             item.model = model;
-            item.color = block.HasColor(ShaderProperty::Color) ? block.GetColor(ShaderProperty::Color) : m->color;
-            item.grayscale =
-                block.HasFloat(ShaderProperty::Grayscale) ? block.GetFloat(ShaderProperty::Grayscale) : m->grayscale;
-            item.glossiness =
-                block.HasFloat(ShaderProperty::Glossiness) ? block.GetFloat(ShaderProperty::Glossiness) : m->glossiness;
-            item.emission = block.HasColor(ShaderProperty::EmissionColor) ? block.GetColor(ShaderProperty::EmissionColor)
-                                                                          : m->emissionColor;
+            item.color =
+                block.HasColor(ShaderProperty::Color) ? block.GetColor(ShaderProperty::Color) : m->color;
+            item.grayscale = block.HasFloat(ShaderProperty::Grayscale)
+                                 ? block.GetFloat(ShaderProperty::Grayscale)
+                                 : m->grayscale;
+            item.glossiness = block.HasFloat(ShaderProperty::Glossiness)
+                                  ? block.GetFloat(ShaderProperty::Glossiness)
+                                  : m->glossiness;
+            item.emission = block.HasColor(ShaderProperty::EmissionColor)
+                                ? block.GetColor(ShaderProperty::EmissionColor)
+                                : m->emissionColor;
             item.worldBounds = bounds;
             item.layer = r->gameObject()->layer();
             item.castShadows = r->castShadows && !m->isTransparent();
@@ -551,7 +591,8 @@ void ForwardRenderer::BuildDrawList(const Camera& camera, DrawList& out) const
     Group(items_, out.order, 0, RenderSettings::instancing, out.opaque);
     // Transparent: back to front; neighbours with the same mesh and material still share a call.
     std::stable_sort(transparent.begin(), transparent.end(), [&](int a, int b) {
-        return (items_[a].worldBounds.center - eye).sqrMagnitude() > (items_[b].worldBounds.center - eye).sqrMagnitude();
+        return (items_[a].worldBounds.center - eye).sqrMagnitude() >
+               (items_[b].worldBounds.center - eye).sqrMagnitude();
     });
     size_t begin = out.order.size();
     out.order.insert(out.order.end(), transparent.begin(), transparent.end());
@@ -596,7 +637,8 @@ LightState CurrentLight()
 CameraView ShadowView(const CameraView& eye, Vector3 lightDir, int resolution)
 {
     float d = std::min(RenderSettings::shadowDistance, eye.farClipPlane);
-    float halfH = eye.orthographic ? eye.orthographicSize : d * std::tan(eye.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float halfH =
+        eye.orthographic ? eye.orthographicSize : d * std::tan(eye.fieldOfView * 0.5f * Mathf::Deg2Rad);
     float halfW = halfH * eye.aspect();
     float radius = std::sqrt(d * d * 0.25f + halfW * halfW + halfH * halfH);
     Vector3 forward = eye.rotation * Vector3::forward();
@@ -624,8 +666,18 @@ CameraView ShadowView(const CameraView& eye, Vector3 lightDir, int resolution)
 void AppendInstance(std::vector<float>& data, const DrawItem& item)
 {
     data.insert(data.end(), item.model.m, item.model.m + 16);
-    const float rest[12] = {item.color.r, item.color.g, item.color.b, item.color.a, item.grayscale, item.glossiness,
-                            0, 0, item.emission.r, item.emission.g, item.emission.b, 0};
+    const float rest[12] = {item.color.r,
+                            item.color.g,
+                            item.color.b,
+                            item.color.a,
+                            item.grayscale,
+                            item.glossiness,
+                            0,
+                            0,
+                            item.emission.r,
+                            item.emission.g,
+                            item.emission.b,
+                            0};
     data.insert(data.end(), rest, rest + 12);
 }
 
@@ -636,7 +688,8 @@ void SetBones(GLint location, const std::vector<Matrix4x4>& palette, int offset,
     for (int i = 0; i < count; ++i) {
         const Matrix4x4& m = palette[offset + i];
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) rows[i * 12 + r * 4 + c] = m(r, c);
+            for (int c = 0; c < 4; ++c)
+                rows[i * 12 + r * 4 + c] = m(r, c);
     }
     if (count > 0) glUniform4fv(location, count * 3, rows);
 }
@@ -665,7 +718,8 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
         std::vector<int> casters;
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
             const DrawItem& it = items_[i];
-            if (it.castShadows && (camera.cullingMask & (1 << it.layer)) && lightFrustum.Intersects(it.worldBounds)) {
+            if (it.castShadows && (camera.cullingMask & (1 << it.layer)) &&
+                lightFrustum.Intersects(it.worldBounds)) {
                 casters.push_back(i);
             }
         }
@@ -674,7 +728,8 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
         std::vector<DrawBatch> batches;
         Group(items_, casters, 0, RenderSettings::instancing, batches);
         g.instanceData.clear();
-        for (int i : casters) AppendInstance(g.instanceData, items_[i]);
+        for (int i : casters)
+            AppendInstance(g.instanceData, items_[i]);
         g.UploadInstances();
 
         // The map may still be bound for sampling from the previous camera; never read and write it at once.
@@ -753,7 +808,8 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
     glUniform2f(L.fogRange, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
 
     g.instanceData.clear();
-    for (int i : list.order) AppendInstance(g.instanceData, items_[i]);
+    for (int i : list.order)
+        AppendInstance(g.instanceData, items_[i]);
     g.UploadInstances();
 
     glEnable(GL_DEPTH_TEST);
@@ -771,11 +827,14 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
                 glDepthMask(GL_TRUE);
             } else {
                 glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, m.blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                glBlendFunc(GL_SRC_ALPHA,
+                            m.blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             }
-            if (m.doubleSided) glDisable(GL_CULL_FACE);
-            else glEnable(GL_CULL_FACE);
+            if (m.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
             uint32_t tex = m.mainTexture ? m.mainTexture->GetNativeTexture() : 0;
             glBindTexture(GL_TEXTURE_2D, tex ? tex : Internal::WhiteTexture());
             glUniform1i(L.lit, m.shader == ShaderType::Lit ? 1 : 0);
@@ -848,8 +907,9 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
             for (int i : idx) {
                 const Particle& p = particles[i];
                 Vector3 pos = local ? world.MultiplyPoint3x4(p.position) : p.position;
-                const float inst[PARTICLE_FLOATS] = {pos.x, pos.y, pos.z, p.size * scale, p.rotation * Mathf::Deg2Rad, 0, 0,
-                                                     0, p.color.r, p.color.g, p.color.b, p.color.a};
+                const float inst[PARTICLE_FLOATS] = {
+                    pos.x,     pos.y,     pos.z,     p.size * scale, p.rotation * Mathf::Deg2Rad, 0, 0, 0,
+                    p.color.r, p.color.g, p.color.b, p.color.a};
                 g.instanceData.insert(g.instanceData.end(), inst, inst + PARTICLE_FLOATS);
             }
             g.UploadInstances();
@@ -857,7 +917,8 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
             glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
             glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
             glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
-            glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(particles.size()));
+            glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(particles.size()));
             ++stats_.drawCalls;
             stats_.particles += static_cast<int>(particles.size());
         }
@@ -890,7 +951,8 @@ void ForwardRenderer::DrawCanvas()
         float scale = std::max(2.0f, h / 480.0f);
         float left = 8, top = static_cast<float>(h) - 8;
         float width = stb_easy_font_width(text) * scale;
-        canvas_.DrawQuad(nullptr, Rect(left - 4, top - 14 * scale, width + 8, 14 * scale + 4), Color(0, 0, 0, 0.55f));
+        canvas_.DrawQuad(nullptr, Rect(left - 4, top - 14 * scale, width + 8, 14 * scale + 4),
+                         Color(0, 0, 0, 0.55f));
         for (int q = 0; q < quads; ++q) {
             const float* v = reinterpret_cast<const float*>(buffer + q * 64);
             Vector2 corners[4];
@@ -915,7 +977,8 @@ void ForwardRenderer::RenderFrame(bool present)
     double start = Now();
     previousStats_ = stats_;
     stats_ = FrameStats();
-    for (const Renderer* r : Renderer::all()) r->isVisible_ = false;
+    for (const Renderer* r : Renderer::all())
+        r->isVisible_ = false;
     CollectItems();
 
     if (!Internal::GLDevice::available()) {
@@ -953,16 +1016,16 @@ void ForwardRenderer::RenderFrame(bool present)
     if (g.msaaFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msaaFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo);
-        glBlitFramebuffer(0, 0, g.targetWidth, g.targetHeight, 0, 0, g.targetWidth, g.targetHeight, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, g.targetWidth, g.targetHeight, 0, 0, g.targetWidth, g.targetHeight,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     g.frameDrawn = true;
     Window* window = Window::current();
     if (present && window) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.resolveFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, g.targetWidth, g.targetHeight, 0, 0, window->drawableWidth(), window->drawableHeight(),
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBlitFramebuffer(0, 0, g.targetWidth, g.targetHeight, 0, 0, window->drawableWidth(),
+                          window->drawableHeight(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Internal::GLDevice::CheckError("frame");
@@ -999,7 +1062,8 @@ std::vector<uint8_t> ForwardRenderer::ReadFramePixels(int& width, int& height) c
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
-    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255; // screenshots are opaque
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255; // screenshots are opaque
     return pixels;
 }
 
@@ -1023,10 +1087,13 @@ bool ForwardRenderer::CaptureScreenshot(const std::string& path) const
 // Canvas GL side
 
 namespace Internal {
-uint32_t WhiteTexture() { return Texture2D::white()->GetNativeTexture(); }
+uint32_t WhiteTexture()
+{
+    return Texture2D::white()->GetNativeTexture();
+}
 
-void DrawCanvasVertices(const std::vector<CanvasBatch::Vertex>& vertices, uint32_t texture, bool clip, Rect clipRect,
-                        int width, int height)
+void DrawCanvasVertices(const std::vector<CanvasBatch::Vertex>& vertices, uint32_t texture, bool clip,
+                        Rect clipRect, int width, int height)
 {
     if (!activeGpu || !GLDevice::available()) return;
     auto& g = *activeGpu;
@@ -1038,11 +1105,13 @@ void DrawCanvasVertices(const std::vector<CanvasBatch::Vertex>& vertices, uint32
     if (clip) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(static_cast<GLint>(std::floor(clipRect.x)), static_cast<GLint>(std::floor(clipRect.y)),
-                  static_cast<GLsizei>(std::ceil(clipRect.width)), static_cast<GLsizei>(std::ceil(clipRect.height)));
+                  static_cast<GLsizei>(std::ceil(clipRect.width)),
+                  static_cast<GLsizei>(std::ceil(clipRect.height)));
     }
     glBindVertexArray(g.canvasVao);
     glBindBuffer(GL_ARRAY_BUFFER, g.canvasVertices);
-    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(CanvasBatch::Vertex), vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(CanvasBatch::Vertex), vertices.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     glBindVertexArray(0);
     if (clip) glDisable(GL_SCISSOR_TEST);

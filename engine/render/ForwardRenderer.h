@@ -49,11 +49,11 @@ struct DrawBatch
 /// What one camera draws, after culling and grouping.
 struct DrawList
 {
-    std::vector<int> order;              // indices into the frame's items, batch by batch
-    std::vector<DrawBatch> opaque;       // first/count index into `order`
-    std::vector<DrawBatch> transparent;  // back to front
+    std::vector<int> order;                             // indices into the frame's items, batch by batch
+    std::vector<DrawBatch> opaque;                      // first/count index into `order`
+    std::vector<DrawBatch> transparent;                 // back to front
     std::vector<const ParticleSystem*> particleSystems; // back to front
-    int culled = 0;                      // renderers' sub-meshes left out by layer or frustum
+    int culled = 0;                                     // renderers' sub-meshes left out by layer or frustum
 };
 
 /// Counters of the last rendered frame.
@@ -102,7 +102,8 @@ public:
     bool showFps = false;
 
     void OnRender() override;
-    /// Draws all cameras, the canvas and the overlay, and shows the frame when `present` (and a window is open).
+    /// Draws all cameras, the canvas and the overlay, and shows the frame when `present` (and a window is
+    /// open).
     void RenderFrame(bool present = true);
 
     /// Gathers every enabled renderer's sub-meshes for this frame (no GPU needed).
@@ -114,7 +115,8 @@ public:
     const FrameStats& stats() const { return stats_; }
     /// The last frame shown on screen, RGBA8 rows top to bottom; empty when nothing was drawn.
     std::vector<uint8_t> ReadFramePixels(int& width, int& height) const;
-    /// Writes the last frame as a PNG; false (with a logged reason) headless or when the file cannot be written.
+    /// Writes the last frame as a PNG; false (with a logged reason) headless or when the file cannot be
+    /// written.
     bool CaptureScreenshot(const std::string& path) const;
 
     /// GPU state (internal).

@@ -10,19 +10,27 @@ namespace Engine {
 bool Shader::Find(std::string_view name, ShaderType& out)
 {
     std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower == "lit") out = ShaderType::Lit;
-    else if (lower == "unlit") out = ShaderType::Unlit;
-    else if (lower == "particles") out = ShaderType::Particles;
-    else return false;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (lower == "lit")
+        out = ShaderType::Lit;
+    else if (lower == "unlit")
+        out = ShaderType::Unlit;
+    else if (lower == "particles")
+        out = ShaderType::Particles;
+    else
+        return false;
     return true;
 }
 
 void Material::SetFloat(int id, float value)
 {
-    if (id == ShaderProperty::Grayscale) grayscale = value;
-    else if (id == ShaderProperty::Glossiness) glossiness = value;
-    else extra_.SetFloat(id, value);
+    if (id == ShaderProperty::Grayscale)
+        grayscale = value;
+    else if (id == ShaderProperty::Glossiness)
+        glossiness = value;
+    else
+        extra_.SetFloat(id, value);
 }
 
 float Material::GetFloat(int id) const
@@ -34,9 +42,12 @@ float Material::GetFloat(int id) const
 
 void Material::SetColor(int id, Color value)
 {
-    if (id == ShaderProperty::Color) color = value;
-    else if (id == ShaderProperty::EmissionColor) emissionColor = value;
-    else extra_.SetColor(id, value);
+    if (id == ShaderProperty::Color)
+        color = value;
+    else if (id == ShaderProperty::EmissionColor)
+        emissionColor = value;
+    else
+        extra_.SetColor(id, value);
 }
 
 Color Material::GetColor(int id) const
@@ -51,7 +62,8 @@ bool ReadColor(const nlohmann::json& v, Color& out)
 {
     if (v.is_array() && (v.size() == 3 || v.size() == 4) &&
         std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_number(); })) {
-        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+               v.size() == 4 ? v[3].get<float>() : 1.0f};
         return true;
     }
     if (v.is_string()) {
@@ -94,16 +106,21 @@ std::shared_ptr<Material> Material::FromDescription(const nlohmann::json& d, con
     }
     if (d.contains("blend")) {
         std::string b = d["blend"].is_string() ? d["blend"].get<std::string>() : "";
-        if (b == "opaque") m->blendMode = BlendMode::Opaque;
-        else if (b == "transparent") m->blendMode = BlendMode::Transparent;
-        else if (b == "additive") m->blendMode = BlendMode::Additive;
-        else return fail("blend", "expected \"opaque\", \"transparent\" or \"additive\"");
+        if (b == "opaque")
+            m->blendMode = BlendMode::Opaque;
+        else if (b == "transparent")
+            m->blendMode = BlendMode::Transparent;
+        else if (b == "additive")
+            m->blendMode = BlendMode::Additive;
+        else
+            return fail("blend", "expected \"opaque\", \"transparent\" or \"additive\"");
     } else if (m->shader == ShaderType::Particles) {
         m->blendMode = BlendMode::Transparent;
     }
     const char* COLOR_HINT = "expected [r, g, b], [r, g, b, a] or \"#rrggbb\"";
     if (d.contains("color") && !ReadColor(d["color"], m->color)) return fail("color", COLOR_HINT);
-    if (d.contains("emission") && !ReadColor(d["emission"], m->emissionColor)) return fail("emission", COLOR_HINT);
+    if (d.contains("emission") && !ReadColor(d["emission"], m->emissionColor))
+        return fail("emission", COLOR_HINT);
     for (const char* key : {"grayscale", "glossiness"}) {
         if (!d.contains(key)) continue;
         if (!d[key].is_number()) return fail(key, "expected a number from 0 to 1");

@@ -34,11 +34,11 @@ public:
     std::string name;
     ShaderType shader = ShaderType::Lit;
     BlendMode blendMode = BlendMode::Opaque;
-    Color color = Color::white();             // _Color
-    std::shared_ptr<Texture> mainTexture;     // none: white
-    Color emissionColor = Color(0, 0, 0, 1);  // _EmissionColor; rgb is added to the lit colour
-    float grayscale = 0;                      // _Grayscale, 0..1
-    float glossiness = 0.2f;                  // _Glossiness, 0..1
+    Color color = Color::white();            // _Color
+    std::shared_ptr<Texture> mainTexture;    // none: white
+    Color emissionColor = Color(0, 0, 0, 1); // _EmissionColor; rgb is added to the lit colour
+    float grayscale = 0;                     // _Grayscale, 0..1
+    float glossiness = 0.2f;                 // _Glossiness, 0..1
     /// Particles and UI-facing surfaces may be seen from behind.
     bool doubleSided = false;
 
@@ -53,12 +53,12 @@ public:
     Color GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
     bool isTransparent() const { return blendMode != BlendMode::Opaque; }
 
-    /// A material from content: {"name", "shader": "lit"|"unlit"|"particles", "blend": "opaque"|"transparent"|
-    /// "additive", "color", "emission", "grayscale", "glossiness", "texture", "doubleSided"}. A texture is a
-    /// generated one ("softCircle", "sparkle", "face:angry") or an image path relative to contentRoot.
-    /// Null and a message naming the bad field when the description is wrong.
-    static std::shared_ptr<Material> FromDescription(const nlohmann::json& description, const std::string& contentRoot,
-                                                     std::string& error);
+    /// A material from content: {"name", "shader": "lit"|"unlit"|"particles", "blend":
+    /// "opaque"|"transparent"| "additive", "color", "emission", "grayscale", "glossiness", "texture",
+    /// "doubleSided"}. A texture is a generated one ("softCircle", "sparkle", "face:angry") or an image path
+    /// relative to contentRoot. Null and a message naming the bad field when the description is wrong.
+    static std::shared_ptr<Material> FromDescription(const nlohmann::json& description,
+                                                     const std::string& contentRoot, std::string& error);
 
 private:
     MaterialPropertyBlock extra_; // named values the shaders do not read

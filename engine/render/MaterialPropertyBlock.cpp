@@ -7,15 +7,13 @@
 namespace Engine {
 
 namespace {
-template <typename T>
-T* Find(std::vector<std::pair<int, T>>& list, int id)
+template <typename T> T* Find(std::vector<std::pair<int, T>>& list, int id)
 {
     for (auto& e : list)
         if (e.first == id) return &e.second;
     return nullptr;
 }
-template <typename T>
-const T* Find(const std::vector<std::pair<int, T>>& list, int id)
+template <typename T> const T* Find(const std::vector<std::pair<int, T>>& list, int id)
 {
     for (const auto& e : list)
         if (e.first == id) return &e.second;
@@ -32,7 +30,10 @@ void MaterialPropertyBlock::SetFloat(int id, float value)
     floats_.emplace_back(id, value);
 }
 
-void MaterialPropertyBlock::SetFloat(std::string_view name, float value) { SetFloat(Shader::PropertyToID(name), value); }
+void MaterialPropertyBlock::SetFloat(std::string_view name, float value)
+{
+    SetFloat(Shader::PropertyToID(name), value);
+}
 
 float MaterialPropertyBlock::GetFloat(int id) const
 {
@@ -40,7 +41,10 @@ float MaterialPropertyBlock::GetFloat(int id) const
     return f ? *f : 0.0f;
 }
 
-float MaterialPropertyBlock::GetFloat(std::string_view name) const { return GetFloat(Shader::PropertyToID(name)); }
+float MaterialPropertyBlock::GetFloat(std::string_view name) const
+{
+    return GetFloat(Shader::PropertyToID(name));
+}
 
 void MaterialPropertyBlock::SetColor(int id, Color value)
 {
@@ -51,7 +55,10 @@ void MaterialPropertyBlock::SetColor(int id, Color value)
     colors_.emplace_back(id, value);
 }
 
-void MaterialPropertyBlock::SetColor(std::string_view name, Color value) { SetColor(Shader::PropertyToID(name), value); }
+void MaterialPropertyBlock::SetColor(std::string_view name, Color value)
+{
+    SetColor(Shader::PropertyToID(name), value);
+}
 
 Color MaterialPropertyBlock::GetColor(int id) const
 {
@@ -59,10 +66,19 @@ Color MaterialPropertyBlock::GetColor(int id) const
     return c ? *c : Color(0, 0, 0, 0);
 }
 
-Color MaterialPropertyBlock::GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
+Color MaterialPropertyBlock::GetColor(std::string_view name) const
+{
+    return GetColor(Shader::PropertyToID(name));
+}
 
-bool MaterialPropertyBlock::HasFloat(int id) const { return Find(floats_, id) != nullptr; }
-bool MaterialPropertyBlock::HasColor(int id) const { return Find(colors_, id) != nullptr; }
+bool MaterialPropertyBlock::HasFloat(int id) const
+{
+    return Find(floats_, id) != nullptr;
+}
+bool MaterialPropertyBlock::HasColor(int id) const
+{
+    return Find(colors_, id) != nullptr;
+}
 
 void MaterialPropertyBlock::Clear()
 {

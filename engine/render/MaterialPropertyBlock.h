@@ -10,7 +10,8 @@ namespace Engine {
 
 /// Per-renderer overrides of material properties, so that one material serves many renderers that differ in a
 /// few values (an enemy body greying out, a tinted foam part). A renderer copies a block in with
-/// `SetPropertyBlock` and out with `GetPropertyBlock`; a value the block does not set comes from the material.
+/// `SetPropertyBlock` and out with `GetPropertyBlock`; a value the block does not set comes from the
+/// material.
 class MaterialPropertyBlock
 {
 public:

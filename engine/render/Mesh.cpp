@@ -29,11 +29,10 @@ Mesh::Mesh(Mesh&&) noexcept = default;
 Mesh& Mesh::operator=(Mesh&&) noexcept = default;
 
 Mesh::Mesh(const Mesh& o)
-    : name(o.name), description(o.description), vertices(o.vertices), normals(o.normals), uv(o.uv), colors(o.colors),
-      boneWeights(o.boneWeights), bindposes(o.bindposes), indices(o.indices), subMeshes(o.subMeshes),
-      bounds(o.bounds)
-{
-}
+    : name(o.name), description(o.description), vertices(o.vertices), normals(o.normals), uv(o.uv),
+      colors(o.colors), boneWeights(o.boneWeights), bindposes(o.bindposes), indices(o.indices),
+      subMeshes(o.subMeshes), bounds(o.bounds)
+{}
 
 Mesh& Mesh::operator=(const Mesh& o)
 {
@@ -80,7 +79,8 @@ void Mesh::RecalculateNormals()
         normals[b] += n;
         normals[c] += n;
     }
-    for (Vector3& n : normals) n = n.normalized();
+    for (Vector3& n : normals)
+        n = n.normalized();
     MarkModified();
 }
 
@@ -90,7 +90,8 @@ std::string Mesh::Validate() const
     if (!normals.empty() && normals.size() != n) return "normals count differs from vertices count";
     if (!uv.empty() && uv.size() != n) return "uv count differs from vertices count";
     if (!colors.empty() && colors.size() != n) return "colors count differs from vertices count";
-    if (!boneWeights.empty() && boneWeights.size() != n) return "boneWeights count differs from vertices count";
+    if (!boneWeights.empty() && boneWeights.size() != n)
+        return "boneWeights count differs from vertices count";
     if (indices.size() % 3 != 0) return "indices are not a whole number of triangles";
     for (uint32_t i : indices) {
         if (i >= n) return "index " + std::to_string(i) + " is past the last vertex";
@@ -100,7 +101,8 @@ std::string Mesh::Validate() const
     }
     for (const BoneWeight& w : boneWeights) {
         for (int k = 0; k < 4; ++k) {
-            if (w.weight[k] > 0 && !bindposes.empty() && w.boneIndex[k] >= bindposes.size()) return "bone weight refers to a missing bone";
+            if (w.weight[k] > 0 && !bindposes.empty() && w.boneIndex[k] >= bindposes.size())
+                return "bone weight refers to a missing bone";
         }
     }
     for (const SubMesh& s : subMeshes) {
@@ -109,6 +111,9 @@ std::string Mesh::Validate() const
     return {};
 }
 
-void Mesh::SetGpu(std::unique_ptr<Internal::GpuMesh> gpu) const { gpu_ = std::move(gpu); }
+void Mesh::SetGpu(std::unique_ptr<Internal::GpuMesh> gpu) const
+{
+    gpu_ = std::move(gpu);
+}
 
 } // namespace Engine

@@ -52,10 +52,14 @@ void Disc(MeshBuilder& b, float radius, float y, bool up, int segments)
         float c = std::cos(phi), sn = std::sin(phi);
         b.AddVertex({radius * c, y, radius * sn}, n, {0.5f + 0.5f * c, 0.5f + 0.5f * sn});
     }
-    for (int s = 0; s < segments; ++s) b.AddTriangle(centre, first + s, first + s + 1);
+    for (int s = 0; s < segments; ++s)
+        b.AddTriangle(centre, first + s, first + s + 1);
 }
 
-int ClampSegments(int s, int minimum) { return std::clamp(s, minimum, MAX_SEGMENTS); }
+int ClampSegments(int s, int minimum)
+{
+    return std::clamp(s, minimum, MAX_SEGMENTS);
+}
 } // namespace
 
 int MeshBuilder::AddVertex(Vector3 position, Vector3 normal, Vector2 uv, Color color)
@@ -115,7 +119,8 @@ void MeshBuilder::AddMesh(const Mesh& part, const Matrix4x4& transform, Color ti
             mesh_.boneWeights.push_back(part.boneWeights[i]);
         }
     }
-    for (uint32_t index : part.indices) mesh_.indices.push_back(base + index);
+    for (uint32_t index : part.indices)
+        mesh_.indices.push_back(base + index);
 }
 
 Mesh MeshBuilder::Build(std::string name)
@@ -137,7 +142,7 @@ Mesh MeshBuilder::Box(Vector3 size)
 {
     MeshBuilder b;
     Vector3 h = size * 0.5f;
-    const Vector3 normals[6] = {Vector3::right(), Vector3::left(), Vector3::up(),
+    const Vector3 normals[6] = {Vector3::right(), Vector3::left(),    Vector3::up(),
                                 Vector3::down(),  Vector3::forward(), Vector3::back()};
     for (const Vector3& n : normals) {
         // Two axes across the face.
@@ -165,13 +170,15 @@ Mesh MeshBuilder::RoundedBox(Vector3 size, float radius, int segments)
     // Grid lines across one axis: dense near the rounded edges, one flat span in the middle.
     auto coords = [&](float half, float in) {
         std::vector<float> c;
-        for (int i = 0; i <= segments; ++i) c.push_back(-in - (half - in) * std::cos(i * 0.5f * Mathf::PI / segments));
-        for (int i = 0; i <= segments; ++i) c.push_back(in + (half - in) * std::sin(i * 0.5f * Mathf::PI / segments));
+        for (int i = 0; i <= segments; ++i)
+            c.push_back(-in - (half - in) * std::cos(i * 0.5f * Mathf::PI / segments));
+        for (int i = 0; i <= segments; ++i)
+            c.push_back(in + (half - in) * std::sin(i * 0.5f * Mathf::PI / segments));
         return c;
     };
 
     MeshBuilder b;
-    const Vector3 normals[6] = {Vector3::right(), Vector3::left(), Vector3::up(),
+    const Vector3 normals[6] = {Vector3::right(), Vector3::left(),    Vector3::up(),
                                 Vector3::down(),  Vector3::forward(), Vector3::back()};
     for (const Vector3& n : normals) {
         Vector3 u = std::fabs(n.y) > 0.5f ? Vector3::right() : Vector3::up();
@@ -357,7 +364,8 @@ struct DescriptionReader
         if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
             bool numbers = std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
             if (numbers) {
-                return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1};
+                return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                        v.size() == 4 ? v[3].get<float>() : 1};
             }
         }
         if (v.is_string()) {

@@ -18,8 +18,8 @@ class MeshBuilder
 public:
     /// Appends a vertex; returns its index.
     int AddVertex(Vector3 position, Vector3 normal, Vector2 uv, Color color = Color::white());
-    /// Appends a triangle, wound so that its front looks the way its vertices' normals point; one without area
-    /// is dropped.
+    /// Appends a triangle, wound so that its front looks the way its vertices' normals point; one without
+    /// area is dropped.
     void AddTriangle(int a, int b, int c);
     /// Two triangles a-b-c and a-c-d.
     void AddQuad(int a, int b, int c, int d);
@@ -27,7 +27,8 @@ public:
     void BeginSubMesh();
     /// Appends a copy of `part` moved by `transform` and tinted by `tint` into the current sub-mesh.
     /// boneIndex >= 0 binds every vertex of the part fully to that bone (rigid skinning).
-    void AddMesh(const Mesh& part, const Matrix4x4& transform, Color tint = Color::white(), int boneIndex = -1);
+    void AddMesh(const Mesh& part, const Matrix4x4& transform, Color tint = Color::white(),
+                 int boneIndex = -1);
     /// Bind poses for a skinned result (inverse of each bone's mesh-space matrix at bind time).
     void SetBindposes(std::vector<Matrix4x4> bindposes) { bindposes_ = std::move(bindposes); }
     int vertexCount() const { return static_cast<int>(mesh_.vertices.size()); }
@@ -49,9 +50,9 @@ public:
     static Mesh Quad(float width = 1.0f, float height = 1.0f);
 
     /// A mesh from a content description: {"generator": "capsule", "radius": 0.1, "height": 0.5} with the
-    /// generator's parameters (missing ones take the defaults above), or {"generator": "merge", "parts": [...]}
-    /// where each part is a description plus optional "position", "rotation" (Euler degrees), "scale", "color",
-    /// "subMesh" and "bone". Null and a message naming the bad field when the description is wrong.
+    /// generator's parameters (missing ones take the defaults above), or {"generator": "merge", "parts":
+    /// [...]} where each part is a description plus optional "position", "rotation" (Euler degrees), "scale",
+    /// "color", "subMesh" and "bone". Null and a message naming the bad field when the description is wrong.
     static std::shared_ptr<Mesh> FromDescription(const nlohmann::json& description, std::string& error);
 
 private:

@@ -17,7 +17,10 @@ constexpr float MIN_DURATION = 0.01f;
 constexpr int MAX_PARTICLES_LIMIT = 100000;
 } // namespace
 
-float MinMaxFloat::Sample() const { return min == max ? min : Random::Range(min, max); }
+float MinMaxFloat::Sample() const
+{
+    return min == max ? min : Random::Range(min, max);
+}
 
 float ParticleCurve::Evaluate(float t) const
 {
@@ -81,7 +84,8 @@ void ParticleSimulation::Halt()
 
 void ParticleSimulation::Emit(int count, const Matrix4x4& emitter)
 {
-    for (int i = 0; i < count; ++i) EmitOne(emitter);
+    for (int i = 0; i < count; ++i)
+        EmitOne(emitter);
 }
 
 void ParticleSimulation::EmitOne(const Matrix4x4& emitter)
@@ -226,7 +230,8 @@ bool ReadColor(const json& v, Color& out)
 {
     if (v.is_array() && (v.size() == 3 || v.size() == 4) &&
         std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
-        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f};
+        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+               v.size() == 4 ? v[3].get<float>() : 1.0f};
         return true;
     }
     if (v.is_string()) {
@@ -258,7 +263,8 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
     try {
         for (const char* key : {"duration", "startDelay", "gravityModifier", "drag", "rateOverTime"}) {
             if (!d.contains(key)) continue;
-            if (!d[key].is_number() || d[key].get<float>() < 0) return fail(key, "expected a number of at least 0");
+            if (!d[key].is_number() || d[key].get<float>() < 0)
+                return fail(key, "expected a number of at least 0");
         }
         if (d.contains("duration")) s.duration = std::max(d["duration"].get<float>(), MIN_DURATION);
         if (d.contains("startDelay")) s.startDelay = d["startDelay"].get<float>();
@@ -282,23 +288,29 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
                 return fail(r.key, "expected a number or [min, max]");
             }
         }
-        if (s.startLifetime.min <= 0 || s.startLifetime.max <= 0) return fail("startLifetime", "must be above 0");
+        if (s.startLifetime.min <= 0 || s.startLifetime.max <= 0)
+            return fail("startLifetime", "must be above 0");
         const char* COLOR_HINT = "expected [r, g, b(, a)] or \"#rrggbb(aa)\"";
-        if (d.contains("startColor") && !ReadColor(d["startColor"], s.startColor)) return fail("startColor", COLOR_HINT);
+        if (d.contains("startColor") && !ReadColor(d["startColor"], s.startColor))
+            return fail("startColor", COLOR_HINT);
         if (d.contains("startColor2")) {
             if (!ReadColor(d["startColor2"], s.startColor2)) return fail("startColor2", COLOR_HINT);
             s.randomBetweenColors = true;
         }
         if (d.contains("simulationSpace")) {
             std::string v = d["simulationSpace"].is_string() ? d["simulationSpace"].get<std::string>() : "";
-            if (v == "local") s.simulationSpace = ParticleSimulationSpace::Local;
-            else if (v == "world") s.simulationSpace = ParticleSimulationSpace::World;
-            else return fail("simulationSpace", "expected \"local\" or \"world\"");
+            if (v == "local")
+                s.simulationSpace = ParticleSimulationSpace::Local;
+            else if (v == "world")
+                s.simulationSpace = ParticleSimulationSpace::World;
+            else
+                return fail("simulationSpace", "expected \"local\" or \"world\"");
         }
         if (d.contains("maxParticles")) {
             if (!d["maxParticles"].is_number_integer() || d["maxParticles"].get<int>() < 0 ||
                 d["maxParticles"].get<int>() > MAX_PARTICLES_LIMIT) {
-                return fail("maxParticles", "expected a whole number from 0 to " + std::to_string(MAX_PARTICLES_LIMIT));
+                return fail("maxParticles",
+                            "expected a whole number from 0 to " + std::to_string(MAX_PARTICLES_LIMIT));
             }
             s.maxParticles = d["maxParticles"].get<int>();
         }
@@ -310,11 +322,13 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
                 if (!b.is_object()) return fail(path, "expected an object");
                 ParticleBurst burst;
                 if (b.contains("time")) {
-                    if (!b["time"].is_number() || b["time"].get<float>() < 0) return fail(path + ".time", "expected seconds");
+                    if (!b["time"].is_number() || b["time"].get<float>() < 0)
+                        return fail(path + ".time", "expected seconds");
                     burst.time = b["time"].get<float>();
                 }
                 MinMaxFloat count{10, 10};
-                if (b.contains("count") && (!ReadMinMax(b["count"], count) || count.min < 0 || count.max < 0)) {
+                if (b.contains("count") &&
+                    (!ReadMinMax(b["count"], count) || count.min < 0 || count.max < 0)) {
                     return fail(path + ".count", "expected a count or [min, max]");
                 }
                 burst.minCount = static_cast<int>(count.min);
@@ -341,13 +355,19 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
         if (d.contains("shape")) {
             const json& sh = d["shape"];
             if (!sh.is_object()) return fail("shape", "expected an object");
-            std::string type = sh.contains("type") && sh["type"].is_string() ? sh["type"].get<std::string>() : "";
-            if (type == "sphere") s.shape = ParticleShapeType::Sphere;
-            else if (type == "cone") s.shape = ParticleShapeType::Cone;
-            else if (type == "none") s.shape = ParticleShapeType::None;
-            else return fail("shape.type", "expected \"sphere\", \"cone\" or \"none\"");
+            std::string type =
+                sh.contains("type") && sh["type"].is_string() ? sh["type"].get<std::string>() : "";
+            if (type == "sphere")
+                s.shape = ParticleShapeType::Sphere;
+            else if (type == "cone")
+                s.shape = ParticleShapeType::Cone;
+            else if (type == "none")
+                s.shape = ParticleShapeType::None;
+            else
+                return fail("shape.type", "expected \"sphere\", \"cone\" or \"none\"");
             if (sh.contains("radius")) {
-                if (!sh["radius"].is_number() || sh["radius"].get<float>() < 0) return fail("shape.radius", "expected metres");
+                if (!sh["radius"].is_number() || sh["radius"].get<float>() < 0)
+                    return fail("shape.radius", "expected metres");
                 s.shapeRadius = sh["radius"].get<float>();
             }
             if (sh.contains("angle")) {
@@ -378,10 +398,14 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
         }
         if (d.contains("stopAction")) {
             std::string v = d["stopAction"].is_string() ? d["stopAction"].get<std::string>() : "";
-            if (v == "none") s.stopAction = ParticleSystemStopAction::None;
-            else if (v == "disable") s.stopAction = ParticleSystemStopAction::Disable;
-            else if (v == "destroy") s.stopAction = ParticleSystemStopAction::Destroy;
-            else return fail("stopAction", "expected \"none\", \"disable\" or \"destroy\"");
+            if (v == "none")
+                s.stopAction = ParticleSystemStopAction::None;
+            else if (v == "disable")
+                s.stopAction = ParticleSystemStopAction::Disable;
+            else if (v == "destroy")
+                s.stopAction = ParticleSystemStopAction::Destroy;
+            else
+                return fail("stopAction", "expected \"none\", \"disable\" or \"destroy\"");
         }
         if (d.contains("material")) {
             const json& m = d["material"];

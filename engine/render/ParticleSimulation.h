@@ -107,7 +107,8 @@ struct ParticleSystemSettings
 
     /// Reads an effect from content. The material comes from `materials` by the name in "material", or from
     /// an inline material object. False and a message naming the bad field when the description is wrong.
-    bool FromDescription(const nlohmann::json& description, const std::string& contentRoot, std::string& error);
+    bool FromDescription(const nlohmann::json& description, const std::string& contentRoot,
+                         std::string& error);
 };
 
 /// One live particle. Positions and velocities are in the simulation space.
@@ -129,8 +130,8 @@ struct Particle
 /// delay, looping), motion (gravity, drag), size and colour over lifetime.
 ///
 /// States: stopped -> Play -> playing (emitting while within its cycles) -> Stop or the end of a non-looping
-/// duration -> playing false, particles live out -> stopped. `Simulate` reports the moment the system came to a
-/// stop with no particle left, which is when the owner carries out the stop action.
+/// duration -> playing false, particles live out -> stopped. `Simulate` reports the moment the system came to
+/// a stop with no particle left, which is when the owner carries out the stop action.
 class ParticleSimulation
 {
 public:

@@ -25,9 +25,15 @@ ParticleSystem::~ParticleSystem()
     if (registered_) std::erase(Registry(), this);
 }
 
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return Registry(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all()
+{
+    return Registry();
+}
 
-void ParticleSystem::Fields(FieldVisitor& v) { v("effect", simulation_.settings); }
+void ParticleSystem::Fields(FieldVisitor& v)
+{
+    v("effect", simulation_.settings);
+}
 
 void ParticleSystem::OnEnable()
 {
@@ -47,14 +53,14 @@ void ParticleSystem::OnDisable()
     }
 }
 
-template <class F>
-void ParticleSystem::ForEach(bool withChildren, F&& f)
+template <class F> void ParticleSystem::ForEach(bool withChildren, F&& f)
 {
     if (!withChildren) {
         f(*this);
         return;
     }
-    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) f(*ps);
+    for (ParticleSystem* ps : gameObject()->GetComponentsInChildren<ParticleSystem>(true))
+        f(*ps);
 }
 
 void ParticleSystem::Play(bool withChildren)
@@ -82,14 +88,20 @@ bool ParticleSystem::IsAlive(bool withChildren) const
     return false;
 }
 
-void ParticleSystem::Emit(int count) { simulation_.Emit(count, transform()->localToWorldMatrix()); }
+void ParticleSystem::Emit(int count)
+{
+    simulation_.Emit(count, transform()->localToWorldMatrix());
+}
 
 void ParticleSystem::Simulate(float dt)
 {
     if (simulation_.Simulate(dt, transform()->localToWorldMatrix())) RunStopAction();
 }
 
-void ParticleSystem::LateUpdate() { Simulate(Time::deltaTime); }
+void ParticleSystem::LateUpdate()
+{
+    Simulate(Time::deltaTime);
+}
 
 void ParticleSystem::RunStopAction()
 {

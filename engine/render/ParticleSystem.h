@@ -48,8 +48,7 @@ public:
     static const std::vector<ParticleSystem*>& all();
 
 private:
-    template <class F>
-    void ForEach(bool withChildren, F&& f);
+    template <class F> void ForEach(bool withChildren, F&& f);
     void RunStopAction();
     ParticleSimulation simulation_;
     bool registered_ = false;

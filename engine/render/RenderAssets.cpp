@@ -30,7 +30,8 @@ bool ValidName(const std::string& name)
 {
     if (name.empty() || name.find("..") != std::string::npos) return false;
     for (char c : name) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '/')) return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '/'))
+            return false;
     }
     return name[0] != '/';
 }
@@ -154,7 +155,8 @@ const bool LOADERS_REGISTERED = [] {
         [](const std::string& name) -> Result<std::unique_ptr<ParticleSystemSettings>> {
             std::string error;
             auto s = std::make_unique<ParticleSystemSettings>();
-            if (!RenderAssets::GetEffect(StripFolder(name, "effects"), *s, error)) return AsContentError(error);
+            if (!RenderAssets::GetEffect(StripFolder(name, "effects"), *s, error))
+                return AsContentError(error);
             return s;
         });
     return true;

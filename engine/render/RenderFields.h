@@ -13,24 +13,21 @@
 
 namespace Engine {
 
-template <>
-struct FieldTraits<std::shared_ptr<Mesh>>
+template <> struct FieldTraits<std::shared_ptr<Mesh>>
 {
     static std::string Name() { return "mesh (generator description)"; }
     static void Read(const nlohmann::json& j, std::shared_ptr<Mesh>& v, ReadContext& ctx);
     static nlohmann::json Write(const std::shared_ptr<Mesh>& v, WriteContext& ctx);
 };
 
-template <>
-struct FieldTraits<std::shared_ptr<Material>>
+template <> struct FieldTraits<std::shared_ptr<Material>>
 {
     static std::string Name() { return "material (name or description)"; }
     static void Read(const nlohmann::json& j, std::shared_ptr<Material>& v, ReadContext& ctx);
     static nlohmann::json Write(const std::shared_ptr<Material>& v, WriteContext& ctx);
 };
 
-template <>
-struct FieldTraits<ParticleSystemSettings>
+template <> struct FieldTraits<ParticleSystemSettings>
 {
     static std::string Name() { return "particle effect (name or description)"; }
     static void Read(const nlohmann::json& j, ParticleSystemSettings& v, ReadContext& ctx);

@@ -60,7 +60,10 @@ Light::~Light()
     if (registered_) std::erase(Lights(), this);
 }
 
-Light* Light::main() { return Lights().empty() ? nullptr : Lights().front(); }
+Light* Light::main()
+{
+    return Lights().empty() ? nullptr : Lights().front();
+}
 
 void Light::OnEnable()
 {

@@ -8,7 +8,7 @@ namespace Engine {
 /// Scene-wide lighting and fog. The renderer reads these every frame.
 struct RenderSettings
 {
-    static inline Color ambientSkyColor = Color(0.40f, 0.45f, 0.53f);    // ambient from above
+    static inline Color ambientSkyColor = Color(0.40f, 0.45f, 0.53f);   // ambient from above
     static inline Color ambientGroundColor = Color(0.24f, 0.22f, 0.2f); // ambient from below
     static inline bool fog = true;
     static inline Color fogColor = Color(0.74f, 0.82f, 0.9f);

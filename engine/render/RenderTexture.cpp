@@ -16,13 +16,20 @@ RenderTexture::RenderTexture(int width, int height, int depthBits)
     height_ = std::max(height, 1);
 }
 
-RenderTexture::~RenderTexture() { Release(); }
+RenderTexture::~RenderTexture()
+{
+    Release();
+}
 
-bool RenderTexture::Create() { return EnsureCreated(); }
+bool RenderTexture::Create()
+{
+    return EnsureCreated();
+}
 
 bool RenderTexture::IsCreated() const
 {
-    return framebuffer_ != 0 && Internal::GLDevice::available() && generation_ == Internal::GLDevice::generation();
+    return framebuffer_ != 0 && Internal::GLDevice::available() &&
+           generation_ == Internal::GLDevice::generation();
 }
 
 void RenderTexture::Release()
@@ -80,8 +87,8 @@ bool RenderTexture::EnsureCreated() const
             glGenRenderbuffers(1, &msaaDepth_);
             glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth_);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples,
-                                             depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, width_,
-                                             height_);
+                                             depthBits_ == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                                             width_, height_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth_);
         }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -105,7 +112,10 @@ bool RenderTexture::EnsureCreated() const
     return true;
 }
 
-uint32_t RenderTexture::GetNativeTexture() const { return EnsureCreated() ? texture_ : 0; }
+uint32_t RenderTexture::GetNativeTexture() const
+{
+    return EnsureCreated() ? texture_ : 0;
+}
 uint32_t RenderTexture::framebuffer() const
 {
     if (!EnsureCreated()) return 0;

@@ -16,7 +16,8 @@ REGISTER_COMPONENT(SkinnedMeshRenderer);
 
 // ---- content fields ----
 
-void FieldTraits<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::shared_ptr<Mesh>& v, ReadContext& ctx)
+void FieldTraits<std::shared_ptr<Mesh>>::Read(const nlohmann::json& j, std::shared_ptr<Mesh>& v,
+                                              ReadContext& ctx)
 {
     if (j.is_null()) {
         v.reset();
@@ -44,20 +45,25 @@ void FieldTraits<std::shared_ptr<Material>>::Read(const nlohmann::json& j, std::
     }
     std::string error;
     std::shared_ptr<Material> m;
-    if (j.is_string()) m = RenderAssets::GetMaterial(j.get<std::string>(), error);
-    else if (j.is_object()) m = Material::FromDescription(j, RenderAssets::contentRoot(), error);
-    else Internal::FailType(ctx, "a material name or description", j);
+    if (j.is_string())
+        m = RenderAssets::GetMaterial(j.get<std::string>(), error);
+    else if (j.is_object())
+        m = Material::FromDescription(j, RenderAssets::contentRoot(), error);
+    else
+        Internal::FailType(ctx, "a material name or description", j);
     if (!m) ctx.Fail(error);
     v = std::move(m);
 }
 
-nlohmann::json FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v, WriteContext&)
+nlohmann::json FieldTraits<std::shared_ptr<Material>>::Write(const std::shared_ptr<Material>& v,
+                                                             WriteContext&)
 {
     if (!v) return nullptr;
     return v->name;
 }
 
-void FieldTraits<ParticleSystemSettings>::Read(const nlohmann::json& j, ParticleSystemSettings& v, ReadContext& ctx)
+void FieldTraits<ParticleSystemSettings>::Read(const nlohmann::json& j, ParticleSystemSettings& v,
+                                               ReadContext& ctx)
 {
     std::string error;
     if (j.is_string()) {
@@ -93,23 +99,35 @@ Renderer::~Renderer()
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m)
 {
-    if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(m));
-    else sharedMaterials[0] = std::move(m);
+    if (sharedMaterials.empty())
+        sharedMaterials.push_back(std::move(m));
+    else
+        sharedMaterials[0] = std::move(m);
     ownMaterial_.reset();
 }
 
 Material* Renderer::material()
 {
-    if (ownMaterial_ && !sharedMaterials.empty() && sharedMaterials[0] == ownMaterial_) return ownMaterial_.get();
-    ownMaterial_ = sharedMaterials.empty() || !sharedMaterials[0] ? std::make_shared<Material>()
-                                                                   : std::make_shared<Material>(*sharedMaterials[0]);
-    if (sharedMaterials.empty()) sharedMaterials.push_back(ownMaterial_);
-    else sharedMaterials[0] = ownMaterial_;
+    if (ownMaterial_ && !sharedMaterials.empty() && sharedMaterials[0] == ownMaterial_)
+        return ownMaterial_.get();
+    ownMaterial_ = sharedMaterials.empty() || !sharedMaterials[0]
+                       ? std::make_shared<Material>()
+                       : std::make_shared<Material>(*sharedMaterials[0]);
+    if (sharedMaterials.empty())
+        sharedMaterials.push_back(ownMaterial_);
+    else
+        sharedMaterials[0] = ownMaterial_;
     return ownMaterial_.get();
 }
 
-void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
-void Renderer::GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock& block)
+{
+    propertyBlock_ = block;
+}
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& block) const
+{
+    block = propertyBlock_;
+}
 
 void Renderer::Fields(FieldVisitor& v)
 {
@@ -137,7 +155,10 @@ void Renderer::OnDisable()
     isVisible_ = false;
 }
 
-const std::vector<Renderer*>& Renderer::all() { return Registry(); }
+const std::vector<Renderer*>& Renderer::all()
+{
+    return Registry();
+}
 
 // ---- MeshRenderer ----
 
@@ -167,7 +188,8 @@ void SkinnedMeshRenderer::BindToCurrentPose()
 void SkinnedMeshRenderer::OnEnable()
 {
     Renderer::OnEnable();
-    if (sharedMesh && sharedMesh->bindposes.empty() && boundBindposes_.size() != bones.size()) BindToCurrentPose();
+    if (sharedMesh && sharedMesh->bindposes.empty() && boundBindposes_.size() != bones.size())
+        BindToCurrentPose();
 }
 
 void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Matrix4x4>& out) const
@@ -176,7 +198,8 @@ void SkinnedMeshRenderer::ComputeSkinMatrices(std::vector<Matrix4x4>& out) const
     if (!sharedMesh) return;
     const std::vector<Matrix4x4>* bind = &sharedMesh->bindposes;
     if (bind->empty()) {
-        if (boundBindposes_.size() != bones.size()) const_cast<SkinnedMeshRenderer*>(this)->BindToCurrentPose();
+        if (boundBindposes_.size() != bones.size())
+            const_cast<SkinnedMeshRenderer*>(this)->BindToCurrentPose();
         bind = &boundBindposes_;
     }
     size_t n = std::min({bones.size(), bind->size(), static_cast<size_t>(Mesh::MAX_BONES)});

@@ -17,7 +17,8 @@ class Renderer : public Behaviour
 public:
     ~Renderer() override;
 
-    /// One material per sub-mesh; a sub-mesh past the end uses the last material. Shared with other renderers.
+    /// One material per sub-mesh; a sub-mesh past the end uses the last material. Shared with other
+    /// renderers.
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
     bool receiveShadows = true;

@@ -25,8 +25,8 @@ public:
 
 /// Ids of the properties the built-in shaders read.
 namespace ShaderProperty {
-inline const int Color = HashId("_Color");                 // colour tint, multiplies texture and vertex colour
-inline const int Grayscale = HashId("_Grayscale");         // 0 leaves the colour, 1 turns it grey by luminance
+inline const int Color = HashId("_Color");         // colour tint, multiplies texture and vertex colour
+inline const int Grayscale = HashId("_Grayscale"); // 0 leaves the colour, 1 turns it grey by luminance
 inline const int EmissionColor = HashId("_EmissionColor"); // added light, unaffected by shadows
 inline const int Glossiness = HashId("_Glossiness");       // 0 matte .. 1 shiny highlight
 } // namespace ShaderProperty

@@ -22,7 +22,10 @@
 namespace Engine {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v)
+{
+    return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
 } // namespace
 
 Texture2D::Texture2D(int width, int height, Color fill)
@@ -31,7 +34,8 @@ Texture2D::Texture2D(int width, int height, Color fill)
     height_ = std::max(height, 1);
     pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
     uint8_t c[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], c, 4);
+    for (size_t i = 0; i < pixels_.size(); i += 4)
+        std::memcpy(&pixels_[i], c, 4);
 }
 
 Texture2D::~Texture2D() = default;
@@ -91,9 +95,11 @@ uint32_t Texture2D::GetNativeTexture() const
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
     bool mip = filterMode == FilterMode::Bilinear && width_ > 1 && height_ > 1;
     if (mip) glGenerateMipmap(GL_TEXTURE_2D);
-    GLint minFilter = filterMode == FilterMode::Point ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    GLint minFilter =
+        filterMode == FilterMode::Point ? GL_NEAREST : (mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR);
     GLint wrap = wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -105,7 +111,10 @@ namespace TextureGenerator {
 
 namespace {
 // Coverage of a signed distance (pixels) for a one-pixel soft edge.
-float Cover(float distance) { return Mathf::Clamp01(0.5f - distance); }
+float Cover(float distance)
+{
+    return Mathf::Clamp01(0.5f - distance);
+}
 
 float Segment(Vector2 p, Vector2 a, Vector2 b)
 {
@@ -203,7 +212,8 @@ std::shared_ptr<Texture2D> Face(const std::string& expression, int size)
                     col = Over(col, ink, Cover(std::min(d1, d2) - line));
                 }
             } else {
-                for (Vector2 e : {le, re}) col = Over(col, ink, Cover((p - e).magnitude() - s * 0.055f));
+                for (Vector2 e : {le, re})
+                    col = Over(col, ink, Cover((p - e).magnitude() - s * 0.055f));
             }
             // Brows and mouth.
             float mouth = 1e9f;
@@ -216,12 +226,16 @@ std::shared_ptr<Texture2D> Face(const std::string& expression, int size)
                 mouth = Arc(p, m - Vector2(0, s * 0.12f), s * 0.17f, Mathf::PI * 0.2f, Mathf::PI * 0.8f);
             }
             if (expression == "angry") {
-                float b1 = Segment(p, le + Vector2(-s * 0.09f, s * 0.14f), le + Vector2(s * 0.07f, s * 0.07f));
-                float b2 = Segment(p, re + Vector2(s * 0.09f, s * 0.14f), re + Vector2(-s * 0.07f, s * 0.07f));
+                float b1 =
+                    Segment(p, le + Vector2(-s * 0.09f, s * 0.14f), le + Vector2(s * 0.07f, s * 0.07f));
+                float b2 =
+                    Segment(p, re + Vector2(s * 0.09f, s * 0.14f), re + Vector2(-s * 0.07f, s * 0.07f));
                 mouth = std::min({mouth, b1, b2});
             } else if (expression == "sad" || expression == "cry") {
-                float b1 = Segment(p, le + Vector2(-s * 0.08f, s * 0.08f), le + Vector2(s * 0.06f, s * 0.13f));
-                float b2 = Segment(p, re + Vector2(s * 0.08f, s * 0.08f), re + Vector2(-s * 0.06f, s * 0.13f));
+                float b1 =
+                    Segment(p, le + Vector2(-s * 0.08f, s * 0.08f), le + Vector2(s * 0.06f, s * 0.13f));
+                float b2 =
+                    Segment(p, re + Vector2(s * 0.08f, s * 0.08f), re + Vector2(-s * 0.06f, s * 0.13f));
                 mouth = std::min({mouth, b1, b2});
             }
             col = Over(col, ink, Cover(mouth - line));

@@ -13,8 +13,16 @@ namespace Internal {
 struct GpuTexture;
 }
 
-enum class FilterMode { Point, Bilinear };
-enum class TextureWrapMode { Repeat, Clamp };
+enum class FilterMode
+{
+    Point,
+    Bilinear
+};
+enum class TextureWrapMode
+{
+    Repeat,
+    Clamp
+};
 
 /// Anything a material or a UI quad can sample.
 class Texture

@@ -12,7 +12,10 @@ namespace Engine {
 namespace {
 Window* openWindow = nullptr;
 
-void LogHeadless(const std::string& reason) { Log::Warning("[Render]: running headless (" + reason + ")"); }
+void LogHeadless(const std::string& reason)
+{
+    Log::Warning("[Render]: running headless (" + reason + ")");
+}
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
@@ -37,8 +40,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          settings.width, settings.height, flags);
+    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!window) {
         LogHeadless(std::string("no window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -46,15 +49,17 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        LogHeadless(std::string(settings.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
-                    SDL_GetError());
+        LogHeadless(
+            std::string(settings.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+            SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     int needed = epoxy_is_desktop_gl() ? 33 : 30;
     if (epoxy_gl_version() < needed) {
-        LogHeadless("OpenGL " + std::to_string(epoxy_gl_version()) + " is older than " + std::to_string(needed));
+        LogHeadless("OpenGL " + std::to_string(epoxy_gl_version()) + " is older than " +
+                    std::to_string(needed));
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -77,12 +82,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
         Screen::SetDpi(ddpi);
     }
     result->Refresh();
-    Log::Info(std::string("[Render]: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    Log::Info(std::string("[Render]: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
+              " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return result;
 }
 
-Window* Window::current() { return openWindow; }
+Window* Window::current()
+{
+    return openWindow;
+}
 
 Window::~Window()
 {
@@ -105,8 +113,14 @@ void Window::Refresh()
     }
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::SwapBuffers()
+{
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
+void Window::SetTitle(const std::string& title)
+{
+    SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str());
+}
 
 } // namespace Engine

@@ -40,8 +40,14 @@ uint32_t CompileStage(GLenum stage, std::string_view name, std::string_view body
 }
 } // namespace
 
-bool GLDevice::available() { return contextAlive; }
-uint32_t GLDevice::generation() { return contextGeneration; }
+bool GLDevice::available()
+{
+    return contextAlive;
+}
+uint32_t GLDevice::generation()
+{
+    return contextGeneration;
+}
 
 void GLDevice::OnContextCreated()
 {
@@ -49,9 +55,13 @@ void GLDevice::OnContextCreated()
     ++contextGeneration;
 }
 
-void GLDevice::OnContextDestroyed() { contextAlive = false; }
+void GLDevice::OnContextDestroyed()
+{
+    contextAlive = false;
+}
 
-uint32_t GLDevice::CompileProgram(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody)
+uint32_t GLDevice::CompileProgram(std::string_view name, std::string_view vertexBody,
+                                  std::string_view fragmentBody)
 {
     if (!contextAlive) return 0;
     GLuint vs = CompileStage(GL_VERTEX_SHADER, name, vertexBody);
@@ -83,11 +93,13 @@ bool GLDevice::CheckError(std::string_view step)
     if (!contextAlive) return false;
     GLenum error = glGetError();
     if (error == GL_NO_ERROR) return false;
-    Log::Error("[Render]: GL error 0x" + [&] {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%04x", error);
-        return std::string(buf);
-    }() + " after " + std::string(step));
+    Log::Error("[Render]: GL error 0x" +
+               [&] {
+                   char buf[16];
+                   std::snprintf(buf, sizeof buf, "%04x", error);
+                   return std::string(buf);
+               }() +
+               " after " + std::string(step));
     while (glGetError() != GL_NO_ERROR) {
     }
     return true;

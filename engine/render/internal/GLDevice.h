@@ -18,8 +18,10 @@ public:
     static void OnContextDestroyed();
 
     /// Compiles and links a program from GLSL bodies written in the subset shared by GLSL 330 core and
-    /// GLSL ES 300; the version line and precision statements are prepended here. 0 and a logged error on failure.
-    static uint32_t CompileProgram(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody);
+    /// GLSL ES 300; the version line and precision statements are prepended here. 0 and a logged error on
+    /// failure.
+    static uint32_t CompileProgram(std::string_view name, std::string_view vertexBody,
+                                   std::string_view fragmentBody);
     /// Logs any pending GL error with the step that caused it (debug aid; returns true when there was one).
     static bool CheckError(std::string_view step);
 };

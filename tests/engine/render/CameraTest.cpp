@@ -1,5 +1,5 @@
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/CameraMath.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -39,7 +39,8 @@ TEST(CameraViewTest, ScreenPointToRayAndWorldToScreenPointAreInverse)
                 EXPECT_NEAR(again.x, screen.x, 0.05f);
                 EXPECT_NEAR(again.y, screen.y, 0.05f);
                 // ScreenToWorldPoint at the point's depth gives the point.
-                EXPECT_LT(Vector3::Distance(v.ScreenToWorldPoint(screen), world), 2e-3f * std::max(1.0f, local.z));
+                EXPECT_LT(Vector3::Distance(v.ScreenToWorldPoint(screen), world),
+                          2e-3f * std::max(1.0f, local.z));
             }
         }
     }
@@ -73,7 +74,7 @@ TEST(FrustumTest, KeepsBoxesInsideAndDropsBoxesOutside)
         Vector3 centre;
         bool inside;
     };
-    const Case CASES[] = {{{0, 0, 10}, true},  {{0, 0, -10}, false}, {{0, 0, 150}, false},
+    const Case CASES[] = {{{0, 0, 10}, true},   {{0, 0, -10}, false},  {{0, 0, 150}, false},
                           {{50, 0, 10}, false}, {{6.2f, 0, 10}, true}, {{0, 0, 100.4f}, true}};
     for (const Case& c : CASES) {
         EXPECT_EQ(f.Intersects(Bounds(c.centre, Vector3::one())), c.inside) << c.centre;

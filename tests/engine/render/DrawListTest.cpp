@@ -37,7 +37,8 @@ protected:
     static int Instances(const std::vector<DrawBatch>& batches)
     {
         int n = 0;
-        for (const DrawBatch& b : batches) n += b.count;
+        for (const DrawBatch& b : batches)
+            n += b.count;
         return n;
     }
 
@@ -49,9 +50,11 @@ protected:
 
 TEST_F(DrawListTest, IdenticalMeshAndMaterialPairsShareOneInstancedBatch)
 {
-    for (int i = 0; i < 300; ++i) MakeMeshObject("Foam", foam, foamMaterial, {(i % 20) * 0.2f - 2, (i / 20) * 0.2f - 1.5f, 0});
+    for (int i = 0; i < 300; ++i)
+        MakeMeshObject("Foam", foam, foamMaterial, {(i % 20) * 0.2f - 2, (i / 20) * 0.2f - 1.5f, 0});
     auto red = MakeMaterial(Color::red());
-    for (int i = 0; i < 4; ++i) MakeMeshObject("Red Foam", foam, red, {i * 0.5f, 2, 0});
+    for (int i = 0; i < 4; ++i)
+        MakeMeshObject("Red Foam", foam, red, {i * 0.5f, 2, 0});
     auto box = std::make_shared<Mesh>(MeshBuilder::Box());
     MakeMeshObject("Box", box, foamMaterial, {-3, 0, 0});
 
@@ -59,7 +62,8 @@ TEST_F(DrawListTest, IdenticalMeshAndMaterialPairsShareOneInstancedBatch)
     ASSERT_EQ(list.opaque.size(), 3u);
     EXPECT_EQ(Instances(list.opaque), 305);
     std::vector<int> counts;
-    for (const DrawBatch& b : list.opaque) counts.push_back(b.count);
+    for (const DrawBatch& b : list.opaque)
+        counts.push_back(b.count);
     std::sort(counts.begin(), counts.end());
     EXPECT_EQ(counts, (std::vector<int>{1, 4, 300}));
     for (const DrawBatch& b : list.opaque) {

@@ -49,7 +49,8 @@ TEST(MeshBuilderTest, GeneratedShapesAreClosedFaceOutwardsAndHaveTheirSize)
     };
     for (const Case& c : CASES) {
         ExpectClosedConvexShape(c.mesh, c.what);
-        EXPECT_LT(Vector3::Distance(c.mesh.bounds.size(), c.size), 0.02f) << c.what << " " << c.mesh.bounds.size();
+        EXPECT_LT(Vector3::Distance(c.mesh.bounds.size(), c.size), 0.02f)
+            << c.what << " " << c.mesh.bounds.size();
         EXPECT_LT(c.mesh.bounds.center.magnitude(), 0.01f) << c.what;
     }
     Mesh plane = MeshBuilder::Plane(4, 2, 3);
@@ -86,14 +87,16 @@ TEST(MeshBuilderTest, DescriptionsBuildMeshesOrNameTheBadField)
 {
     using nlohmann::json;
     std::string error;
-    auto capsule = MeshBuilder::FromDescription(json::parse(R"({"generator": "capsule", "radius": 0.1, "height": 0.5})"), error);
+    auto capsule = MeshBuilder::FromDescription(
+        json::parse(R"({"generator": "capsule", "radius": 0.1, "height": 0.5})"), error);
     ASSERT_TRUE(capsule) << error;
     EXPECT_LT(Vector3::Distance(capsule->bounds.size(), {0.2f, 0.5f, 0.2f}), 0.01f);
 
     auto gun = MeshBuilder::FromDescription(json::parse(R"({"generator": "merge", "parts": [
         {"generator": "box", "size": [0.1, 0.1, 0.4], "color": "#3366ff"},
         {"generator": "cylinder", "radius": 0.03, "height": 0.2, "position": [0, 0, 0.3], "rotation": [90, 0, 0], "subMesh": 1}
-    ]})"), error);
+    ]})"),
+                                            error);
     ASSERT_TRUE(gun) << error;
     EXPECT_EQ(gun->subMeshCount(), 2);
     EXPECT_NEAR(gun->bounds.max().z, 0.4f, 1e-3f);

@@ -38,7 +38,8 @@ TEST(ParticleSimulationTest, BurstsEmitTheirCountsAtTheirTimes)
         sim.settings = BurstOnly(0, 5.0f);
         sim.settings.bursts = c.bursts;
         sim.Play();
-        for (float t = 0; t < c.seconds - 1e-6f; t += 0.05f) sim.Simulate(0.05f, Matrix4x4::identity());
+        for (float t = 0; t < c.seconds - 1e-6f; t += 0.05f)
+            sim.Simulate(0.05f, Matrix4x4::identity());
         EXPECT_EQ(sim.particleCount(), c.expected) << c.what;
     }
 }
@@ -72,7 +73,8 @@ TEST(ParticleSimulationTest, RateOverTimeAndLoopingRepeatEmission)
     sim.settings.startLifetime = {100, 100};
     sim.settings.bursts = {{0, 3, 3, 1, 0.01f, 1}};
     sim.Play();
-    for (int i = 0; i < 100; ++i) sim.Simulate(0.025f, Matrix4x4::identity()); // 2.5 s
+    for (int i = 0; i < 100; ++i)
+        sim.Simulate(0.025f, Matrix4x4::identity()); // 2.5 s
     // 25 from the rate, 3 bursts (cycles at 0, 1 and 2 s).
     EXPECT_EQ(sim.particleCount(), 25 + 9);
     EXPECT_TRUE(sim.isPlaying());
@@ -91,14 +93,16 @@ TEST(ParticleSimulationTest, LifetimeGravitySizeAndColourOverLifetime)
     sim.Play();
     sim.Simulate(0.01f, Matrix4x4::identity());
     ASSERT_EQ(sim.particleCount(), 1);
-    for (int i = 0; i < 50; ++i) sim.Simulate(0.01f, Matrix4x4::identity());
+    for (int i = 0; i < 50; ++i)
+        sim.Simulate(0.01f, Matrix4x4::identity());
     const Particle& p = sim.particles()[0];
     EXPECT_NEAR(p.age, 0.5f, 1e-3f);
     EXPECT_NEAR(p.size, 1.0f, 0.02f);
     EXPECT_NEAR(p.color.a, 0.5f, 0.02f);
     EXPECT_NEAR(p.position.y, -0.5f * 9.81f * 0.25f, 0.05f);
     EXPECT_TRUE(sim.isPlaying()) << "a finished burst keeps playing while particles live";
-    for (int i = 0; i < 60; ++i) sim.Simulate(0.01f, Matrix4x4::identity());
+    for (int i = 0; i < 60; ++i)
+        sim.Simulate(0.01f, Matrix4x4::identity());
     EXPECT_EQ(sim.particleCount(), 0);
     EXPECT_FALSE(sim.isPlaying());
     EXPECT_FALSE(sim.IsAlive());
@@ -117,7 +121,8 @@ TEST(ParticleSimulationTest, WorldSpaceParticlesStayBehindAMovingEmitter)
         sim.Simulate(0.01f, Matrix4x4::Translate({10, 0, 0}));
         ASSERT_EQ(sim.particleCount(), 1);
         // World: stored where it was born; local: stored relative to the emitter (drawn wherever it is).
-        EXPECT_EQ(sim.particles()[0].position, space == ParticleSimulationSpace::World ? Vector3(3, 0, 0) : Vector3());
+        EXPECT_EQ(sim.particles()[0].position,
+                  space == ParticleSimulationSpace::World ? Vector3(3, 0, 0) : Vector3());
     }
 }
 

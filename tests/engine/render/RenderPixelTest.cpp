@@ -76,7 +76,10 @@ protected:
     int frameWidth = 0, frameHeight = 0;
 };
 
-std::ostream& operator<<(std::ostream& os, Pixel p) { return os << "(" << p.r << ", " << p.g << ", " << p.b << ")"; }
+std::ostream& operator<<(std::ostream& os, Pixel p)
+{
+    return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
 
 TEST_F(RenderPixelTest, RedBoxInFrontOfTheCameraIsRedAtTheCentre)
 {
@@ -96,7 +99,8 @@ TEST_F(RenderPixelTest, RedBoxInFrontOfTheCameraIsRedAtTheCentre)
 TEST_F(RenderPixelTest, GrayscaleOneTurnsASkinnedBodyGreyAndZeroLeavesItColoured)
 {
     MakeCamera({0, 1.3f, -2.2f}, {0, 1.3f, 0});
-    SkinnedMeshRenderer* body = MakeHumanoid("Enemy", Vector3::zero(), MakeMaterial(Color(0.95f, 0.45f, 0.15f)));
+    SkinnedMeshRenderer* body =
+        MakeHumanoid("Enemy", Vector3::zero(), MakeMaterial(Color(0.95f, 0.45f, 0.15f)));
 
     struct Case
     {
@@ -151,14 +155,15 @@ TEST_F(RenderPixelTest, RenderTextureShowsWhatItsCameraSees)
     preview->targetTexture = std::make_shared<RenderTexture>(64, 64, 16);
     preview->targetTexture->antiAliasing = 4;
     preview->backgroundColor = Color::black();
-    MakeMeshObject("Product", std::make_shared<Mesh>(MeshBuilder::Sphere(1.0f)), MakeMaterial(Color::green(), ShaderType::Unlit),
-                   {1000, 0, 0});
+    MakeMeshObject("Product", std::make_shared<Mesh>(MeshBuilder::Sphere(1.0f)),
+                   MakeMaterial(Color::green(), ShaderType::Unlit), {1000, 0, 0});
     Camera* main = MakeCamera({0, 0, -4}, Vector3::zero());
     main->backgroundColor = Color::blue();
     // The texture shown in the world on a quad, and on the canvas like a raw image.
     auto screenMaterial = MakeMaterial(Color::white(), ShaderType::Unlit);
     screenMaterial->mainTexture = preview->targetTexture;
-    MakeMeshObject("Screen", std::make_shared<Mesh>(MeshBuilder::Quad(2, 2)), screenMaterial, Vector3::zero());
+    MakeMeshObject("Screen", std::make_shared<Mesh>(MeshBuilder::Quad(2, 2)), screenMaterial,
+                   Vector3::zero());
     ForwardRenderer::SetCanvasDraw([&](CanvasBatch& batch) {
         batch.DrawQuad(preview->targetTexture.get(), Rect(10, 10, 60, 60), Color::white());
     });
@@ -183,13 +188,15 @@ TEST_F(RenderPixelTest, InstancedAndSeparateDrawsShowTheSameParts)
     auto mesh = std::make_shared<Mesh>(MeshBuilder::Box({0.6f, 0.6f, 0.6f}));
     auto material = MakeMaterial(Color::red(), ShaderType::Unlit);
     const float xs[] = {-1.2f, 0.0f, 1.2f};
-    for (float x : xs) MakeMeshObject("Foam", mesh, material, {x, 0, 0});
+    for (float x : xs)
+        MakeMeshObject("Foam", mesh, material, {x, 0, 0});
     for (bool instancing : {true, false}) {
         RenderSettings::instancing = instancing;
         Render(instancing ? "instanced" : "separate");
         for (float x : xs) {
             Vector3 s = Camera::main()->WorldToScreenPoint({x, 0, 0});
-            EXPECT_GT(At(static_cast<int>(s.x), static_cast<int>(s.y)).r, 200) << "x " << x << " instancing " << instancing;
+            EXPECT_GT(At(static_cast<int>(s.x), static_cast<int>(s.y)).r, 200)
+                << "x " << x << " instancing " << instancing;
         }
         EXPECT_EQ(renderer->stats().instancedBatches, instancing ? 1 : 0);
         EXPECT_EQ(renderer->stats().instances, 3);
@@ -218,12 +225,14 @@ TEST_F(RenderPixelTest, DirectionalLightCastsAShadowAndDistanceFadesIntoFog)
     Camera* camera = MakeCamera({0, 6, -4}, {0.5f, 0, 0});
     camera->backgroundColor = Color::black();
     GameObject* sun = GameObject::Create("Sun");
-    sun->transform()->SetRotation(Quaternion::LookRotation(Vector3(1, -1, 0).normalized(), Vector3::forward()));
+    sun->transform()->SetRotation(
+        Quaternion::LookRotation(Vector3(1, -1, 0).normalized(), Vector3::forward()));
     sun->AddComponent<Light>()->shadowStrength = 1.0f;
     MeshRenderer* floor = MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(20, 20)),
                                          MakeMaterial(Color::white()), Vector3::zero());
-    MeshRenderer* block = MakeMeshObject("Block", std::make_shared<Mesh>(MeshBuilder::Box({0.6f, 0.6f, 0.6f})),
-                                         MakeMaterial(Color::white()), {0, 1.2f, 0});
+    MeshRenderer* block =
+        MakeMeshObject("Block", std::make_shared<Mesh>(MeshBuilder::Box({0.6f, 0.6f, 0.6f})),
+                       MakeMaterial(Color::white()), {0, 1.2f, 0});
     Render("shadow");
     auto pixelOf = [&](Vector3 world) {
         Vector3 s = camera->WorldToScreenPoint(world);
@@ -254,8 +263,8 @@ TEST_F(RenderPixelTest, CanvasQuadsDrawLastClippedAndBatchedByTexture)
 {
     Camera* camera = MakeCamera({0, 0, -4}, Vector3::zero());
     camera->backgroundColor = Color::black();
-    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box({3, 3, 3})), MakeMaterial(Color::red(), ShaderType::Unlit),
-                   Vector3::zero());
+    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box({3, 3, 3})),
+                   MakeMaterial(Color::red(), ShaderType::Unlit), Vector3::zero());
     auto a = std::make_shared<Texture2D>(2, 2, Color::white());
     auto b = std::make_shared<Texture2D>(2, 2, Color::white());
     int runCalls = 0;
@@ -266,11 +275,13 @@ TEST_F(RenderPixelTest, CanvasQuadsDrawLastClippedAndBatchedByTexture)
         batch.SetClipRect(Rect(0, 0, 100, 100));
         batch.DrawQuad(nullptr, Rect(0, 0, 300, 300), Color::green());
         batch.ClearClipRect();
-        for (int i = 0; i < 6; ++i) batch.DrawQuad(a.get(), Rect(400 + i * 10.0f, 900, 8, 8), Color::white());
+        for (int i = 0; i < 6; ++i)
+            batch.DrawQuad(a.get(), Rect(400 + i * 10.0f, 900, 8, 8), Color::white());
         int before = batch.drawCalls();
         batch.Flush();
         runCalls = batch.drawCalls() - before;
-        for (int i = 0; i < 6; ++i) batch.DrawQuad((i % 2 ? a : b).get(), Rect(400 + i * 10.0f, 880, 8, 8), Color::white());
+        for (int i = 0; i < 6; ++i)
+            batch.DrawQuad((i % 2 ? a : b).get(), Rect(400 + i * 10.0f, 880, 8, 8), Color::white());
     });
     Render("canvas");
     Pixel middle = Centre();
@@ -293,8 +304,10 @@ TEST_F(RenderPixelTest, ContentEffectsDrawTheirParticles)
         const char* effect;
         Vector3 position;
     };
-    const Spawn SPAWNS[] = {{"emotion_angry", {-0.8f, 2.2f, 0}}, {"emotion_cry", {0.8f, 2.2f, 0}},
-                            {"foam_splash", {-0.8f, 0.5f, 0}}, {"congratulation", {0.8f, 0.0f, 0}},
+    const Spawn SPAWNS[] = {{"emotion_angry", {-0.8f, 2.2f, 0}},
+                            {"emotion_cry", {0.8f, 2.2f, 0}},
+                            {"foam_splash", {-0.8f, 0.5f, 0}},
+                            {"congratulation", {0.8f, 0.0f, 0}},
                             {"fluid_stream", {0, -0.2f, 0}}};
     std::vector<ParticleSystem*> systems;
     for (const Spawn& s : SPAWNS) {
@@ -303,13 +316,16 @@ TEST_F(RenderPixelTest, ContentEffectsDrawTheirParticles)
         ParticleSystem* ps = go->AddComponent<ParticleSystem>();
         std::string error;
         ASSERT_TRUE(RenderAssets::GetEffect(s.effect, ps->settings(), error)) << error;
-        if (std::string(s.effect) == "emotion_angry" || std::string(s.effect) == "emotion_cry") go->transform()->SetLocalScale(Vector3::one() * 2.2f);
-        if (std::string(s.effect) == "fluid_stream") go->transform()->SetRotation(Quaternion::Euler(-60, 0, 0));
+        if (std::string(s.effect) == "emotion_angry" || std::string(s.effect) == "emotion_cry")
+            go->transform()->SetLocalScale(Vector3::one() * 2.2f);
+        if (std::string(s.effect) == "fluid_stream")
+            go->transform()->SetRotation(Quaternion::Euler(-60, 0, 0));
         ps->Play();
         systems.push_back(ps);
     }
     for (int i = 0; i < 20; ++i)
-        for (ParticleSystem* ps : systems) ps->Simulate(1.0f / 60.0f);
+        for (ParticleSystem* ps : systems)
+            ps->Simulate(1.0f / 60.0f);
     Render("effects");
     EXPECT_GT(renderer->stats().particles, 30);
     // The angry face, risen a little since it was spawned: its skin colour is on screen near there.
@@ -350,12 +366,16 @@ TEST_F(GlesRenderTest, ShadersCompileAndALitShadowedFrameDrawsOnOpenGlEs)
     LogCapture errors;
     ForwardRenderer renderer;
     MakeCamera({0, 2, -4}, Vector3::zero());
-    MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(10, 10)), MakeMaterial(Color::white()), {0, -0.5f, 0});
-    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()), Vector3::zero());
+    MakeMeshObject("Floor", std::make_shared<Mesh>(MeshBuilder::Plane(10, 10)), MakeMaterial(Color::white()),
+                   {0, -0.5f, 0});
+    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()),
+                   Vector3::zero());
     MakeHumanoid("Body", {1.5f, -0.5f, 0}, MakeMaterial(Color::white()));
-    ForwardRenderer::SetCanvasDraw([](CanvasBatch& batch) { batch.DrawQuad(nullptr, Rect(0, 0, 8, 8), Color::green()); });
+    ForwardRenderer::SetCanvasDraw(
+        [](CanvasBatch& batch) { batch.DrawQuad(nullptr, Rect(0, 0, 8, 8), Color::green()); });
     renderer.RenderFrame(false);
-    for (const auto& e : errors.entries()) EXPECT_NE(e.level, LogLevel::Error) << e.message;
+    for (const auto& e : errors.entries())
+        EXPECT_NE(e.level, LogLevel::Error) << e.message;
     ForwardRenderer::SetCanvasDraw(nullptr);
     int w = 0, h = 0;
     std::vector<uint8_t> pixels = renderer.ReadFramePixels(w, h);

@@ -1,13 +1,13 @@
 #pragma once
 
 // Scene pieces shared by the render tests and the render benchmark.
+#include "engine/base/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
-#include "engine/base/Random.h"
 #include "engine/scene/GameObject.h"
 
 #include <memory>
@@ -49,7 +49,8 @@ inline MeshRenderer* MakeMeshObject(const std::string& name, std::shared_ptr<Mes
 
 /// A simple humanoid: 12 bone transforms and one skinned mesh of rounded parts, each part bound to its bone.
 /// The skeleton root is the returned renderer's object; bones are its descendants.
-inline SkinnedMeshRenderer* MakeHumanoid(const std::string& name, Vector3 position, std::shared_ptr<Material> material)
+inline SkinnedMeshRenderer* MakeHumanoid(const std::string& name, Vector3 position,
+                                         std::shared_ptr<Material> material)
 {
     struct BoneDef
     {
@@ -58,10 +59,18 @@ inline SkinnedMeshRenderer* MakeHumanoid(const std::string& name, Vector3 positi
         Vector3 local; // position relative to the parent bone
     };
     static const BoneDef BONES[] = {
-        {"Hips", -1, {0, 1.0f, 0}},          {"Spine", 0, {0, 0.18f, 0}},         {"Chest", 1, {0, 0.22f, 0}},
-        {"Head", 2, {0, 0.32f, 0}},          {"LeftUpperArm", 2, {-0.24f, 0.16f, 0}}, {"LeftLowerArm", 4, {0, -0.3f, 0}},
-        {"RightUpperArm", 2, {0.24f, 0.16f, 0}}, {"RightLowerArm", 6, {0, -0.3f, 0}}, {"LeftUpperLeg", 0, {-0.11f, -0.06f, 0}},
-        {"LeftLowerLeg", 8, {0, -0.44f, 0}}, {"RightUpperLeg", 0, {0.11f, -0.06f, 0}}, {"RightLowerLeg", 10, {0, -0.44f, 0}},
+        {"Hips", -1, {0, 1.0f, 0}},
+        {"Spine", 0, {0, 0.18f, 0}},
+        {"Chest", 1, {0, 0.22f, 0}},
+        {"Head", 2, {0, 0.32f, 0}},
+        {"LeftUpperArm", 2, {-0.24f, 0.16f, 0}},
+        {"LeftLowerArm", 4, {0, -0.3f, 0}},
+        {"RightUpperArm", 2, {0.24f, 0.16f, 0}},
+        {"RightLowerArm", 6, {0, -0.3f, 0}},
+        {"LeftUpperLeg", 0, {-0.11f, -0.06f, 0}},
+        {"LeftLowerLeg", 8, {0, -0.44f, 0}},
+        {"RightUpperLeg", 0, {0.11f, -0.06f, 0}},
+        {"RightLowerLeg", 10, {0, -0.44f, 0}},
     };
     GameObject* root = GameObject::Create(name);
     root->transform()->SetPosition(position);
@@ -73,7 +82,9 @@ inline SkinnedMeshRenderer* MakeHumanoid(const std::string& name, Vector3 positi
         bones.push_back(bone->transform());
     }
     // Parts in the root's space, at the bind pose.
-    auto at = [&](int bone, Vector3 offset) { return root->transform()->InverseTransformPoint(bones[bone]->position()) + offset; };
+    auto at = [&](int bone, Vector3 offset) {
+        return root->transform()->InverseTransformPoint(bones[bone]->position()) + offset;
+    };
     MeshBuilder builder;
     auto add = [&](const Mesh& part, int bone, Vector3 offset, Color tint = Color::white()) {
         builder.AddMesh(part, Matrix4x4::Translate(at(bone, offset)), tint, bone);
@@ -96,7 +107,8 @@ inline SkinnedMeshRenderer* MakeHumanoid(const std::string& name, Vector3 positi
 
     SkinnedMeshRenderer* r = root->AddComponent<SkinnedMeshRenderer>();
     r->sharedMesh = mesh;
-    for (Transform* b : bones) r->bones.push_back(b);
+    for (Transform* b : bones)
+        r->bones.push_back(b);
     r->rootBone = bones[0];
     r->SetSharedMaterial(std::move(material));
     return r;
@@ -134,7 +146,8 @@ inline void BuildShowcaseScene(const ShowcaseCounts& counts = {})
     MakeMeshObject("Crate", crate, MakeMaterial(Color(0.62f, 0.42f, 0.25f)), {-3.2f, 0.5f, 4});
     MakeMeshObject("Crate", crate, MakeMaterial(Color(0.62f, 0.42f, 0.25f)), {3.4f, 0.5f, 9});
 
-    const Color shirts[] = {{0.9f, 0.35f, 0.2f}, {0.25f, 0.6f, 0.9f}, {0.3f, 0.75f, 0.35f}, {0.85f, 0.7f, 0.2f}};
+    const Color shirts[] = {
+        {0.9f, 0.35f, 0.2f}, {0.25f, 0.6f, 0.9f}, {0.3f, 0.75f, 0.35f}, {0.85f, 0.7f, 0.2f}};
     auto body = MakeMaterial(Color::white());
     for (int i = 0; i < counts.humanoids; ++i) {
         float x = (i % 5) * 1.6f - 3.2f;
