@@ -1,10 +1,14 @@
 #include "tests/support/HeadlessFixture.h"
 
+#include "engine/content/Assets.h"
+
 namespace Engine::Testing {
 
 void HeadlessFixture::SetUp()
 {
     Application::Reset();
+    // Every test starts from the project's own content, whatever the previous one pointed at.
+    Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
     Application::headless = true;
     Random::InitState(12345);
     log = std::make_unique<LogCapture>();
@@ -13,6 +17,7 @@ void HeadlessFixture::SetUp()
 void HeadlessFixture::TearDown()
 {
     Application::Reset();
+    Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
     log.reset();
 }
 

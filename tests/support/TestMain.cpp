@@ -1,3 +1,5 @@
+#include "engine/content/Assets.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(dir);
         setenv("SUDSFIRE_DATA_DIR", dir.c_str(), 1);
     }
+    Engine::Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
