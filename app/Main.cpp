@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
+#include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <ctime>
 #include <string>
+#include <vector>
 
 using namespace Engine;
 
@@ -33,17 +35,31 @@ struct Options
     bool seeded = false;
     std::string screenshot; // write the last frame here
     bool fps = false;
+    struct Tap
+    {
+        int frame;
+        float x, y; // screen pixels, origin bottom left
+    };
+    std::vector<Tap> taps; // scripted taps for bots and checks
 };
+
+/// Feeds the scripted taps due at this frame (0-based).
+void InjectTaps(const Options& o, int frame)
+{
+    for (const Options::Tap& t : o.taps)
+        if (t.frame == frame) Input::InjectTap({t.x, t.y});
+}
 
 void PrintUsage()
 {
-    std::printf("usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps]\n"
+    std::printf("usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps] [--tap F:X:Y]\n"
                 "  --headless        run without a window, sound device or GL context\n"
                 "  --frames N        stop after N frames (headless runs default to 600)\n"
                 "  --seed S          seed of the random source, for a reproducible run\n"
                 "  --screenshot F    render the frames (with --headless: in a hidden window at 1/60 s a frame)\n"
                 "                    and write the last one to F as PNG\n"
-                "  --fps             show the frame-rate counter\n");
+                "  --fps             show the frame-rate counter\n"
+                "  --tap F:X:Y       tap at screen pixel X, Y (origin bottom left) before frame F (repeatable)\n");
 }
 
 bool ParseNumber(const char* text, long long& out)
@@ -72,6 +88,13 @@ bool Parse(int argc, char** argv, Options& o)
             o.screenshot = argv[++i];
         } else if (a == "--fps") {
             o.fps = true;
+        } else if (a == "--tap" && i + 1 < argc) {
+            Options::Tap t{};
+            if (std::sscanf(argv[++i], "%d:%f:%f", &t.frame, &t.x, &t.y) != 3 || t.frame < 0) {
+                std::fprintf(stderr, "sudsfire: --tap wants FRAME:X:Y, got '%s'\n", argv[i]);
+                return false;
+            }
+            o.taps.push_back(t);
         } else if (a == "--help" || a == "-h") {
             PrintUsage();
             std::exit(0);
@@ -95,7 +118,10 @@ int RunHeadless(const Options& o)
     const int frames = o.frames >= 0 ? o.frames : 600;
     Log::Info("Headless run: " + std::to_string(frames) + " frames of 1/60 s");
     Application::headless = true;
-    for (int i = 0; i < frames && !Application::quitRequested(); ++i) Application::Step(1.0f / 60.0f);
+    for (int i = 0; i < frames && !Application::quitRequested(); ++i) {
+        InjectTaps(o, i);
+        Application::Step(1.0f / 60.0f);
+    }
     Log::Info("Headless run done: " + std::to_string(Time::frameCount) + " frames, " +
               std::to_string(Time::time).substr(0, 5) + " s of game time, active scene '" +
               SceneManager::GetActiveScene().name() + "'");
@@ -121,6 +147,7 @@ int RunWindowed(const Options& o, Window& window)
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        InjectTaps(o, i);
         Application::Step(fixedStep ? 1.0f / 60.0f : dt);
     }
     int code = 0;

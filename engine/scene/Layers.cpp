@@ -20,17 +20,37 @@ std::array<std::string, 32>& Names()
     static std::array<std::string, 32> names = DefaultNames();
     return names;
 }
+void (*nameLoader)() = nullptr;
+bool namesLoaded = false;
+
+void EnsureNames()
+{
+    if (namesLoaded || !nameLoader) return;
+    namesLoaded = true;
+    nameLoader();
+}
 } // namespace
+
+void LayerMask::SetNameLoader(void (*loader)())
+{
+    nameLoader = loader;
+    namesLoaded = false;
+}
 
 int LayerMask::NameToLayer(std::string_view name)
 {
     if (name.empty()) return -1;
+    EnsureNames();
     for (int i = 0; i < 32; ++i)
         if (Names()[i] == name) return i;
     return -1;
 }
 
-std::string LayerMask::LayerToName(int layer) { return layer >= 0 && layer < 32 ? Names()[layer] : std::string(); }
+std::string LayerMask::LayerToName(int layer)
+{
+    EnsureNames();
+    return layer >= 0 && layer < 32 ? Names()[layer] : std::string();
+}
 
 int LayerMask::GetMask(std::initializer_list<std::string_view> names)
 {
