@@ -11,7 +11,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/support/RenderFixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,42 +47,13 @@ const Shown POSES[] = {
     {"player", "Dead", 1.0f, false},
 };
 
-class AnimationRenderTest : public Testing::HeadlessFixture
+class AnimationRenderTest : public Testing::RenderFixture<WIDTH, HEIGHT>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowSettings settings;
-        settings.hidden = true;
-        settings.width = WIDTH;
-        settings.height = HEIGHT;
-        window = Window::Open(settings);
-    }
-    static void TearDownTestSuite() { window.reset(); }
-
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        if (!window) GTEST_SKIP() << "no display or GL 3.3 context";
-        Screen::Override(WIDTH, HEIGHT);
-        RenderSettings::Reset();
-        Assets::SetRoot(std::filesystem::path(SUDSFIRE_SOURCE_DIR) / "content");
-        renderer = std::make_unique<ForwardRenderer>();
-    }
-
     void TearDown() override
     {
-        renderer.reset();
-        HeadlessFixture::TearDown();
+        RenderFixture::TearDown();
         Assets::UnloadAll();
-    }
-
-    void Render(const char* snapshotName)
-    {
-        renderer->RenderFrame(false);
-        pixels = renderer->ReadFramePixels(frameWidth, frameHeight);
-        if (const char* dir = std::getenv("SUDSFIRE_RENDER_SNAPSHOTS"))
-            renderer->CaptureScreenshot(std::string(dir) + "/" + snapshotName + ".png");
     }
 
     // True when the pixel at a world point differs clearly from the background.
@@ -100,10 +71,6 @@ protected:
     }
 
     static constexpr Color BACKGROUND = Color(0.74f, 0.82f, 0.9f);
-    static inline std::unique_ptr<Window> window;
-    std::unique_ptr<ForwardRenderer> renderer;
-    std::vector<uint8_t> pixels;
-    int frameWidth = 0, frameHeight = 0;
 };
 
 // Builds the row of posed mannequins, facing -Z (towards a camera in front of them).

@@ -6,7 +6,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Window.h"
 #include "tests/engine/render/RenderScenes.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/support/RenderFixture.h"
 
 #include <cstdlib>
 
@@ -16,70 +16,7 @@ namespace {
 constexpr int WIDTH = 540;
 constexpr int HEIGHT = 960;
 
-struct Pixel
-{
-    int r, g, b;
-};
-
-class RenderPixelTest : public HeadlessFixture
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        WindowSettings settings;
-        settings.hidden = true;
-        settings.width = WIDTH;
-        settings.height = HEIGHT;
-        window = Window::Open(settings);
-    }
-    static void TearDownTestSuite() { window.reset(); }
-
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        if (!window) GTEST_SKIP() << "no display or GL 3.3 context";
-        Screen::Override(WIDTH, HEIGHT);
-        RenderSettings::Reset();
-        renderer = std::make_unique<ForwardRenderer>();
-    }
-
-    void TearDown() override
-    {
-        ForwardRenderer::SetCanvasDraw(nullptr);
-        renderer.reset();
-        HeadlessFixture::TearDown();
-    }
-
-    void Render(const char* snapshotName)
-    {
-        renderer->RenderFrame(false);
-        pixels = renderer->ReadFramePixels(frameWidth, frameHeight);
-        ASSERT_EQ(frameWidth, WIDTH);
-        ASSERT_EQ(frameHeight, HEIGHT);
-        // Set SUDSFIRE_RENDER_SNAPSHOTS to a folder to look at what the tests see.
-        if (const char* dir = std::getenv("SUDSFIRE_RENDER_SNAPSHOTS")) {
-            renderer->CaptureScreenshot(std::string(dir) + "/" + snapshotName + ".png");
-        }
-    }
-
-    /// Screen pixel (origin bottom left).
-    Pixel At(int x, int y) const
-    {
-        size_t i = (static_cast<size_t>(frameHeight - 1 - y) * frameWidth + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    Pixel Centre() const { return At(frameWidth / 2, frameHeight / 2); }
-
-    static inline std::unique_ptr<Window> window;
-    std::unique_ptr<ForwardRenderer> renderer;
-    std::vector<uint8_t> pixels;
-    int frameWidth = 0, frameHeight = 0;
-};
-
-std::ostream& operator<<(std::ostream& os, Pixel p)
-{
-    return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
+using RenderPixelTest = RenderFixture<WIDTH, HEIGHT>;
 
 TEST_F(RenderPixelTest, RedBoxInFrontOfTheCameraIsRedAtTheCentre)
 {

@@ -4,6 +4,7 @@
 #include "engine/content/Assets.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
+#include "tests/support/RenderFixture.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Sprite.h"
 
@@ -15,55 +16,14 @@ namespace {
 constexpr int WIDTH = 540;
 constexpr int HEIGHT = 960;
 
-struct Pixel
-{
-    int r, g, b;
-};
-std::ostream& operator<<(std::ostream& os, Pixel p)
-{
-    return os << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
-
-class UIRenderTest : public UIFixture
+class UIRenderTest : public RenderFixture<WIDTH, HEIGHT, UIFixture>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowSettings settings;
-        settings.hidden = true;
-        settings.width = WIDTH;
-        settings.height = HEIGHT;
-        window = Window::Open(settings);
-    }
-    static void TearDownTestSuite() { window.reset(); }
-
     void SetUp() override
     {
-        UIFixture::SetUp();
-        if (!window) GTEST_SKIP() << "no display or GL 3.3 context";
-        Screen::Override(WIDTH, HEIGHT);
-        renderer = std::make_unique<ForwardRenderer>();
+        RenderFixture::SetUp();
+        if (!renderer) return;
         ForwardRenderer::SetCanvasDraw(&CanvasSystem::Draw);
-    }
-    void TearDown() override
-    {
-        ForwardRenderer::SetCanvasDraw(nullptr);
-        renderer.reset();
-        UIFixture::TearDown();
-    }
-    void Render(const char* name)
-    {
-        renderer->RenderFrame(false);
-        pixels = renderer->ReadFramePixels(frameWidth, frameHeight);
-        ASSERT_EQ(frameWidth, WIDTH);
-        // Set SUDSFIRE_RENDER_SNAPSHOTS to a folder to look at what the test sees.
-        if (const char* dir = std::getenv("SUDSFIRE_RENDER_SNAPSHOTS"))
-            renderer->CaptureScreenshot(std::string(dir) + "/" + name + ".png");
-    }
-    Pixel At(int x, int y) const
-    {
-        size_t i = (static_cast<size_t>(frameHeight - 1 - y) * frameWidth + x) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     /// Pixels in a box brighter than a level on all channels (text strokes on a dark panel).
     int BrightIn(Rect box, int level) const
@@ -76,11 +36,6 @@ protected:
             }
         return n;
     }
-
-    static inline std::unique_ptr<Window> window;
-    std::unique_ptr<ForwardRenderer> renderer;
-    std::vector<uint8_t> pixels;
-    int frameWidth = 0, frameHeight = 0;
 };
 
 TEST_F(UIRenderTest, APageDrawsItsImageAndLabelWhereTheAnchorsPutThem)
