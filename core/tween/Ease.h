@@ -62,8 +62,20 @@ public:
     class IEasingFunction
     {
     public:
+        IEasingFunction() = default;
         virtual ~IEasingFunction() = default;
         virtual float Interpolate(float p) const = 0;
+
+        /// True for the standard function objects (`GetFunction`): tween cases then evaluate the
+        /// equation of `standardType()` in place, without calling `Interpolate`.
+        bool isStandard() const { return standardType_ >= 0; }
+        Type standardType() const { return static_cast<Type>(standardType_); }
+
+    protected:
+        explicit IEasingFunction(Type standard) : standardType_(static_cast<int>(standard)) {}
+
+    private:
+        int standardType_ = -1;
     };
 
     /// Eased progress of p by the standard function of type.

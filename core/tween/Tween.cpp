@@ -157,6 +157,13 @@ void Tween::RemoveKilled(UpdateList& list)
     removing_.clear();
 }
 
+void Tween::Complete(TweenCase* c)
+{
+    c->DefaultComplete();
+    c->InvokeCompleteCallbacks();
+    c->MarkKilled();
+}
+
 void Tween::StepList(TweenType tweenType, float deltaTime, float unscaledDeltaTime, float timeScale)
 {
     if (!IsListType(tweenType)) return;
@@ -165,32 +172,32 @@ void Tween::StepList(TweenType tweenType, float deltaTime, float unscaledDeltaTi
     if (!list.hasActiveTweens) return;
     if (list.requiresActiveReorganization) Reorganize(list);
 
-    const bool scaledFrozen = timeScale == 0.0f;
+    // A case runs when active and not paused, and, while a zero time scale freezes scaled time, only if
+    // unscaled: one test on the flags read together (see TweenCase::RunFlags).
+    const uint32_t runMask = timeScale == 0.0f ? TweenCase::ACTIVE_PAUSED_UNSCALED : TweenCase::ACTIVE_PAUSED;
+    const uint32_t runValue = timeScale == 0.0f ? TweenCase::ACTIVE_UNSCALED : TweenCase::ACTIVE;
     // The count and the slot array are read again for every slot: callbacks may start cases (and grow
     // the array) during the walk.
     for (int i = 0; i < list.tweensCount; i++) {
         TweenCase* c = list.tweens[i];
-        if (!c) continue;
-        if (!c->Validate()) {
-            c->Kill();
+        if (!c) [[unlikely]]
+            continue;
+        if (!c->Validate()) [[unlikely]] {
+            c->MarkKilled();
             continue;
         }
-        if (!c->isActive || c->isPaused) continue;
-        if (!c->isUnscaled && scaledFrozen) continue;
+        if ((c->RunFlags() & runMask) != runValue) [[unlikely]]
+            continue;
 
         float dt = c->isUnscaled ? unscaledDeltaTime : deltaTime;
-        if (c->delay > 0 && c->delay > c->currentDelay) {
+        if (c->delay > 0 && c->delay > c->currentDelay) [[unlikely]] {
             c->currentDelay += dt;
         } else {
             c->NextState(dt);
             c->Invoke(dt);
         }
-
-        if (c->isCompleted) {
-            c->DefaultComplete();
-            c->InvokeCompleteCallbacks();
-            c->Kill();
-        }
+        if (c->isCompleted) [[unlikely]]
+            Complete(c);
     }
     RemoveKilled(list);
 }
@@ -224,32 +231,29 @@ TweenCaseRef<> Tween::NextFrame(TweenCallback callback, int framesOffset, bool u
     return c;
 }
 
+TweenCaseRef<> Tween::StartValueCase(TweenCase* tweenCase, float time, bool unscaledTime, TweenType tweenType)
+{
+    tweenCase->duration = time;
+    tweenCase->isUnscaled = unscaledTime;
+    tweenCase->tweenType = tweenType;
+    tweenCase->StartTween();
+    return tweenCase;
+}
+
 TweenCaseRef<> Tween::DoFloat(float startValue, float resultValue, float time,
                               std::function<void(float)> callback, float delay, bool unscaledTime,
                               TweenType tweenType)
 {
-    TweenCaseRef<TweenCaseFloat> c =
-        TweenCase::Create<TweenCaseFloat>(startValue, resultValue, std::move(callback));
-    c->duration = time;
-    c->delay = delay;
-    c->currentDelay = 0;
-    c->isUnscaled = unscaledTime;
-    c->tweenType = tweenType;
-    c->StartTween();
-    return c;
+    return DoFloat<std::function<void(float)>>(startValue, resultValue, time, std::move(callback), delay,
+                                               unscaledTime, tweenType);
 }
 
 TweenCaseRef<> Tween::DoColor(Engine::Color startValue, Engine::Color resultValue, float time,
                               std::function<void(Engine::Color)> callback, bool unscaledTime,
                               TweenType tweenType)
 {
-    TweenCaseRef<TweenCaseColor> c =
-        TweenCase::Create<TweenCaseColor>(startValue, resultValue, std::move(callback));
-    c->duration = time;
-    c->isUnscaled = unscaledTime;
-    c->tweenType = tweenType;
-    c->StartTween();
-    return c;
+    return DoColor<std::function<void(Engine::Color)>>(startValue, resultValue, time, std::move(callback),
+                                                       unscaledTime, tweenType);
 }
 
 TweenCaseRef<> Tween::DoWaitForCondition(std::function<void(TweenCase&)> callback, bool unscaledTime,

@@ -15,6 +15,7 @@
 // struct, one `using` line and a short operation; see TweenCaseFunction.h.
 
 #include "core/tween/TweenCase.h"
+#include "core/tween/TweenCases.h"
 #include "engine/base/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Lumora {
@@ -81,11 +83,35 @@ public:
     static TweenCaseRef<> NextFrame(TweenCallback callback, int framesOffset = 1, bool unscaledTime = false,
                                     TweenType updateMethod = TweenType::Update);
     /// Calls callback with a value going from startValue to resultValue over time seconds, and once more
-    /// with resultValue on completion.
+    /// with resultValue on completion. Any callable taking a float will do; the case keeps it as it is
+    /// (a lambda is called straight, without going through a std::function).
+    template <class Callback>
+    requires std::is_invocable_v < std::decay_t<Callback>
+    &, float > static TweenCaseRef<> DoFloat(float startValue, float resultValue, float time,
+                                             Callback&& callback, float delay = 0, bool unscaledTime = false,
+                                             TweenType tweenType = TweenType::Update)
+    {
+        auto c = TweenCase::Create<TweenCaseValue<float, std::decay_t<Callback>>>(
+            startValue, resultValue, std::forward<Callback>(callback));
+        c->delay = delay;
+        c->currentDelay = 0;
+        return StartValueCase(c.Get(), time, unscaledTime, tweenType);
+    }
     static TweenCaseRef<> DoFloat(float startValue, float resultValue, float time,
                                   std::function<void(float)> callback, float delay = 0,
                                   bool unscaledTime = false, TweenType tweenType = TweenType::Update);
     /// The same for a colour, channel by channel.
+    template <class Callback>
+    requires std::is_invocable_v < std::decay_t<Callback>
+    &, Engine::Color > static TweenCaseRef<> DoColor(Engine::Color startValue, Engine::Color resultValue,
+                                                     float time, Callback&& callback,
+                                                     bool unscaledTime = false,
+                                                     TweenType tweenType = TweenType::Update)
+    {
+        auto c = TweenCase::Create<TweenCaseValue<Engine::Color, std::decay_t<Callback>>>(
+            startValue, resultValue, std::forward<Callback>(callback));
+        return StartValueCase(c.Get(), time, unscaledTime, tweenType);
+    }
     static TweenCaseRef<> DoColor(Engine::Color startValue, Engine::Color resultValue, float time,
                                   std::function<void(Engine::Color)> callback, bool unscaledTime = false,
                                   TweenType tweenType = TweenType::Update);
@@ -139,10 +165,14 @@ public:
 
 private:
     friend class TweenCase;
+    static TweenCaseRef<> StartValueCase(TweenCase* tweenCase, float time, bool unscaledTime,
+                                         TweenType tweenType);
     static void Reorganize(UpdateList& list);
     static void RemoveKilled(UpdateList& list);
     static void ReleaseFromList(TweenCase* tweenCase);
     static void DropAll(UpdateList& list);
+    // The end of a case in the list step: final value, callbacks, kill.
+    [[gnu::noinline]] static void Complete(TweenCase* tweenCase);
 
     static inline UpdateList lists_[3];
     static inline std::vector<TweenCase*> removing_; // scratch for RemoveKilled

@@ -18,12 +18,34 @@ struct TweenCase::CallbackNode
     static void operator delete(void* p, std::size_t size) { Internal::TweenMemory::Free(p, size); }
 };
 
+struct TweenCase::Extras
+{
+    CallbackNode* callbacks = nullptr;          // completion callbacks, in the order added
+    Ease::IEasingFunction* ownedEase = nullptr; // curve easing made by SetCurveEasing
+
+    static void* operator new(std::size_t size) { return Internal::TweenMemory::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) { Internal::TweenMemory::Free(p, size); }
+};
+
 TweenCase::TweenCase() : easeFunction(Ease::GetFunction(Ease::Type::Linear)) {}
 
 TweenCase::~TweenCase()
 {
+    if (!extras_) return;
     ClearCallbacks();
-    delete ownedEase_;
+    delete extras_->ownedEase;
+    delete extras_;
+}
+
+TweenCase::Extras& TweenCase::GetExtras()
+{
+    if (!extras_) extras_ = new Extras();
+    return *extras_;
+}
+
+bool TweenCase::HasCompleteCallbacks() const
+{
+    return extras_ && extras_->callbacks;
 }
 
 void* TweenCase::operator new(std::size_t size)
@@ -77,8 +99,9 @@ TweenCaseRef<> TweenCase::SetEasing(Ease::Type type)
 TweenCaseRef<> TweenCase::SetCurveEasing(const Engine::AnimationCurve& curve)
 {
     auto* function = new AnimationCurveEasingFunction(curve);
-    delete ownedEase_;
-    ownedEase_ = function;
+    Extras& extras = GetExtras();
+    delete extras.ownedEase;
+    extras.ownedEase = function;
     easeFunction = function;
     return this;
 }
@@ -92,7 +115,7 @@ TweenCaseRef<> TweenCase::SetCustomEasing(const Ease::IEasingFunction* function)
 TweenCaseRef<> TweenCase::OnComplete(TweenCallback callback)
 {
     auto* node = new CallbackNode{std::move(callback), nullptr};
-    CallbackNode** tail = &callbacks_;
+    CallbackNode** tail = &GetExtras().callbacks;
     while (*tail)
         tail = &(*tail)->next;
     *tail = node;
@@ -121,25 +144,31 @@ TweenCaseRef<> TweenCase::Complete()
 
 TweenCaseRef<> TweenCase::Kill()
 {
-    if (!isKilling) {
-        isActive = false;
-        Tween::MarkForKilling(this);
-        isKilling = true;
-    }
+    MarkKilled();
     return this;
+}
+
+void TweenCase::MarkKilled()
+{
+    if (isKilling) return;
+    isActive = false;
+    Tween::MarkForKilling(this);
+    isKilling = true;
 }
 
 void TweenCase::InvokeCompleteCallbacks()
 {
     // Callbacks may add callbacks; those run too, after the ones already there.
-    for (CallbackNode* node = callbacks_; node; node = node->next) {
+    if (!extras_) return;
+    for (CallbackNode* node = extras_->callbacks; node; node = node->next) {
         if (node->callback) node->callback();
     }
 }
 
 void TweenCase::ClearCallbacks()
 {
-    CallbackNode* node = std::exchange(callbacks_, nullptr);
+    if (!extras_) return;
+    CallbackNode* node = std::exchange(extras_->callbacks, nullptr);
     while (node) {
         CallbackNode* next = node->next;
         delete node;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/tween/Ease.h"
+#include "core/tween/internal/EaseEquations.h"
 #include "engine/base/AnimationCurve.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -83,22 +86,42 @@ private:
 /// (off its list at the end of the list's step) -> removed (`activeId` -1). `Kill` may cut in at any point
 /// and skips completion.
 ///
-/// The fields are the engine's; callers read them and change them through the operations below.
+/// The fields are the engine's; callers read them and change them through the operations below. They are
+/// laid out for the list step: what it reads for every case comes first, so that a case and its own
+/// values share as few cache lines as possible; rarely used state (callbacks, an owned curve easing) sits
+/// out of line.
 class TweenCase
 {
 public:
-    int activeId = -1;                            // slot in its update list; -1 when not registered
-    TweenType tweenType = TweenType::Update;      // list it runs in
-    bool isActive = false;                        // registered in a list and not killed
-    bool isPaused = false;                        // skipped by the list step while set
-    bool isUnscaled = false;                      // advances with unscaled time (ignores the time scale)
-    bool isCompleted = false;                     // reached its end, or completed by hand
-    bool isKilling = false;                       // marked for removal
-    float duration = 0;                           // seconds for the state to go from 0 to 1
-    float delay = 0;                              // seconds to wait before the state advances
-    float currentDelay = 0;                       // waiting time so far, seconds
-    float state = 0;                              // progress, 0..1
-    const Ease::IEasingFunction* easeFunction;    // maps state to eased progress; Linear by default
+    float state = 0;                         // progress, 0..1
+    float duration = 0;                      // seconds for the state to go from 0 to 1
+    float delay = 0;                         // seconds to wait before the state advances
+    float currentDelay = 0;                  // waiting time so far, seconds
+    bool isActive = false;                   // registered in a list and not killed
+    bool isPaused = false;                   // skipped by the list step while set
+    bool isUnscaled = false;                 // advances with unscaled time (ignores the time scale)
+    bool isCompleted = false;                // reached its end, or completed by hand
+    bool isKilling = false;                  // marked for removal
+    TweenType tweenType = TweenType::Update; // list it runs in
+
+private:
+    // Engine bookkeeping, placed here to fill the gaps between the fields around it.
+    bool onKillingList_ = false;
+
+public:
+    int activeId = -1; // slot in its update list; -1 when not registered
+
+private:
+    int refCount_ = 0;
+
+public:
+    const Ease::IEasingFunction* easeFunction; // maps state to eased progress; Linear by default
+
+private:
+    struct Extras;
+    Extras* extras_ = nullptr; // callbacks and an owned curve easing, made on first use
+
+public:
     Engine::Ref<Engine::GameObject> parentObject; // the animated scene object, or none
 
     TweenCase();
@@ -148,19 +171,45 @@ public:
     {
         float s = state + deltaTime / duration;
         // Written so that a zero (or negative) duration, where s is infinite or undefined, completes too.
-        if (s < 1.0f && duration > 0) {
-            state = s < 0 ? 0.0f : s;
-        } else {
+        if (!(s < 1.0f && duration > 0)) [[unlikely]] {
             state = 1;
             isCompleted = true;
+            return;
         }
+        state = s < 0 ? 0.0f : s;
     }
-    /// `easeFunction` applied to p.
-    float Interpolate(float p) const { return easeFunction->Interpolate(p); }
+    /// `easeFunction` applied to p. The polynomial standard easings are evaluated in place, the other
+    /// standard ones by a direct call.
+    [[gnu::always_inline]] float Interpolate(float p) const
+    {
+        const Ease::IEasingFunction* f = easeFunction;
+        // A custom function's type reads as a large unsigned value: one test picks the polynomials.
+        unsigned type = static_cast<unsigned>(f->standardType());
+        if (type <= static_cast<unsigned>(Internal::LAST_POLYNOMIAL_EASE)) [[likely]]
+            return Internal::EvaluatePolynomialEase(static_cast<Ease::Type>(type), p);
+        if (f->isStandard()) return Ease::Interpolate(p, static_cast<Ease::Type>(type));
+        return f->Interpolate(p);
+    }
+
+    /// isActive, isPaused, isUnscaled and isCompleted as one word, a byte each in that order (the compiler
+    /// reads them with one load), for the list step's test; the constants select bytes of it.
+    uint32_t RunFlags() const
+    {
+        // The four flags are adjacent bytes of the object; read them as its bytes.
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&isActive);
+        uint32_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+        return word;
+    }
+    static constexpr uint32_t ACTIVE = 0x1;
+    static constexpr uint32_t ACTIVE_UNSCALED = 0x10001;
+    static constexpr uint32_t ACTIVE_PAUSED = 0xFFFF;
+    static constexpr uint32_t ACTIVE_PAUSED_UNSCALED = 0xFFFFFF;
 
     /// Runs the completion callbacks in the order they were added (the list step calls this).
     void InvokeCompleteCallbacks();
-    bool HasCompleteCallbacks() const { return callbacks_ != nullptr; }
+    bool HasCompleteCallbacks() const;
 
     /// Creates a case of type T in the engine's case memory (starting one allocates nothing once that
     /// memory has grown to the game's peak). Cases are made only this way, and are held by handles.
@@ -183,12 +232,10 @@ protected:
 private:
     friend class Tween;
     struct CallbackNode;
+    Extras& GetExtras();
+    // Kill without handing out a handle (the list step).
+    void MarkKilled();
     void ClearCallbacks();
-
-    CallbackNode* callbacks_ = nullptr;          // completion callbacks, in the order added
-    Ease::IEasingFunction* ownedEase_ = nullptr; // curve easing made by SetCurveEasing
-    int refCount_ = 0;
-    bool onKillingList_ = false;
 };
 
 template <class T> void TweenCaseRef<T>::Acquire()

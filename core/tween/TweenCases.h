@@ -10,6 +10,8 @@
 #include "engine/base/Color.h"
 
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 namespace Lumora {
 
@@ -36,48 +38,55 @@ public:
     void DefaultComplete() override;
 };
 
-/// Calls its callback with start + (result - start) x eased progress every step.
-class TweenCaseFloat final : public TweenCase
+namespace Internal {
+// Whether a callback can be empty (a null function pointer, an empty std::function).
+template <class Callback> bool IsEmptyCallback(const Callback& callback)
+{
+    if constexpr (std::is_pointer_v<Callback>) {
+        return callback == nullptr;
+    } else if constexpr (requires { callback.operator bool(); }) {
+        return !callback.operator bool();
+    } else {
+        return false;
+    }
+}
+
+inline float LerpValue(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline Engine::Color LerpValue(Engine::Color a, Engine::Color b, float t)
+{
+    return Engine::Color::LerpUnclamped(a, b, t);
+}
+} // namespace Internal
+
+/// Calls its callback with start + (result - start) x eased progress every step (channel by channel for a
+/// colour), and with the result on completion. The callback is kept as its own type, so that the step
+/// calls it straight; `TweenCaseFloat` and `TweenCaseColor` hold a std::function.
+template <class Value, class Callback> class TweenCaseValue final : public TweenCase
 {
 public:
-    float startValue;
-    float resultValue;
-    std::function<void(float)> callback;
+    Value startValue;
+    Value resultValue;
+    Callback callback;
 
-    TweenCaseFloat(float startValue_, float resultValue_, std::function<void(float)> callback_)
+    TweenCaseValue(Value startValue_, Value resultValue_, Callback callback_)
         : startValue(startValue_), resultValue(resultValue_), callback(std::move(callback_))
     {}
     void Invoke(float) override
     {
-        if (callback) callback(startValue + (resultValue - startValue) * Interpolate(state));
+        if (Internal::IsEmptyCallback(callback)) return;
+        callback(Internal::LerpValue(startValue, resultValue, Interpolate(state)));
     }
     void DefaultComplete() override
     {
-        if (callback) callback(resultValue);
+        if (!Internal::IsEmptyCallback(callback)) callback(resultValue);
     }
 };
 
-/// The same as TweenCaseFloat for a colour, channel by channel.
-class TweenCaseColor final : public TweenCase
-{
-public:
-    Engine::Color startValue;
-    Engine::Color resultValue;
-    std::function<void(Engine::Color)> callback;
-
-    TweenCaseColor(Engine::Color startValue_, Engine::Color resultValue_,
-                   std::function<void(Engine::Color)> callback_)
-        : startValue(startValue_), resultValue(resultValue_), callback(std::move(callback_))
-    {}
-    void Invoke(float) override
-    {
-        if (callback) callback(Engine::Color::LerpUnclamped(startValue, resultValue, Interpolate(state)));
-    }
-    void DefaultComplete() override
-    {
-        if (callback) callback(resultValue);
-    }
-};
+using TweenCaseFloat = TweenCaseValue<float, std::function<void(float)>>;
+using TweenCaseColor = TweenCaseValue<Engine::Color, std::function<void(Engine::Color)>>;
 
 /// Calls its callback with itself every step; the callback completes the case when its condition holds.
 class TweenCaseCondition final : public TweenCase

@@ -11,6 +11,7 @@ constexpr std::size_t GRANULE = 16;
 constexpr std::size_t MAX_POOLED = 512;
 constexpr std::size_t CLASSES = MAX_POOLED / GRANULE;
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+constexpr std::size_t BLOCK_ALIGNMENT = 64;
 
 struct FreeNode
 {
@@ -40,7 +41,8 @@ void Refill(Pools& pools, std::size_t sizeClass)
 {
     std::size_t objectSize = (sizeClass + 1) * GRANULE;
     std::size_t count = BLOCK_BYTES / objectSize;
-    char* block = static_cast<char*>(::operator new(objectSize* count, std::align_val_t(GRANULE)));
+    // Line-aligned, so that cases whose size is a multiple of a cache line start on one.
+    char* block = static_cast<char*>(::operator new(objectSize* count, std::align_val_t(BLOCK_ALIGNMENT)));
     pools.blocks.push_back(block);
     // Threaded so that the first object handed out is the lowest address.
     FreeNode* head = pools.freeLists[sizeClass];
