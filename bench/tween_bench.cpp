@@ -1,6 +1,7 @@
 // The tween engine's hot paths beside their baselines, for 1,000 / 10,000 / 100,000 running tweens:
-//  - one step of the every-frame list with DoFloat cases (QuadOut) vs a plain loop over an array of structs
-//    doing the same eased interpolation and write (the limit) vs the same tweens in tweeny;
+//  - one step of the every-frame list with DoFloat cases (QuadOut; callback a lambda, and the same through a
+//    std::function) vs a plain loop over an array of structs doing the same eased interpolation and write
+//    (the limit) vs the same tweens in tweeny;
 //  - the same with DOMove cases on transforms (the plain loop and tweeny write the same transforms);
 //  - starting and completing 10,000 delayed calls vs starting 10,000 tweeny tweens, with heap allocations
 //    counted per start.
@@ -128,13 +129,19 @@ float ValueOf(int i)
 
 // ---- DoFloat ----
 
-void StartFloatCases(int n, std::vector<float>& values)
+// With a lambda the case keeps the lambda itself; through a std::function (as a caller that stores its
+// callbacks that way would pass it) the step makes one more indirect call.
+template <bool STD_FUNCTION = false> void StartFloatCases(int n, std::vector<float>& values)
 {
     Tween::Init(n, 0, 0);
     for (int i = 0; i < n; i++) {
-        Tween::DoFloat(0.0f, ValueOf(i), LONG_TIME, [slot = &values[i]](float v) {
-            *slot = v;
-        })->SetEasing(Ease::Type::QuadOut);
+        auto write = [slot = &values[i]](float v) { *slot = v; };
+        if constexpr (STD_FUNCTION) {
+            Tween::DoFloat(0.0f, ValueOf(i), LONG_TIME, std::function<void(float)>(write))
+                ->SetEasing(Ease::Type::QuadOut);
+        } else {
+            Tween::DoFloat(0.0f, ValueOf(i), LONG_TIME, write)->SetEasing(Ease::Type::QuadOut);
+        }
     }
 }
 
@@ -147,10 +154,10 @@ std::vector<PlainFloatTween> MakePlainFloats(int n, std::vector<float>& values)
 }
 
 // The engine and the plain loop must write the same values before either is timed.
-bool FloatsAgree(int n)
+template <bool STD_FUNCTION = false> bool FloatsAgree(int n)
 {
     std::vector<float> engineValues(n), plainValues(n);
-    StartFloatCases(n, engineValues);
+    StartFloatCases<STD_FUNCTION>(n, engineValues);
     std::vector<PlainFloatTween> plain = MakePlainFloats(n, plainValues);
     for (int step = 0; step < 5; step++) {
         StepEngine();
@@ -161,21 +168,31 @@ bool FloatsAgree(int n)
     return same;
 }
 
-void BM_DoFloat_Engine(benchmark::State& state)
+template <bool STD_FUNCTION> void DoFloatEngine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    if (!FloatsAgree(n)) {
+    if (!FloatsAgree<STD_FUNCTION>(n)) {
         state.SkipWithError("engine and plain loop disagree");
         return;
     }
     std::vector<float> values(n);
-    StartFloatCases(n, values);
+    StartFloatCases<STD_FUNCTION>(n, values);
     for (auto _ : state) {
         StepEngine();
         sink = values[n - 1];
     }
     PerTween(state, n);
     Tween::Init(0, 0, 0);
+}
+
+void BM_DoFloat_Engine(benchmark::State& state)
+{
+    DoFloatEngine<false>(state);
+}
+
+void BM_DoFloat_EngineStdFunction(benchmark::State& state)
+{
+    DoFloatEngine<true>(state);
 }
 
 void BM_DoFloat_PlainLoop(benchmark::State& state)
@@ -205,6 +222,7 @@ void BM_DoFloat_Tweeny(benchmark::State& state)
             values[i] = tweens[i].step(TWEENY_DT);
         sink = values[n - 1];
     }
+    if (values[n - 1] == 0.0f) state.SkipWithError("tweeny did not move");
     PerTween(state, n);
 }
 
@@ -377,6 +395,7 @@ void BM_Tweeny_Start(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_DoFloat_Engine)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_DoFloat_EngineStdFunction)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_DoFloat_PlainLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_DoFloat_Tweeny)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_DOMove_Engine)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -157,7 +157,7 @@ void Tween::RemoveKilled(UpdateList& list)
     removing_.clear();
 }
 
-void Tween::Complete(TweenCase* c)
+void Tween::CompleteCase(TweenCase* c)
 {
     c->DefaultComplete();
     c->InvokeCompleteCallbacks();
@@ -197,7 +197,7 @@ void Tween::StepList(TweenType tweenType, float deltaTime, float unscaledDeltaTi
             c->Invoke(dt);
         }
         if (c->isCompleted) [[unlikely]]
-            Complete(c);
+            CompleteCase(c);
     }
     RemoveKilled(list);
 }

@@ -172,7 +172,7 @@ private:
     static void ReleaseFromList(TweenCase* tweenCase);
     static void DropAll(UpdateList& list);
     // The end of a case in the list step: final value, callbacks, kill.
-    [[gnu::noinline]] static void Complete(TweenCase* tweenCase);
+    [[gnu::noinline]] static void CompleteCase(TweenCase* tweenCase);
 
     static inline UpdateList lists_[3];
     static inline std::vector<TweenCase*> removing_; // scratch for RemoveKilled

@@ -191,22 +191,6 @@ public:
         return f->Interpolate(p);
     }
 
-    /// isActive, isPaused, isUnscaled and isCompleted as one word, a byte each in that order (the compiler
-    /// reads them with one load), for the list step's test; the constants select bytes of it.
-    uint32_t RunFlags() const
-    {
-        // The four flags are adjacent bytes of the object; read them as its bytes.
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&isActive);
-        uint32_t word;
-        std::memcpy(&word, bytes, sizeof word);
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-        return word;
-    }
-    static constexpr uint32_t ACTIVE = 0x1;
-    static constexpr uint32_t ACTIVE_UNSCALED = 0x10001;
-    static constexpr uint32_t ACTIVE_PAUSED = 0xFFFF;
-    static constexpr uint32_t ACTIVE_PAUSED_UNSCALED = 0xFFFFFF;
-
     /// Runs the completion callbacks in the order they were added (the list step calls this).
     void InvokeCompleteCallbacks();
     bool HasCompleteCallbacks() const;
@@ -236,6 +220,22 @@ private:
     // Kill without handing out a handle (the list step).
     void MarkKilled();
     void ClearCallbacks();
+
+    // isActive, isPaused, isUnscaled and isCompleted as one word, a byte each in that order (the compiler
+    // reads them with one load), for the list step's test; the constants select bytes of it.
+    uint32_t RunFlags() const
+    {
+        // The four flags are adjacent bytes of the object; read them as its bytes.
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&isActive);
+        uint32_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+        return word;
+    }
+    static constexpr uint32_t ACTIVE = 0x1;
+    static constexpr uint32_t ACTIVE_UNSCALED = 0x10001;
+    static constexpr uint32_t ACTIVE_PAUSED = 0xFFFF;
+    static constexpr uint32_t ACTIVE_PAUSED_UNSCALED = 0xFFFFFF;
 };
 
 template <class T> void TweenCaseRef<T>::Acquire()
