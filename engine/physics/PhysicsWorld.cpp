@@ -252,6 +252,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb)
         }
     }
     RemoveBodyFromWorld(b);
+    if (b.body) {
+        // Back in the world later, it starts at rest.
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+    }
     std::erase(bodies_, &b);
     std::erase(dirtyBodies_, &b);
     std::erase(continuous_, &b);
@@ -581,7 +586,7 @@ void PhysicsWorld::AddOwnObject(ColliderState& c, int kinematicFlag)
     world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Awake for the first step, so it meets resting bodies it was put on.
     c.object->setActivationState(ACTIVE_TAG);
-    c.moving = true;
+    c.awakeSteps = 2;
 }
 
 void PhysicsWorld::RemoveOwnObject(ColliderState& c)
@@ -863,10 +868,7 @@ void PhysicsWorld::ReadTransforms()
         const Matrix4x4& m = t.localToWorldMatrix();
         if (SameMatrix(m, c->lastMatrix)) {
             // Back to rest after a move, so it stops waking the pairs around it.
-            if (c->moving) {
-                c->moving = false;
-                c->object->setActivationState(ISLAND_SLEEPING);
-            }
+            if (c->awakeSteps > 0 && --c->awakeSteps == 0) c->object->setActivationState(ISLAND_SLEEPING);
             continue;
         }
         c->lastMatrix = m;
@@ -874,7 +876,7 @@ void PhysicsWorld::ReadTransforms()
         if (ScaleChanged(scale, c->builtScale)) EnsureShape(*c, scale);
         c->object->setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c->owner->center()))));
         c->object->setActivationState(ACTIVE_TAG);
-        c->moving = true;
+        c->awakeSteps = 1;
         world_->updateSingleAabb(c->object.get());
     }
 }
@@ -894,7 +896,11 @@ void PhysicsWorld::WriteTransforms()
     }
     for (BodyState* b : writeOrder_) {
         btRigidBody& body = *b->body;
-        if (!body.isActive()) {
+        bool active = body.isActive();
+        // A body that fell asleep in this step still moved in it.
+        bool write = active || b->wasActive;
+        b->wasActive = active;
+        if (!write) {
             // Asleep: its triggers rest with it.
             if (!b->triggers.empty() && b->triggers[0]->object &&
                 b->triggers[0]->object->getActivationState() != ISLAND_SLEEPING)

@@ -45,7 +45,7 @@ struct ColliderState
     ObjectInfo info;
     btTransform localToBody = btTransform::getIdentity(); // triggers on a body, and compound children
     Matrix4x4 lastMatrix;
-    bool moving = false;
+    int awakeSteps = 0; // a static object stays awake this many steps after it was added or moved
 };
 
 struct JointState
@@ -80,6 +80,7 @@ struct BodyState
     bool hasPending = false;
     btTransform sweepStart = btTransform::getIdentity();
     int depth = 0;
+    bool wasActive = false;
 };
 
 /// The physics world of every loaded scene (one world: objects moved between scenes, such as the ones
