@@ -76,7 +76,7 @@ struct EngineLevel
         int n = 0;
         for (const auto& r : ragdolls)
             for (GameObject* b : r) {
-                sum += b->transform()->position().y;
+                sum += b->GetComponent<Rigidbody>()->worldCenterOfMass().y;
                 ++n;
             }
         return n ? sum / n : 0.0f;

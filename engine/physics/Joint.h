@@ -29,7 +29,8 @@ public:
     void SetAnchor(Vector3 localPoint);
     /// Joint point in the connected body's local space (world space without a connected body). Ignored
     /// while autoConfigureConnectedAnchor is on: the joint then keeps the bodies where they are when it
-    /// starts working. With it off, the joint pulls `anchor` onto this point.
+    /// starts working. With it off, a character joint pulls `anchor` onto this point; a fixed joint always
+    /// keeps the relative pose the bodies have when it starts.
     Vector3 connectedAnchor() const { return connectedAnchor_; }
     void SetConnectedAnchor(Vector3 point);
     bool autoConfigureConnectedAnchor() const { return autoConfigureConnectedAnchor_; }

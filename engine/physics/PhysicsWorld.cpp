@@ -51,6 +51,41 @@ bool ScaleChanged(Vector3 a, Vector3 b)
     return std::fabs(d.x) > tolerance || std::fabs(d.y) > tolerance || std::fabs(d.z) > tolerance;
 }
 
+// The same test on squared column lengths, without square roots (run for every moved body).
+bool ScaleChangedSquared(const Matrix4x4& m, Vector3 built)
+{
+    for (int c = 0; c < 3; ++c) {
+        float sq = m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2];
+        float b = built[c] * built[c];
+        if (std::fabs(sq - b) > 2e-5f * std::max(1.0f, b)) return true;
+    }
+    return false;
+}
+
+// Transform::SetPositionAndRotation without the general matrix inverse: under a parent whose axes are
+// perpendicular (any scale without skew) the local point is the projection on each axis.
+void SetWorldPose(Transform& t, Vector3 p, Quaternion r)
+{
+    Transform* parent = t.parent();
+    if (!parent) {
+        t.SetLocalPositionAndRotation(p, r);
+        return;
+    }
+    const float* m = parent->localToWorldMatrix().m;
+    Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
+    float l0 = c0.sqrMagnitude(), l1 = c1.sqrMagnitude(), l2 = c2.sqrMagnitude();
+    float d01 = Vector3::Dot(c0, c1), d02 = Vector3::Dot(c0, c2), d12 = Vector3::Dot(c1, c2);
+    constexpr float SKEW = 1e-10f;
+    bool perpendicular = d01 * d01 <= SKEW * l0 * l1 && d02 * d02 <= SKEW * l0 * l2 && d12 * d12 <= SKEW * l1 * l2;
+    if (!perpendicular || l0 == 0.0f || l1 == 0.0f || l2 == 0.0f) {
+        t.SetPositionAndRotation(p, r);
+        return;
+    }
+    Vector3 v = p - Vector3{m[12], m[13], m[14]};
+    Vector3 local{Vector3::Dot(c0, v) / l0, Vector3::Dot(c1, v) / l1, Vector3::Dot(c2, v) / l2};
+    t.SetLocalPositionAndRotation(local, Quaternion::Inverse(parent->rotation()) * r);
+}
+
 int DepthOf(const Transform* t)
 {
     int d = 0;
@@ -184,12 +219,8 @@ bool PhysicsWorld::ShouldPair(const ObjectInfo& a, const ObjectInfo& b) const
     bool aTrigger = a.kind == ObjectInfo::Kind::Trigger, bTrigger = b.kind == ObjectInfo::Kind::Trigger;
     // Something has to move: static geometry never meets static geometry.
     if (!a.body && !b.body) return false;
-    if (!aTrigger && !bTrigger) {
-        // Solid contacts need a dynamic side.
-        bool aDynamic = a.body && !a.body->owner->isKinematic();
-        bool bDynamic = b.body && !b.body->owner->isKinematic();
-        if (!aDynamic && !bDynamic) return false;
-    }
+    // Solid contacts need a dynamic side.
+    if (!aTrigger && !bTrigger && !a.dynamic && !b.dynamic) return false;
     if (a.body && b.body && (aTrigger || bTrigger) && JointedWithoutCollision(a.body, b.body)) return false;
     return true;
 }
@@ -337,6 +368,7 @@ void PhysicsWorld::ApplyBodySettings(BodyState& b)
         body.setMassProps(rb.mass(), inertia);
     }
     body.updateInertiaTensor();
+    b.info.dynamic = !rb.isKinematic();
     body.setLinearFactor(Factor(rb.constraints(), 2));
     body.setAngularFactor(Factor(rb.constraints(), 16));
     if (rb.useGravity() && !rb.isKinematic()) {
@@ -488,7 +520,6 @@ void PhysicsWorld::SyncTriggers(BodyState& b)
         if (!t->object) continue;
         t->object->setWorldTransform(pose * t->localToBody);
         t->object->setActivationState(active ? ACTIVE_TAG : ISLAND_SLEEPING);
-        if (active) world_->updateSingleAabb(t->object.get());
     }
 }
 
@@ -760,7 +791,9 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
     btTransform connectedPose = b ? PoseOf(*b->owner->transform()) : btTransform::getIdentity();
     if (!j.configured) {
         btTransform target = worldFrame;
-        if (!joint.autoConfigureConnectedAnchor()) {
+        // A fixed joint holds the pose the bodies have when it starts; only a ball joint's pivot can be
+        // pulled onto a chosen point.
+        if (character && !joint.autoConfigureConnectedAnchor()) {
             Vector3 p = b ? b->owner->transform()->TransformPoint(joint.connectedAnchor()) : joint.connectedAnchor();
             target.setOrigin(ToBt(p));
         }
@@ -846,7 +879,7 @@ void PhysicsWorld::ReadTransforms()
         // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
         b->lastMatrix = m;
         for (ColliderState* c : b->colliders) {
-            if (ScaleChanged(c->owner->transform()->localToWorldMatrix().lossyScale(), c->builtScale)) {
+            if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale)) {
                 c->shapeDirty = true;
                 b->dirty = true;
             }
@@ -859,8 +892,8 @@ void PhysicsWorld::ReadTransforms()
         btTransform pose(ToBt(r), ToBt(t.position() + r * b->localCom));
         b->body->setWorldTransform(pose);
         if (!b->owner->isKinematic()) b->body->setInterpolationWorldTransform(pose);
+        // Awake objects get their boxes updated by the step.
         b->body->activate(true);
-        world_->updateSingleAabb(b->body.get());
         SyncTriggers(*b);
     }
     for (ColliderState* c : statics_) {
@@ -877,7 +910,6 @@ void PhysicsWorld::ReadTransforms()
         c->object->setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c->owner->center()))));
         c->object->setActivationState(ACTIVE_TAG);
         c->awakeSteps = 1;
-        world_->updateSingleAabb(c->object.get());
     }
 }
 
@@ -911,7 +943,7 @@ void PhysicsWorld::WriteTransforms()
         Quaternion r = FromBt(pose.getRotation());
         Vector3 p = FromBt(pose.getOrigin()) - r * b->localCom;
         Transform& t = *b->owner->transform();
-        t.SetPositionAndRotation(p, r);
+        SetWorldPose(t, p, r);
         b->lastMatrix = t.localToWorldMatrix();
         SyncTriggers(*b);
     }
@@ -1154,11 +1186,14 @@ struct QueryFilter
         if (info->kind != ObjectInfo::Kind::Body && !((mask >> info->layer) & 1)) return false;
         return true;
     }
-    bool PassesCollider(const ColliderState* c) const
+    float length = 0.0f;
+
+    bool PassesCollider(const ColliderState* c, float fraction) const
     {
         if (!c) return false;
         if (!((mask >> c->owner->gameObject()->layer()) & 1)) return false;
-        // Already touching at the start: not met.
+        // Already touching at the start: not met. Only a hit at the very start can be one.
+        if (fraction * length > startRadius + 1e-3f) return true;
         Vector3 p = c->owner->ClosestPoint(origin);
         return (p - origin).magnitude() > startRadius + 1e-6f;
     }
@@ -1178,7 +1213,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback
     {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* c = ResolveCollider(r.m_collisionObject, child);
-        if (!filter.PassesCollider(c)) return m_closestHitFraction;
+        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -1203,7 +1238,7 @@ struct CastCallback final : btCollisionWorld::ConvexResultCallback
     {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* c = ResolveCollider(r.m_hitCollisionObject, child);
-        if (!filter.PassesCollider(c)) return m_closestHitFraction;
+        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         best = c;
@@ -1227,6 +1262,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
     cb.filter.mask = layerMask;
     cb.filter.hitTriggers = hitTriggers;
     cb.filter.origin = ray.origin;
+    cb.filter.length = distance;
     world_->rayTest(from, to, cb);
     if (!cb.best) return false;
     hit.distance = cb.m_closestHitFraction * distance;
@@ -1251,6 +1287,7 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, flo
     cb.filter.hitTriggers = hitTriggers;
     cb.filter.origin = ray.origin;
     cb.filter.startRadius = radius;
+    cb.filter.length = distance;
     world_->convexSweepTest(&sphere, from, to, cb);
     if (!cb.best) return false;
     hit.distance = cb.m_closestHitFraction * distance;

@@ -25,6 +25,7 @@ struct ObjectInfo
 {
     enum class Kind : uint8_t { Body, Static, Trigger };
     Kind kind = Kind::Static;
+    bool dynamic = false; // a dynamic body's solid shape
     int layer = 0;
     BodyState* body = nullptr;         // Body, and a Trigger that rides on a body
     ColliderState* collider = nullptr; // Static and Trigger

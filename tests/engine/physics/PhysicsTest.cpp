@@ -482,7 +482,11 @@ TEST_F(PhysicsTest, FixedJointKeepsTwoBodiesAtTheirOffset)
     auto* joint = weight->gameObject()->AddComponent<FixedJoint>();
     joint->SetConnectedBody(anchor->GetComponent<Rigidbody>());
     Rigidbody* tail = Ball("Tail", {1.5f, 3.5f, 0}, 0.3f);
-    tail->gameObject()->AddComponent<FixedJoint>()->SetConnectedBody(weight);
+    // Without automatic configuration a fixed joint still keeps the pose it starts with.
+    auto* tailJoint = tail->gameObject()->AddComponent<FixedJoint>();
+    tailJoint->SetAutoConfigureConnectedAnchor(false);
+    tailJoint->SetEnableCollision(true);
+    tailJoint->SetConnectedBody(weight);
     Step(100);
     EXPECT_LT((weight->transform()->position() - Vector3(1.5f, 5, 0)).magnitude(), 0.03f);
     EXPECT_LT((tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
