@@ -210,33 +210,45 @@ double TimeSteps(int steps, F&& step)
 
 // ---- falling ----
 
-void BM_RagdollsFalling_Engine(benchmark::State& state)
+// Engine and raw Bullet step in turn within each iteration, so both see the same load on the machine.
+// Reported time: the engine's step; counters: raw Bullet's step and the ratio.
+struct Pair
+{
+    double engine = 0, raw = 0;
+    int steps = 0;
+    void Report(benchmark::State& state) const
+    {
+        state.counters["rawUs"] = raw / steps * 1e6;
+        state.counters["ratio"] = engine / raw;
+    }
+};
+
+void BM_RagdollsFalling(benchmark::State& state)
 {
     int count = static_cast<int>(state.range(0));
-    float height = 0;
+    Pair total;
+    float engineHeight = 0, rawHeight = 0;
     for (auto _ : state) {
         EngineLevel level(count, false);
+        RawLevel raw(count, false, true);
         level.Step(); // builds the bodies
-        state.SetIterationTime(TimeSteps(FALL_STEPS, [&] { level.Step(); }) / FALL_STEPS);
-        height = level.MeanHeight();
+        raw.Step();
+        double engineTime = 0;
+        for (int i = 0; i < FALL_STEPS; ++i) {
+            engineTime += TimeSteps(1, [&] { level.Step(); });
+            total.raw += TimeSteps(1, [&] { raw.Step(); });
+        }
+        total.engine += engineTime;
+        total.steps += FALL_STEPS;
+        state.SetIterationTime(engineTime / FALL_STEPS);
+        engineHeight = level.MeanHeight();
+        rawHeight = raw.MeanHeight();
     }
-    sink = height;
-    state.counters["meanHeight"] = height;
-    state.counters["bodies"] = count * 11;
-}
-
-void BM_RagdollsFalling_RawBullet(benchmark::State& state)
-{
-    int count = static_cast<int>(state.range(0));
-    float height = 0;
-    for (auto _ : state) {
-        RawLevel level(count, false, true);
-        level.Step();
-        state.SetIterationTime(TimeSteps(FALL_STEPS, [&] { level.Step(); }) / FALL_STEPS);
-        height = level.MeanHeight();
-    }
-    sink = height;
-    state.counters["meanHeight"] = height;
+    sink = engineHeight + rawHeight;
+    total.Report(state);
+    // Both simulate the same bodies: their mean heights agree.
+    state.counters["meanHeight"] = engineHeight;
+    state.counters["rawMeanHeight"] = rawHeight;
     state.counters["bodies"] = count * 11;
 }
 
@@ -293,97 +305,93 @@ void BM_RagdollsAtRest_RawBullet(benchmark::State& state)
 
 // ---- kinematic bodies following their transforms ----
 
-void BM_KinematicFollow_Engine(benchmark::State& state)
+void BM_KinematicFollow(benchmark::State& state)
 {
     int count = static_cast<int>(state.range(0));
     EngineLevel level(count, true);
+    RawLevel raw(count, true, true);
     level.Step();
+    raw.Step();
     int frame = 0;
+    Pair total;
     for (auto _ : state) {
-        level.mover->transform()->SetPosition({std::sin(frame * 0.05f), 0, frame * 0.01f});
-        level.Step();
+        Vector3 move(std::sin(frame * 0.05f), 0, frame * 0.01f);
+        double engineTime = TimeSteps(1, [&] {
+            level.mover->transform()->SetPosition(move);
+            level.Step();
+        });
+        total.raw += TimeSteps(1, [&] {
+            // Each body placed where its moving parent takes it.
+            for (size_t i = 0; i < raw.ragdollBodies.size(); ++i) {
+                btRigidBody* b = raw.ragdollBodies[i];
+                int k = static_cast<int>(i / 11);
+                btVector3 origin = Internal::ToBt(RagdollPosition(k) + move) + raw.boneCentres[i];
+                b->setWorldTransform(btTransform(btQuaternion::getIdentity(), origin));
+                b->activate(true);
+            }
+            raw.Step();
+        });
+        total.engine += engineTime;
+        ++total.steps;
+        state.SetIterationTime(engineTime);
         ++frame;
     }
-    sink = level.MeanHeight();
-}
-
-void BM_KinematicFollow_RawBullet(benchmark::State& state)
-{
-    int count = static_cast<int>(state.range(0));
-    RawLevel level(count, true, true);
-    level.Step();
-    int frame = 0;
-    for (auto _ : state) {
-        btVector3 offset(std::sin(frame * 0.05f), 0, frame * 0.01f);
-        // Each body placed where its moving parent takes it.
-        for (size_t i = 0; i < level.ragdollBodies.size(); ++i) {
-            btRigidBody* b = level.ragdollBodies[i];
-            int k = static_cast<int>(i / 11);
-            btVector3 origin = Internal::ToBt(RagdollPosition(k)) + offset + level.boneCentres[i];
-            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), origin));
-            b->activate(true);
-        }
-        level.Step();
-        ++frame;
-    }
-    sink = level.MeanHeight();
+    sink = level.MeanHeight() + raw.MeanHeight();
+    total.Report(state);
 }
 
 // ---- sphere cast ----
 
-void BM_SphereCast_Engine(benchmark::State& state)
+void BM_SphereCast(benchmark::State& state)
 {
     EngineLevel level(10, false);
-    for (int i = 0; i < 300; ++i) level.Step();
-    RaycastHit hit;
-    int hits = 0;
-    float distance = 0;
-    int i = 0;
-    for (auto _ : state) {
-        Vector3 target = RagdollPosition(i % 10) + Vector3(0, -1.9f, 0);
-        Ray ray({0, 6, -40}, target - Vector3(0, 6, -40));
-        if (Physics::SphereCast(ray, 1.0f, hit, 200.0f)) {
-            ++hits;
-            distance += hit.distance;
-        }
-        ++i;
+    RawLevel raw(10, false, true);
+    for (int i = 0; i < 300; ++i) {
+        level.Step();
+        raw.Step();
     }
-    sink = distance;
-    state.counters["hitRate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
-    state.counters["meanDistance"] = hits ? distance / hits : 0.0f;
-}
-
-void BM_SphereCast_RawBullet(benchmark::State& state)
-{
-    RawLevel level(10, false, true);
-    for (int i = 0; i < 300; ++i) level.Step();
     btSphereShape sphere(1.0f);
-    int hits = 0;
-    float distance = 0;
+    RaycastHit hit;
+    int hits = 0, rawHits = 0;
+    float distance = 0, rawDistance = 0;
+    Pair total;
     int i = 0;
     for (auto _ : state) {
-        Vector3 target = RagdollPosition(i % 10) + Vector3(0, -1.9f, 0);
         Vector3 from(0, 6, -40);
-        Vector3 dir = (target - from).normalized();
-        btTransform a(btQuaternion::getIdentity(), Internal::ToBt(from));
-        btTransform b(btQuaternion::getIdentity(), Internal::ToBt(from + dir * 200.0f));
-        btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
-        level.world.convexSweepTest(&sphere, a, b, cb);
-        if (cb.hasHit()) {
-            ++hits;
-            distance += cb.m_closestHitFraction * 200.0f;
-        }
+        Vector3 target = RagdollPosition(i % 10) + Vector3(0, -1.9f, 0);
+        double engineTime = TimeSteps(1, [&] {
+            if (Physics::SphereCast(Ray(from, target - from), 1.0f, hit, 200.0f)) {
+                ++hits;
+                distance += hit.distance;
+            }
+        });
+        total.raw += TimeSteps(1, [&] {
+            Vector3 dir = (target - from).normalized();
+            btTransform a(btQuaternion::getIdentity(), Internal::ToBt(from));
+            btTransform b(btQuaternion::getIdentity(), Internal::ToBt(from + dir * 200.0f));
+            btCollisionWorld::ClosestConvexResultCallback cb(a.getOrigin(), b.getOrigin());
+            raw.world.convexSweepTest(&sphere, a, b, cb);
+            if (cb.hasHit()) {
+                ++rawHits;
+                rawDistance += cb.m_closestHitFraction * 200.0f;
+            }
+        });
+        total.engine += engineTime;
+        ++total.steps;
+        state.SetIterationTime(engineTime);
         ++i;
     }
-    sink = distance;
-    state.counters["hitRate"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+    sink = distance + rawDistance;
+    total.Report(state);
+    state.counters["hits"] = hits;
+    state.counters["rawHits"] = rawHits;
     state.counters["meanDistance"] = hits ? distance / hits : 0.0f;
+    state.counters["rawMeanDistance"] = rawHits ? rawDistance / rawHits : 0.0f;
 }
 
 } // namespace
 
-BENCHMARK(BM_RagdollsFalling_Engine)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RagdollsFalling_RawBullet)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RagdollsFalling)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 // Cost 3 s and 10 s after the ragdolls came to rest; raw Bullet with the engine's sleeping (1) and Bullet's own (0).
 BENCHMARK(BM_RagdollsAtRest_Engine)->Arg(3)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
 BENCHMARK(BM_RagdollsAtRest_RawBullet)
@@ -393,9 +401,7 @@ BENCHMARK(BM_RagdollsAtRest_RawBullet)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3);
-BENCHMARK(BM_KinematicFollow_Engine)->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KinematicFollow_RawBullet)->Arg(10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SphereCast_Engine)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SphereCast_RawBullet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KinematicFollow)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SphereCast)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

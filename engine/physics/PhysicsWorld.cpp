@@ -291,6 +291,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb)
     std::erase(bodies_, &b);
     std::erase(dirtyBodies_, &b);
     std::erase(continuous_, &b);
+    std::erase(pendingBodies_, &b);
+    b.hasPending = false;
     writeOrderDirty_ = true;
     jointsPending_ = true;
 }
@@ -300,6 +302,7 @@ void PhysicsWorld::AddBodyToWorld(BodyState& b)
     if (b.inWorld || !b.body) return;
     world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
+    b.live = b.body.get();
     for (ColliderState* t : b.triggers) AddOwnObject(*t, btCollisionObject::CF_KINEMATIC_OBJECT);
 }
 
@@ -309,6 +312,7 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyState& b)
     for (ColliderState* t : b.triggers) RemoveOwnObject(*t);
     world_->removeRigidBody(b.body.get());
     b.inWorld = false;
+    b.live = nullptr;
 }
 
 void PhysicsWorld::BodySettingsChanged(BodyState& b, bool readd)
@@ -406,6 +410,7 @@ void PhysicsWorld::Rebuild(BodyState& b)
     b.dirty = false;
     Rigidbody& rb = *b.owner;
     Transform& t = *rb.transform();
+    b.transform = &t;
     btVector3 linear(0, 0, 0), angular(0, 0, 0);
     bool hadBody = b.body != nullptr;
     if (hadBody) {
@@ -451,6 +456,7 @@ void PhysicsWorld::Rebuild(BodyState& b)
     b.compound.reset();
     if (b.directShape) {
         shape = b.solids[0]->shape.get();
+        b.directScale = b.solids[0]->builtScale;
         b.solids[0]->childIndex = 0;
         b.solids[0]->localToBody = btTransform::getIdentity();
     } else if (!b.solids.empty()) {
@@ -872,28 +878,29 @@ void PhysicsWorld::Flush()
 void PhysicsWorld::ReadTransforms()
 {
     for (BodyState* b : bodies_) {
-        if (!b->inWorld) continue;
-        Transform& t = *b->owner->transform();
+        if (!b->live) continue;
+        Transform& t = *b->transform;
         const Matrix4x4& m = t.localToWorldMatrix();
         if (SameMatrix(m, b->lastMatrix)) continue;
         // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
         b->lastMatrix = m;
-        for (ColliderState* c : b->colliders) {
-            if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale)) {
-                c->shapeDirty = true;
-                b->dirty = true;
-            }
+        if (b->directShape && b->triggers.empty()) {
+            if (ScaleChangedSquared(m, b->directScale)) b->dirty = true;
+        } else {
+            for (ColliderState* c : b->colliders)
+                if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale)) b->dirty = true;
         }
         if (b->dirty) {
+            for (ColliderState* c : b->colliders) c->shapeDirty = true;
             Rebuild(*b);
             continue;
         }
         Quaternion r = t.rotation();
-        btTransform pose(ToBt(r), ToBt(t.position() + r * b->localCom));
-        b->body->setWorldTransform(pose);
-        if (!b->owner->isKinematic()) b->body->setInterpolationWorldTransform(pose);
+        btTransform pose(ToBt(r), ToBt(m.GetPosition() + r * b->localCom));
+        b->live->setWorldTransform(pose);
+        if (!b->owner->isKinematic()) b->live->setInterpolationWorldTransform(pose);
         // Awake objects get their boxes updated by the step.
-        b->body->activate(true);
+        b->live->activate(true);
         SyncTriggers(*b);
     }
     for (ColliderState* c : statics_) {
@@ -920,14 +927,14 @@ void PhysicsWorld::WriteTransforms()
         writeOrder_.clear();
         for (BodyState* b : bodies_) {
             if (!b->inWorld || b->owner->isKinematic()) continue;
-            b->depth = DepthOf(b->owner->transform());
+            b->depth = DepthOf(b->transform);
             writeOrder_.push_back(b);
         }
         std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                          [](const BodyState* x, const BodyState* y) { return x->depth < y->depth; });
     }
     for (BodyState* b : writeOrder_) {
-        btRigidBody& body = *b->body;
+        btRigidBody& body = *b->live;
         bool active = body.isActive();
         // A body that fell asleep in this step still moved in it.
         bool write = active || b->wasActive;
@@ -942,7 +949,7 @@ void PhysicsWorld::WriteTransforms()
         const btTransform& pose = body.getWorldTransform();
         Quaternion r = FromBt(pose.getRotation());
         Vector3 p = FromBt(pose.getOrigin()) - r * b->localCom;
-        Transform& t = *b->owner->transform();
+        Transform& t = *b->transform;
         SetWorldPose(t, p, r);
         b->lastMatrix = t.localToWorldMatrix();
         SyncTriggers(*b);
@@ -959,8 +966,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
             if (b->body) UpdateDamping(*b);
     }
     ReadTransforms();
-    for (BodyState* b : bodies_) {
-        if (!b->hasPending) continue;
+    for (BodyState* b : pendingBodies_) {
         b->hasPending = false;
         if (b->inWorld && !b->owner->isKinematic()) {
             btVector3 dw = ToBt(b->pendingAngularAcceleration) * fixedDeltaTime * b->body->getAngularFactor();
@@ -968,6 +974,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
         }
         b->pendingAngularAcceleration = Vector3::zero();
     }
+    pendingBodies_.clear();
     for (BodyState* b : continuous_) b->sweepStart = b->body->getWorldTransform();
 
     world_->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);

@@ -222,7 +222,7 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode)
     case ForceMode::Force: b->applyTorque(t); break;
     case ForceMode::Acceleration:
         state_->pendingAngularAcceleration += torque;
-        state_->hasPending = true;
+        PhysicsWorld::Get().QueueAcceleration(*state_);
         break;
     case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
     case ForceMode::VelocityChange:

@@ -62,26 +62,31 @@ struct JointState
 
 struct BodyState
 {
+    // Read and written every step: kept together at the front.
+    btRigidBody* live = nullptr;    // the body while it is in the world
+    Transform* transform = nullptr; // the owner's transform
+    bool inWorld = false;
+    bool wasActive = false;
+    bool directShape = false; // the single solid collider's shape is the body's shape
+    Vector3 localCom;         // centre of mass from the transform, in its rotated frame
+    Vector3 directScale;      // the world scale the direct shape was built for
+    Matrix4x4 lastMatrix;
+    std::vector<ColliderState*> triggers;
+
     Rigidbody* owner = nullptr;
     bool registered = false;
     bool dirty = true; // shape and mass need rebuilding
-    bool inWorld = false;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btCompoundShape> emptyShape;
     std::vector<ColliderState*> colliders; // every attached collider
     std::vector<ColliderState*> solids;    // non-trigger, in compound child order
-    std::vector<ColliderState*> triggers;
-    bool directShape = false;              // the single solid collider's shape is the body's shape
-    Vector3 localCom;                      // centre of mass from the transform, in its rotated frame
     ObjectInfo info;
-    Matrix4x4 lastMatrix;
     std::vector<JointState*> joints;
     Vector3 pendingAngularAcceleration;
     bool hasPending = false;
     btTransform sweepStart = btTransform::getIdentity();
     int depth = 0;
-    bool wasActive = false;
 };
 
 /// The physics world of every loaded scene (one world: objects moved between scenes, such as the ones
@@ -108,6 +113,11 @@ public:
     /// Something about the body changed: kinematic, mass, drag, gravity, constraints, detection mode.
     void BodySettingsChanged(BodyState& b, bool readd);
     void BodyShapeChanged(BodyState& b);
+    void QueueAcceleration(BodyState& b)
+    {
+        if (!b.hasPending) pendingBodies_.push_back(&b);
+        b.hasPending = true;
+    }
     void ColliderChanged(ColliderState& c, bool reattach);
     void LayerChanged(GameObject& go);
     void HierarchyChanged(Transform& t);
@@ -198,6 +208,7 @@ private:
     std::vector<JointState*> joints_;
     bool jointsPending_ = false;
     std::vector<BodyState*> continuous_;
+    std::vector<BodyState*> pendingBodies_; // with an angular acceleration for the next step
     std::vector<PairKey> pairs_;        // trigger pairs overlapping after the last step
     std::vector<PairKey> sweptPairs_;   // found by continuous sweeps in this step
     std::vector<TriggerEvent> events_;  // to deliver after this step
