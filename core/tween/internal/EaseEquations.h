@@ -9,26 +9,21 @@
 
 namespace Lumora::Internal {
 
-constexpr float PI = Ease::PI;
-constexpr float HALF_PI = Ease::HALF_PI;
-
-inline float BounceOut(float p)
+inline float EaseBounceOut(float p)
 {
     if (p < 4.0f / 11.0f) return (121.0f * p * p) / 16.0f;
     if (p < 8.0f / 11.0f) return (363.0f / 40.0f * p * p) - (99.0f / 10.0f * p) + 17.0f / 5.0f;
     if (p < 9.0f / 10.0f) return (4356.0f / 361.0f * p * p) - (35442.0f / 1805.0f * p) + 16061.0f / 1805.0f;
     return (54.0f / 5.0f * p * p) - (513.0f / 25.0f * p) + 268.0f / 25.0f;
 }
-inline float BounceIn(float p)
+inline float EaseBounceIn(float p)
 {
-    return 1.0f - BounceOut(1.0f - p);
+    return 1.0f - EaseBounceOut(1.0f - p);
 }
 
 // One closed-form equation per type, in the order of Ease::Type. Always inlined: with a constant type the
-// switch folds away, so each function object runs its equation straight.
-
-/// The polynomial types (Linear to QuintInOut): a few multiplications each, cheap enough to evaluate in
-/// place in the tween step.
+// switch folds away, so each function object runs its equation straight. The polynomial types (Linear to
+// QuintInOut) are a few multiplications each, cheap enough for the tween step to evaluate in place.
 constexpr Ease::Type LAST_POLYNOMIAL_EASE = Ease::Type::QuintInOut;
 
 [[gnu::always_inline]] inline float EvaluatePolynomialEase(Ease::Type type, float p)
@@ -88,11 +83,11 @@ constexpr Ease::Type LAST_POLYNOMIAL_EASE = Ease::Type::QuintInOut;
         return EvaluatePolynomialEase(type, p);
     switch (type) {
     case T::SineIn:
-        return std::sin((p - 1.0f) * HALF_PI) + 1.0f;
+        return std::sin((p - 1.0f) * Ease::HALF_PI) + 1.0f;
     case T::SineOut:
-        return std::sin(p * HALF_PI);
+        return std::sin(p * Ease::HALF_PI);
     case T::SineInOut:
-        return 0.5f * (1.0f - std::cos(p * PI));
+        return 0.5f * (1.0f - std::cos(p * Ease::PI));
     case T::CircIn:
         return 1.0f - std::sqrt(1.0f - (p * p));
     case T::CircOut:
@@ -109,37 +104,37 @@ constexpr Ease::Type LAST_POLYNOMIAL_EASE = Ease::Type::QuintInOut;
         if (p < 0.5f) return 0.5f * std::pow(2.0f, (20.0f * p) - 10.0f);
         return -0.5f * std::pow(2.0f, (-20.0f * p) + 10.0f) + 1.0f;
     case T::ElasticIn:
-        return std::sin(13.0f * HALF_PI * p) * std::pow(2.0f, 10.0f * (p - 1.0f));
+        return std::sin(13.0f * Ease::HALF_PI * p) * std::pow(2.0f, 10.0f * (p - 1.0f));
     case T::ElasticOut:
-        return std::sin(-13.0f * HALF_PI * (p + 1.0f)) * std::pow(2.0f, -10.0f * p) + 1.0f;
+        return std::sin(-13.0f * Ease::HALF_PI * (p + 1.0f)) * std::pow(2.0f, -10.0f * p) + 1.0f;
     case T::ElastinInOut:
         if (p < 0.5f)
-            return 0.5f * std::sin(13.0f * HALF_PI * (2.0f * p)) *
+            return 0.5f * std::sin(13.0f * Ease::HALF_PI * (2.0f * p)) *
                    std::pow(2.0f, 10.0f * ((2.0f * p) - 1.0f));
-        return 0.5f * (std::sin(-13.0f * HALF_PI * ((2.0f * p - 1.0f) + 1.0f)) *
+        return 0.5f * (std::sin(-13.0f * Ease::HALF_PI * ((2.0f * p - 1.0f) + 1.0f)) *
                            std::pow(2.0f, -10.0f * (2.0f * p - 1.0f)) +
                        2.0f);
     case T::BackIn:
-        return p * p * p - p * std::sin(p * PI);
+        return p * p * p - p * std::sin(p * Ease::PI);
     case T::BackOut: {
         float f = 1.0f - p;
-        return 1.0f - (f * f * f - f * std::sin(f * PI));
+        return 1.0f - (f * f * f - f * std::sin(f * Ease::PI));
     }
     case T::BackInOut: {
         if (p < 0.5f) {
             float f = 2.0f * p;
-            return 0.5f * (f * f * f - f * std::sin(f * PI));
+            return 0.5f * (f * f * f - f * std::sin(f * Ease::PI));
         }
         float f = 1.0f - (2.0f * p - 1.0f);
-        return 0.5f * (1.0f - (f * f * f - f * std::sin(f * PI))) + 0.5f;
+        return 0.5f * (1.0f - (f * f * f - f * std::sin(f * Ease::PI))) + 0.5f;
     }
     case T::BounceIn:
-        return BounceIn(p);
+        return EaseBounceIn(p);
     case T::BounceOut:
-        return BounceOut(p);
+        return EaseBounceOut(p);
     case T::BounceInOut:
-        if (p < 0.5f) return 0.5f * BounceIn(p * 2.0f);
-        return 0.5f * BounceOut(p * 2.0f - 1.0f) + 0.5f;
+        if (p < 0.5f) return 0.5f * EaseBounceIn(p * 2.0f);
+        return 0.5f * EaseBounceOut(p * 2.0f - 1.0f) + 0.5f;
     default:
         break;
     }
