@@ -1,17 +1,15 @@
 // Layer names live in the physics settings; they are loaded before anything looks a layer up by name.
-#include "engine/base/Log.h"
-#include "engine/physics/Physics.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/scene/Layers.h"
 
 namespace Engine {
 namespace {
 struct LayerNameLoader
 {
+    // The world loads the settings once when it is first used; settings applied since then stay.
     LayerNameLoader()
     {
-        LayerMask::SetNameLoader([] {
-            if (auto error = Physics::LoadSettings()) Log::Error(error->ToString());
-        });
+        LayerMask::SetNameLoader([] { Internal::PhysicsWorld::Get(); });
     }
 } layerNameLoader;
 } // namespace
