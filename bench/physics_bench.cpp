@@ -235,8 +235,10 @@ void BM_RagdollsFalling(benchmark::State& state)
         raw.Step();
         double engineTime = 0;
         for (int i = 0; i < FALL_STEPS; ++i) {
+            // Alternate which goes first, so neither always finds the caches warmed by the other.
+            if (i % 2) total.raw += TimeSteps(1, [&] { raw.Step(); });
             engineTime += TimeSteps(1, [&] { level.Step(); });
-            total.raw += TimeSteps(1, [&] { raw.Step(); });
+            if (i % 2 == 0) total.raw += TimeSteps(1, [&] { raw.Step(); });
         }
         total.engine += engineTime;
         total.steps += FALL_STEPS;

@@ -883,6 +883,17 @@ void PhysicsWorld::ReadTransforms()
         const Matrix4x4& m = t.localToWorldMatrix();
         if (SameMatrix(m, b->lastMatrix)) continue;
         // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
+        if (std::memcmp(m.m, b->lastMatrix.m, 12 * sizeof(float)) == 0) {
+            // Only moved, neither turned nor scaled: shift the body by the same amount.
+            btVector3 delta = ToBt(m.GetPosition() - b->lastMatrix.GetPosition());
+            b->lastMatrix = m;
+            btTransform& pose = b->live->getWorldTransform();
+            pose.setOrigin(pose.getOrigin() + delta);
+            if (!b->owner->isKinematic()) b->live->setInterpolationWorldTransform(pose);
+            b->live->activate(true);
+            SyncTriggers(*b);
+            continue;
+        }
         b->lastMatrix = m;
         if (b->directShape && b->triggers.empty()) {
             if (ScaleChangedSquared(m, b->directScale)) b->dirty = true;

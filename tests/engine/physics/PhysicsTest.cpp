@@ -634,5 +634,49 @@ TEST_F(PhysicsTest, InstantiateCopiesTheSettingsOfBodiesAndColliders)
     EXPECT_NEAR(b.size().x, 0.5f, 1e-4f);
 }
 
+TEST_F(PhysicsTest, PooledBodyStartsAtRestWhereItWasPlaced)
+{
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* shot = Ball("Shot", {0, 0, 0}, 0.1f);
+    shot->SetVelocity({0, 0, 30});
+    Step(5);
+    // Back to the pool, then out again at the muzzle: a fresh launch, nothing left of the old flight.
+    shot->gameObject()->SetActive(false);
+    shot->SetVelocity(Vector3::zero());
+    shot->SetIsKinematic(true);
+    shot->transform()->SetPosition({5, 1, 0});
+    shot->gameObject()->SetActive(true);
+    shot->SetIsKinematic(false);
+    shot->SetVelocity(Vector3::zero());
+    shot->AddForce({0, 2, 0}, ForceMode::Impulse);
+    EXPECT_NEAR(shot->velocity().y, 2.0f, 1e-4f);
+    EXPECT_NEAR(shot->velocity().z, 0.0f, 1e-4f);
+    Step();
+    EXPECT_NEAR(shot->transform()->position().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(shot->transform()->position().y, 1.0f + 2.0f * 0.02f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, RepartingMovesCollidersBetweenBodies)
+{
+    Physics::SetGravity(Vector3::zero());
+    GameObject* prop = StaticBox("Prop", {3, 0, 0}, {1, 1, 1});
+    Collider* box = prop->GetComponent<Collider>();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    Rigidbody* carrier = Ball("Carrier", {0, 0, 0});
+    prop->transform()->SetParent(carrier->transform());
+    EXPECT_EQ(box->attachedRigidbody(), carrier);
+    carrier->SetVelocity({0, 1, 0});
+    Step(10);
+    EXPECT_NEAR(prop->transform()->position().y, 0.2f, 1e-3f) << "the prop rides with its new body";
+    prop->transform()->SetParent(nullptr);
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    Step(10);
+    EXPECT_NEAR(prop->transform()->position().y, 0.2f, 1e-3f) << "static again, it stays";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({3, 5, 0}, {0, -1, 0}), hit, 10.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider.Get(), box);
+    EXPECT_NEAR(hit.point.y, 0.7f, 1e-3f);
+}
+
 } // namespace
 } // namespace Engine::Testing
