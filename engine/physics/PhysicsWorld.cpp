@@ -1,6 +1,7 @@
 #include "engine/physics/internal/PhysicsWorld.h"
 
 #include "engine/base/Log.h"
+#include "engine/content/Assets.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace Engine::Internal {
 
@@ -159,6 +161,12 @@ void PhysicsWorld::EnsureSettingsLoaded()
 {
     if (settingsLoaded_) return;
     settingsLoaded_ = true;
+    std::error_code ec;
+    if (!std::filesystem::exists(Assets::PathOf("physics.json"), ec)) {
+        // Tools and tests without the game's content run with the built-in layer names.
+        Log::Warning("[Physics]: no physics.json in the content folder, using the built-in layers");
+        return;
+    }
     if (auto error = Physics::LoadSettings()) Log::Error(error->ToString());
 }
 
