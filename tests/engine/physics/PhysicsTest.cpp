@@ -507,7 +507,13 @@ TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
     std::vector<GameObject*> bones = BuildRagdoll({0, 2.0f, 0});
     bones[0]->GetComponent<Rigidbody>()->AddForce({0, 0, 30}, ForceMode::Impulse);
     bones[2]->GetComponent<Rigidbody>()->AddForce({5, 0, 10}, ForceMode::Impulse);
-    Step(400); // 8 s
+    // Thrown up, it slows to a stop at the top of its flight without falling asleep there.
+    for (GameObject* bone : bones) bone->GetComponent<Rigidbody>()->AddForce({0, 4, 0}, ForceMode::VelocityChange);
+    for (int i = 0; i < 50; ++i) {
+        Step();
+        for (GameObject* bone : bones) ASSERT_FALSE(bone->GetComponent<Rigidbody>()->IsSleeping()) << "step " << i;
+    }
+    Step(350); // 8 s in all
     const auto& spec = RagdollBones();
     int sleeping = 0;
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -515,7 +521,7 @@ TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
         EXPECT_GT(p.y, -0.05f) << spec[i].name;
         EXPECT_LT(p.y, 0.6f) << spec[i].name << " lies on the floor";
-        EXPECT_LT(std::fabs(p.x) + std::fabs(p.z), 4.0f) << spec[i].name;
+        EXPECT_LT(std::fabs(p.x) + std::fabs(p.z), 8.0f) << spec[i].name;
         auto* rb = bones[i]->GetComponent<Rigidbody>();
         EXPECT_LT(rb->velocity().magnitude(), 0.2f) << spec[i].name;
         if (rb->IsSleeping()) ++sleeping;
