@@ -25,13 +25,22 @@ using Internal::PhysicsWorld;
 namespace {
 
 constexpr float STEP = 0.02f;
-constexpr int FALL_STEPS = 50;   // 1 s of tumbling from the drop, measured
-constexpr int REST_STEPS = 50;   // steps measured at rest
+constexpr int FALL_STEPS = 50; // 1 s of tumbling from the drop, measured
+constexpr int REST_STEPS = 50; // steps measured at rest
 volatile float sink = 0.0f;
 
-Vector3 RagdollPosition(int k) { return {(k % 10) * 2.0f - 9.0f, 2.2f + 0.1f * (k % 3), (k / 10) * 2.0f}; }
-Vector3 HipsPush(int k) { return {0, 0, 20.0f + 3.0f * (k % 5)}; }
-Vector3 HeadPush(int k) { return {((k * 7) % 5 - 2) * 2.0f, 0, 5.0f}; }
+Vector3 RagdollPosition(int k)
+{
+    return {(k % 10) * 2.0f - 9.0f, 2.2f + 0.1f * (k % 3), (k / 10) * 2.0f};
+}
+Vector3 HipsPush(int k)
+{
+    return {0, 0, 20.0f + 3.0f * (k % 5)};
+}
+Vector3 HeadPush(int k)
+{
+    return {((k * 7) % 5 - 2) * 2.0f, 0, 5.0f};
+}
 
 // ---- the engine ----
 
@@ -50,7 +59,8 @@ struct EngineLevel
         floor->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
         for (int w = 0; w < 4; ++w) {
             GameObject* wall = GameObject::Create("Wall");
-            wall->transform()->SetPosition({w < 2 ? (w == 0 ? -30.0f : 30.0f) : 0.0f, 2, w >= 2 ? (w == 2 ? -30.0f : 30.0f) : 0.0f});
+            wall->transform()->SetPosition(
+                {w < 2 ? (w == 0 ? -30.0f : 30.0f) : 0.0f, 2, w >= 2 ? (w == 2 ? -30.0f : 30.0f) : 0.0f});
             wall->AddComponent<BoxCollider>()->SetSize(w < 2 ? Vector3(1, 4, 60) : Vector3(60, 4, 1));
         }
         mover = GameObject::Create("Enemies");
@@ -85,7 +95,8 @@ struct EngineLevel
     {
         float m = 0;
         for (const auto& r : ragdolls)
-            for (GameObject* b : r) m = std::max(m, b->GetComponent<Rigidbody>()->velocity().magnitude());
+            for (GameObject* b : r)
+                m = std::max(m, b->GetComponent<Rigidbody>()->velocity().magnitude());
         return m;
     }
 };
@@ -116,8 +127,9 @@ struct RawLevel
         gDeactivationTime = tuned ? settings.sleepTime : 2.0f;
         AddStatic({0, -0.5f, 0}, {50, 0.5f, 50});
         for (int w = 0; w < 4; ++w)
-            AddStatic({w < 2 ? (w == 0 ? -30.0f : 30.0f) : 0.0f, 2, w >= 2 ? (w == 2 ? -30.0f : 30.0f) : 0.0f},
-                      w < 2 ? btVector3(0.5f, 2, 30) : btVector3(30, 2, 0.5f));
+            AddStatic(
+                {w < 2 ? (w == 0 ? -30.0f : 30.0f) : 0.0f, 2, w >= 2 ? (w == 2 ? -30.0f : 30.0f) : 0.0f},
+                w < 2 ? btVector3(0.5f, 2, 30) : btVector3(30, 2, 0.5f));
         const auto& bones = Testing::RagdollBones();
         // Angular drag 0.05 per second, as the engine's default.
         float angularDamping = 1.0f - std::pow(1.0f / (1.0f + 0.05f * STEP), 1.0f / STEP);
@@ -136,8 +148,12 @@ struct RawLevel
                 btVector3 com = Internal::ToBt(bone.joint + bone.centre) + offset;
                 body->setWorldTransform(btTransform(btQuaternion::getIdentity(), com));
                 body->setInterpolationWorldTransform(body->getWorldTransform());
-                if (kinematic) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-                if (tuned) body->setSleepingThresholds(settings.sleepLinearThreshold, settings.sleepAngularThreshold);
+                if (kinematic)
+                    body->setCollisionFlags(body->getCollisionFlags() |
+                                            btCollisionObject::CF_KINEMATIC_OBJECT);
+                if (tuned)
+                    body->setSleepingThresholds(settings.sleepLinearThreshold,
+                                                settings.sleepAngularThreshold);
                 body->setDamping(0.0f, angularDamping);
                 world.addRigidBody(body.get());
                 own.push_back(body.get());
@@ -153,8 +169,8 @@ struct RawLevel
                 btMatrix3x3 basis(0, 1, 0, 1, 0, 0, 0, 0, -1);
                 btTransform frameA(basis, Internal::ToBt(-bone.centre));
                 btTransform frameB(basis, Internal::ToBt(bone.joint - (parent.joint + parent.centre)));
-                auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*own[i], *own[bone.parent], frameA,
-                                                                               frameB, RO_XYZ);
+                auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*own[i], *own[bone.parent],
+                                                                              frameA, frameB, RO_XYZ);
                 constexpr float RAD = 0.0174532925f;
                 joint->setLinearLowerLimit(btVector3(0, 0, 0));
                 joint->setLinearUpperLimit(btVector3(0, 0, 0));
@@ -171,8 +187,10 @@ struct RawLevel
     }
     ~RawLevel()
     {
-        for (auto& j : joints) world.removeConstraint(j.get());
-        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& j : joints)
+            world.removeConstraint(j.get());
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
         gDeactivationTime = 2.0f;
     }
     void AddStatic(btVector3 position, btVector3 half)
@@ -189,22 +207,24 @@ struct RawLevel
     float MeanHeight() const
     {
         float sum = 0;
-        for (const btRigidBody* b : ragdollBodies) sum += b->getWorldTransform().getOrigin().y();
+        for (const btRigidBody* b : ragdollBodies)
+            sum += b->getWorldTransform().getOrigin().y();
         return ragdollBodies.empty() ? 0.0f : sum / ragdollBodies.size();
     }
     int Awake() const
     {
         int n = 0;
-        for (const btRigidBody* b : ragdollBodies) n += b->isActive() ? 1 : 0;
+        for (const btRigidBody* b : ragdollBodies)
+            n += b->isActive() ? 1 : 0;
         return n;
     }
 };
 
-template <class F>
-double TimeSteps(int steps, F&& step)
+template <class F> double TimeSteps(int steps, F&& step)
 {
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) step();
+    for (int i = 0; i < steps; ++i)
+        step();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -257,15 +277,15 @@ void BM_RagdollsFalling(benchmark::State& state)
 // ---- at rest ----
 
 // Steps until every bone is slower than 0.1 m/s (the ragdolls have come to rest), then `after` seconds more.
-template <class Level, class Speed>
-int SettleThenWait(Level& level, Speed&& maxSpeed, float after)
+template <class Level, class Speed> int SettleThenWait(Level& level, Speed&& maxSpeed, float after)
 {
     int steps = 0;
     while (steps < 1500 && maxSpeed() > 0.1f) {
         level.Step();
         ++steps;
     }
-    for (int i = 0; i < static_cast<int>(after / STEP); ++i) level.Step();
+    for (int i = 0; i < static_cast<int>(after / STEP); ++i)
+        level.Step();
     return steps;
 }
 
@@ -276,7 +296,8 @@ void BM_RagdollsAtRest_Engine(benchmark::State& state)
     for (auto _ : state) {
         EngineLevel level(10, false);
         level.Step();
-        restStep = SettleThenWait(level, [&] { return level.MaxSpeed(); }, after);
+        restStep = SettleThenWait(
+            level, [&] { return level.MaxSpeed(); }, after);
         state.SetIterationTime(TimeSteps(REST_STEPS, [&] { level.Step(); }) / REST_STEPS);
         awake = PhysicsWorld::Get().AwakeBodyCount();
     }
@@ -294,7 +315,8 @@ void BM_RagdollsAtRest_RawBullet(benchmark::State& state)
         level.Step();
         auto speed = [&] {
             float m = 0;
-            for (const btRigidBody* b : level.ragdollBodies) m = std::max(m, b->getLinearVelocity().length());
+            for (const btRigidBody* b : level.ragdollBodies)
+                m = std::max(m, b->getLinearVelocity().length());
             return m;
         };
         restStep = SettleThenWait(level, speed, after);
@@ -394,8 +416,14 @@ void BM_SphereCast(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RagdollsFalling)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-// Cost 3 s and 10 s after the ragdolls came to rest; raw Bullet with the engine's sleeping (1) and Bullet's own (0).
-BENCHMARK(BM_RagdollsAtRest_Engine)->Arg(3)->Arg(10)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3);
+// Cost 3 s and 10 s after the ragdolls came to rest; raw Bullet with the engine's sleeping (1) and Bullet's
+// own (0).
+BENCHMARK(BM_RagdollsAtRest_Engine)
+    ->Arg(3)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3);
 BENCHMARK(BM_RagdollsAtRest_RawBullet)
     ->Args({3, 1})
     ->Args({10, 1})

@@ -17,13 +17,22 @@ REGISTER_COMPONENT(CapsuleCollider);
 using Internal::PhysicsWorld;
 
 namespace {
-float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+float MaxAbs(float a, float b)
+{
+    return std::max(std::fabs(a), std::fabs(b));
+}
+Vector3 Abs(Vector3 v)
+{
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 // Bullet wants sizes above zero; a flattened collider stays a very thin one.
 constexpr float MIN_SIZE = 1e-4f;
 } // namespace
 
-Collider::Collider() : state_(std::make_unique<Internal::ColliderState>()) { state_->owner = this; }
+Collider::Collider() : state_(std::make_unique<Internal::ColliderState>())
+{
+    state_->owner = this;
+}
 
 Collider::~Collider()
 {
@@ -36,8 +45,14 @@ void Collider::Fields(FieldVisitor& v)
     v("center", center_, {"Collider", nullptr, "local units"});
 }
 
-void Collider::OnEnable() { PhysicsWorld::Get().AddCollider(*this); }
-void Collider::OnDisable() { PhysicsWorld::Get().RemoveCollider(*this); }
+void Collider::OnEnable()
+{
+    PhysicsWorld::Get().AddCollider(*this);
+}
+void Collider::OnDisable()
+{
+    PhysicsWorld::Get().RemoveCollider(*this);
+}
 
 void Collider::OnTransformParentChanged()
 {
@@ -93,7 +108,8 @@ Bounds Collider::bounds() const
     Vector3 half = HalfExtents(m.lossyScale());
     Quaternion r = t->rotation();
     // The rotated box's extent along each world axis.
-    Vector3 ax = Abs(r * Vector3(half.x, 0, 0)), ay = Abs(r * Vector3(0, half.y, 0)), az = Abs(r * Vector3(0, 0, half.z));
+    Vector3 ax = Abs(r * Vector3(half.x, 0, 0)), ay = Abs(r * Vector3(0, half.y, 0)),
+            az = Abs(r * Vector3(0, 0, half.z));
     Bounds b;
     b.center = m.MultiplyPoint3x4(center_);
     b.extents = ax + ay + az;
@@ -220,7 +236,8 @@ void CapsuleCollider::Dimensions(Vector3 scale, float& r, float& halfSegment) co
 {
     int axis = static_cast<int>(direction_);
     float along = std::fabs(scale[axis]);
-    float across = axis == 0 ? MaxAbs(scale.y, scale.z) : (axis == 1 ? MaxAbs(scale.x, scale.z) : MaxAbs(scale.x, scale.y));
+    float across = axis == 0 ? MaxAbs(scale.y, scale.z)
+                             : (axis == 1 ? MaxAbs(scale.x, scale.z) : MaxAbs(scale.x, scale.y));
     r = std::max(std::fabs(radius_) * across, MIN_SIZE);
     float half = std::fabs(height_) * along * 0.5f;
     halfSegment = std::max(half - r, 0.0f);
@@ -240,9 +257,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::CreateShape(Vector3 scale) co
     float r, hs;
     Dimensions(scale, r, hs);
     switch (direction_) {
-    case Direction::X: return std::make_unique<btCapsuleShapeX>(r, 2.0f * hs);
-    case Direction::Z: return std::make_unique<btCapsuleShapeZ>(r, 2.0f * hs);
-    case Direction::Y: break;
+    case Direction::X:
+        return std::make_unique<btCapsuleShapeX>(r, 2.0f * hs);
+    case Direction::Z:
+        return std::make_unique<btCapsuleShapeZ>(r, 2.0f * hs);
+    case Direction::Y:
+        break;
     }
     return std::make_unique<btCapsuleShape>(r, 2.0f * hs);
 }

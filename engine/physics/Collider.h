@@ -106,7 +106,12 @@ private:
 class CapsuleCollider : public Collider
 {
 public:
-    enum class Direction { X = 0, Y = 1, Z = 2 };
+    enum class Direction
+    {
+        X = 0,
+        Y = 1,
+        Z = 2
+    };
 
     /// Local units. Default 0.5.
     float radius() const { return radius_; }

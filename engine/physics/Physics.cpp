@@ -19,8 +19,14 @@ bool UseTriggers(QueryTriggerInteraction q)
 }
 } // namespace
 
-Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const
+{
+    return collider ? collider->transform() : nullptr;
+}
+Rigidbody* RaycastHit::rigidbody() const
+{
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
 void PhysicsSettings::Fields(FieldVisitor& v)
 {
@@ -83,11 +89,13 @@ std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
         e.message = std::move(message);
         return e;
     };
-    if (s.layers.size() > 32) return fail("layers", "at most 32 layers, got " + std::to_string(s.layers.size()));
+    if (s.layers.size() > 32)
+        return fail("layers", "at most 32 layers, got " + std::to_string(s.layers.size()));
     for (size_t i = 0; i < s.layers.size(); ++i)
         for (size_t k = 0; k < i; ++k)
             if (!s.layers[i].empty() && s.layers[i] == s.layers[k])
-                return fail("layers[" + std::to_string(i) + "]", "layer name '" + s.layers[i] + "' is used twice");
+                return fail("layers[" + std::to_string(i) + "]",
+                            "layer name '" + s.layers[i] + "' is used twice");
     auto indexOf = [&](const std::string& name) -> int {
         for (size_t i = 0; i < s.layers.size(); ++i)
             if (s.layers[i] == name) return static_cast<int>(i);
@@ -106,11 +114,14 @@ std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
     if (!(s.sleepLinearThreshold >= 0.0f) || !(s.sleepAngularThreshold >= 0.0f) || !(s.sleepTime >= 0.0f))
         return fail("sleepLinearThreshold", "sleeping thresholds and time must not be negative");
 
-    for (int i = 0; i < 32; ++i) LayerMask::SetLayerName(i, i < static_cast<int>(s.layers.size()) ? s.layers[i] : "");
+    for (int i = 0; i < 32; ++i)
+        LayerMask::SetLayerName(i, i < static_cast<int>(s.layers.size()) ? s.layers[i] : "");
     PhysicsWorld& w = PhysicsWorld::Get();
     for (int a = 0; a < 32; ++a)
-        for (int b = a; b < 32; ++b) w.SetLayerCollision(a, b, true);
-    for (auto [a, b] : ignored) w.SetLayerCollision(a, b, false);
+        for (int b = a; b < 32; ++b)
+            w.SetLayerCollision(a, b, true);
+    for (auto [a, b] : ignored)
+        w.SetLayerCollision(a, b, false);
     w.SetGravity(s.gravity);
     w.queriesHitTriggers = s.queriesHitTriggers;
     w.SetSleeping(s.sleepLinearThreshold, s.sleepAngularThreshold, s.sleepTime);
@@ -118,10 +129,22 @@ std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
     return std::nullopt;
 }
 
-Vector3 Physics::gravity() { return PhysicsWorld::Get().gravity(); }
-void Physics::SetGravity(Vector3 g) { PhysicsWorld::Get().SetGravity(g); }
-bool Physics::queriesHitTriggers() { return PhysicsWorld::Get().queriesHitTriggers; }
-void Physics::SetQueriesHitTriggers(bool value) { PhysicsWorld::Get().queriesHitTriggers = value; }
+Vector3 Physics::gravity()
+{
+    return PhysicsWorld::Get().gravity();
+}
+void Physics::SetGravity(Vector3 g)
+{
+    PhysicsWorld::Get().SetGravity(g);
+}
+bool Physics::queriesHitTriggers()
+{
+    return PhysicsWorld::Get().queriesHitTriggers;
+}
+void Physics::SetQueriesHitTriggers(bool value)
+{
+    PhysicsWorld::Get().queriesHitTriggers = value;
+}
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore)
 {

@@ -70,16 +70,17 @@ public:
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = INFINITY_DISTANCE,
                         int layerMask = DEFAULT_RAYCAST_LAYERS,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(const Ray& ray, float maxDistance = INFINITY_DISTANCE, int layerMask = DEFAULT_RAYCAST_LAYERS,
-                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = INFINITY_DISTANCE,
+    static bool Raycast(const Ray& ray, float maxDistance = INFINITY_DISTANCE,
                         int layerMask = DEFAULT_RAYCAST_LAYERS,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit,
+                        float maxDistance = INFINITY_DISTANCE, int layerMask = DEFAULT_RAYCAST_LAYERS,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Sweeps a sphere of `radius` along the ray: the first collider it touches within maxDistance, so a
     /// collider whose surface passes within `radius` of the ray is met. Colliders the sphere already
     /// overlaps at the ray's origin are not reported.
-    static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance = INFINITY_DISTANCE,
-                           int layerMask = DEFAULT_RAYCAST_LAYERS,
+    static bool SphereCast(const Ray& ray, float radius, RaycastHit& hit,
+                           float maxDistance = INFINITY_DISTANCE, int layerMask = DEFAULT_RAYCAST_LAYERS,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
                            float maxDistance = INFINITY_DISTANCE, int layerMask = DEFAULT_RAYCAST_LAYERS,

@@ -21,7 +21,10 @@ constexpr float MAX_QUERY_DISTANCE = 1.0e5f;
 // Manifold points closer than this count as touching for triggers.
 constexpr float TRIGGER_TOUCH = 0.0f;
 
-ObjectInfo* InfoOf(const btCollisionObject* o) { return static_cast<ObjectInfo*>(o->getUserPointer()); }
+ObjectInfo* InfoOf(const btCollisionObject* o)
+{
+    return static_cast<ObjectInfo*>(o->getUserPointer());
+}
 
 class LayerFilter final : public btOverlapFilterCallback
 {
@@ -44,7 +47,10 @@ btTransform PoseOf(const Transform& t)
     return btTransform(ToBt(t.rotation()), ToBt(t.position()));
 }
 
-bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b) { return std::memcmp(a.m, b.m, sizeof(a.m)) == 0; }
+bool SameMatrix(const Matrix4x4& a, const Matrix4x4& b)
+{
+    return std::memcmp(a.m, b.m, sizeof(a.m)) == 0;
+}
 
 bool ScaleChanged(Vector3 a, Vector3 b)
 {
@@ -57,7 +63,8 @@ bool ScaleChanged(Vector3 a, Vector3 b)
 bool ScaleChangedSquared(const Matrix4x4& m, Vector3 built)
 {
     for (int c = 0; c < 3; ++c) {
-        float sq = m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2];
+        float sq =
+            m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] + m.m[c * 4 + 2] * m.m[c * 4 + 2];
         float b = built[c] * built[c];
         if (std::fabs(sq - b) > 2e-5f * std::max(1.0f, b)) return true;
     }
@@ -78,7 +85,8 @@ void SetWorldPose(Transform& t, Vector3 p, Quaternion r)
     float l0 = c0.sqrMagnitude(), l1 = c1.sqrMagnitude(), l2 = c2.sqrMagnitude();
     float d01 = Vector3::Dot(c0, c1), d02 = Vector3::Dot(c0, c2), d12 = Vector3::Dot(c1, c2);
     constexpr float SKEW = 1e-10f;
-    bool perpendicular = d01 * d01 <= SKEW * l0 * l1 && d02 * d02 <= SKEW * l0 * l2 && d12 * d12 <= SKEW * l1 * l2;
+    bool perpendicular =
+        d01 * d01 <= SKEW * l0 * l1 && d02 * d02 <= SKEW * l0 * l2 && d12 * d12 <= SKEW * l1 * l2;
     if (!perpendicular || l0 == 0.0f || l1 == 0.0f || l2 == 0.0f) {
         t.SetPositionAndRotation(p, r);
         return;
@@ -91,7 +99,8 @@ void SetWorldPose(Transform& t, Vector3 p, Quaternion r)
 int DepthOf(const Transform* t)
 {
     int d = 0;
-    for (const Transform* p = t->parent(); p; p = p->parent()) ++d;
+    for (const Transform* p = t->parent(); p; p = p->parent())
+        ++d;
     return d;
 }
 
@@ -153,7 +162,8 @@ PhysicsWorld::PhysicsWorld()
     // Sleeping and static objects keep their boxes; moved ones are updated by hand.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(ToBt(gravity_));
-    for (uint32_t& row : collisionMatrix_) row = ~0u;
+    for (uint32_t& row : collisionMatrix_)
+        row = ~0u;
     SetSleeping(sleepLinear_, sleepAngular_, 1.0f);
 }
 
@@ -281,7 +291,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb)
     if (!b.registered) return;
     b.registered = false;
     // Joints on either side stop; they start again when both bodies are back.
-    for (JointState* j : std::vector<JointState*>(b.joints)) DestroyConstraint(*j);
+    for (JointState* j : std::vector<JointState*>(b.joints))
+        DestroyConstraint(*j);
     std::vector<ColliderState*> orphans = b.colliders;
     for (ColliderState* c : orphans) {
         DetachCollider(*c);
@@ -311,13 +322,15 @@ void PhysicsWorld::AddBodyToWorld(BodyState& b)
     world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
     b.live = b.body.get();
-    for (ColliderState* t : b.triggers) AddOwnObject(*t, btCollisionObject::CF_KINEMATIC_OBJECT);
+    for (ColliderState* t : b.triggers)
+        AddOwnObject(*t, btCollisionObject::CF_KINEMATIC_OBJECT);
 }
 
 void PhysicsWorld::RemoveBodyFromWorld(BodyState& b)
 {
     if (!b.inWorld) return;
-    for (ColliderState* t : b.triggers) RemoveOwnObject(*t);
+    for (ColliderState* t : b.triggers)
+        RemoveOwnObject(*t);
     world_->removeRigidBody(b.body.get());
     b.inWorld = false;
     b.live = nullptr;
@@ -429,7 +442,8 @@ void PhysicsWorld::Rebuild(BodyState& b)
 
     b.solids.clear();
     b.triggers.clear();
-    for (ColliderState* c : b.colliders) (c->owner->isTrigger() ? b.triggers : b.solids).push_back(c);
+    for (ColliderState* c : b.colliders)
+        (c->owner->isTrigger() ? b.triggers : b.solids).push_back(c);
 
     // World centre of each part, and the centre of mass weighted by volume.
     Quaternion bodyRotation = t.rotation();
@@ -514,7 +528,8 @@ void PhysicsWorld::Rebuild(BodyState& b)
     b.body->activate(true);
     writeOrderDirty_ = true;
     // Joint frames hang on the centre of mass, which may have moved.
-    for (JointState* j : std::vector<JointState*>(b.joints)) DestroyConstraint(*j);
+    for (JointState* j : std::vector<JointState*>(b.joints))
+        DestroyConstraint(*j);
     jointsPending_ = true;
 }
 
@@ -628,7 +643,8 @@ void PhysicsWorld::AddOwnObject(ColliderState& c, int kinematicFlag)
     if (c.owner->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
     c.object->setUserPointer(&c.info);
-    world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
     // Awake for the first step, so it meets resting bodies it was put on.
     c.object->setActivationState(ACTIVE_TAG);
     c.awakeSteps = 2;
@@ -649,8 +665,7 @@ void PhysicsWorld::MakeStatic(ColliderState& c)
     c.info.collider = &c;
     c.info.layer = c.owner->gameObject()->layer();
     if (!c.object) c.object = std::make_unique<btCollisionObject>();
-    c.object->setWorldTransform(
-        btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c.owner->center()))));
+    c.object->setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c.owner->center()))));
     c.lastMatrix = m;
     AddOwnObject(c, btCollisionObject::CF_STATIC_OBJECT);
     statics_.push_back(&c);
@@ -710,7 +725,8 @@ void PhysicsWorld::LayerChanged(GameObject& go)
             c.info.layer = go.layer();
             if (c.object && c.object->getBroadphaseHandle()) {
                 RemoveOwnObject(c);
-                AddOwnObject(c, c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+                AddOwnObject(c, c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                       : btCollisionObject::CF_STATIC_OBJECT);
                 if (c.body) SyncTriggers(*c.body);
             }
         }
@@ -808,7 +824,8 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
         // A fixed joint holds the pose the bodies have when it starts; only a ball joint's pivot can be
         // pulled onto a chosen point.
         if (character && !joint.autoConfigureConnectedAnchor()) {
-            Vector3 p = b ? b->owner->transform()->TransformPoint(joint.connectedAnchor()) : joint.connectedAnchor();
+            Vector3 p =
+                b ? b->owner->transform()->TransformPoint(joint.connectedAnchor()) : joint.connectedAnchor();
             target.setOrigin(ToBt(p));
         }
         j.connectedFrame = connectedPose.inverse() * target;
@@ -907,10 +924,12 @@ void PhysicsWorld::ReadTransforms()
             if (ScaleChangedSquared(m, b->directScale)) b->dirty = true;
         } else {
             for (ColliderState* c : b->colliders)
-                if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale)) b->dirty = true;
+                if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale))
+                    b->dirty = true;
         }
         if (b->dirty) {
-            for (ColliderState* c : b->colliders) c->shapeDirty = true;
+            for (ColliderState* c : b->colliders)
+                c->shapeDirty = true;
             Rebuild(*b);
             continue;
         }
@@ -933,7 +952,8 @@ void PhysicsWorld::ReadTransforms()
         c->lastMatrix = m;
         Vector3 scale = m.lossyScale();
         if (ScaleChanged(scale, c->builtScale)) EnsureShape(*c, scale);
-        c->object->setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c->owner->center()))));
+        c->object->setWorldTransform(
+            btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c->owner->center()))));
         c->object->setActivationState(ACTIVE_TAG);
         c->awakeSteps = 1;
     }
@@ -994,13 +1014,15 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
         b->pendingAngularAcceleration = Vector3::zero();
     }
     pendingBodies_.clear();
-    for (BodyState* b : continuous_) b->sweepStart = b->body->getWorldTransform();
+    for (BodyState* b : continuous_)
+        b->sweepStart = b->body->getWorldTransform();
 
     world_->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     WriteTransforms();
     sweptPairs_.clear();
-    for (BodyState* b : continuous_) SweepContinuous(*b, sweptPairs_);
+    for (BodyState* b : continuous_)
+        SweepContinuous(*b, sweptPairs_);
     CollectPairs();
 }
 
@@ -1111,8 +1133,10 @@ void PhysicsWorld::CollectPairs()
         }
     }
     pairs_.swap(current);
-    for (auto& e : exits) events_.push_back(std::move(e));
-    for (auto& e : enters) events_.push_back(std::move(e));
+    for (auto& e : exits)
+        events_.push_back(std::move(e));
+    for (auto& e : enters)
+        events_.push_back(std::move(e));
 }
 
 void PhysicsWorld::PurgePairs(ColliderState* c)
@@ -1126,14 +1150,18 @@ void PhysicsWorld::PurgePairs(ColliderState* c)
 }
 
 namespace {
-bool InWorld(const Collider* c) { return c && c->isActiveAndEnabled(); }
+bool InWorld(const Collider* c)
+{
+    return c && c->isActiveAndEnabled();
+}
 
 // Trigger calls go to the collider's object and, for a collider below its body, the body's object.
 void CallOn(GameObject* go, Collider& other, bool enter)
 {
     std::vector<Ref<Component>> targets;
     targets.reserve(go->components().size());
-    for (const auto& c : go->components()) targets.emplace_back(c.get());
+    for (const auto& c : go->components())
+        targets.emplace_back(c.get());
     Ref<Collider> otherRef(&other);
     for (const Ref<Component>& c : targets) {
         if (!c || !otherRef || !go->activeInHierarchy()) return;
@@ -1174,7 +1202,8 @@ void PhysicsWorld::OnAfterPhysicsStep()
     std::stable_sort(endedByRemoval_.begin(), endedByRemoval_.end(),
                      [](const TriggerEvent& x, const TriggerEvent& y) { return x.key < y.key; });
     batch.swap(endedByRemoval_);
-    for (auto& e : events_) batch.push_back(std::move(e));
+    for (auto& e : events_)
+        batch.push_back(std::move(e));
     events_.clear();
     for (const TriggerEvent& e : batch) {
         if (e.enter) {
@@ -1244,8 +1273,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 };
@@ -1268,8 +1298,9 @@ struct CastCallback final : btCollisionWorld::ConvexResultCallback
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         best = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }
@@ -1277,7 +1308,8 @@ struct CastCallback final : btCollisionWorld::ConvexResultCallback
 
 } // namespace
 
-bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers)
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                           bool hitTriggers)
 {
     Flush();
     float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);

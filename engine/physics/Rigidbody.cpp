@@ -22,10 +22,8 @@ struct GroupName
     const char* name;
     int value;
 };
-constexpr GroupName GROUP_NAMES[] = {{"None", 0},
-                                     {"FreezePosition", 14},
-                                     {"FreezeRotation", 112},
-                                     {"FreezeAll", 126}};
+constexpr GroupName GROUP_NAMES[] = {
+    {"None", 0}, {"FreezePosition", 14}, {"FreezeRotation", 112}, {"FreezeAll", 126}};
 
 // Kinematic bodies ignore forces; a body that is not simulated has nothing to push.
 btRigidBody* DynamicBody(Internal::BodyState* s, const Rigidbody& rb)
@@ -35,11 +33,13 @@ btRigidBody* DynamicBody(Internal::BodyState* s, const Rigidbody& rb)
 }
 } // namespace
 
-void FieldTraits<RigidbodyConstraints>::Read(const nlohmann::json& j, RigidbodyConstraints& v, ReadContext& ctx)
+void FieldTraits<RigidbodyConstraints>::Read(const nlohmann::json& j, RigidbodyConstraints& v,
+                                             ReadContext& ctx)
 {
     if (j.is_number_integer()) {
         int value = j.get<int>();
-        if (value & ~126) ctx.Fail("constraints " + std::to_string(value) + " has bits outside FreezeAll (126)");
+        if (value & ~126)
+            ctx.Fail("constraints " + std::to_string(value) + " has bits outside FreezeAll (126)");
         v = static_cast<RigidbodyConstraints>(value);
         return;
     }
@@ -61,8 +61,10 @@ void FieldTraits<RigidbodyConstraints>::Read(const nlohmann::json& j, RigidbodyC
                 found = true;
             }
         }
-        if (!found) ctx.Fail("unknown constraint '" + s + "', expected FreezePositionX..FreezeRotationZ, "
-                             "FreezePosition, FreezeRotation, FreezeAll or None");
+        if (!found)
+            ctx.Fail("unknown constraint '" + s +
+                     "', expected FreezePositionX..FreezeRotationZ, "
+                     "FreezePosition, FreezeRotation, FreezeAll or None");
     }
     v = static_cast<RigidbodyConstraints>(value);
 }
@@ -77,7 +79,10 @@ nlohmann::json FieldTraits<RigidbodyConstraints>::Write(RigidbodyConstraints v, 
     return list;
 }
 
-Rigidbody::Rigidbody() : state_(std::make_unique<Internal::BodyState>()) { state_->owner = this; }
+Rigidbody::Rigidbody() : state_(std::make_unique<Internal::BodyState>())
+{
+    state_->owner = this;
+}
 
 Rigidbody::~Rigidbody()
 {
@@ -95,8 +100,14 @@ void Rigidbody::Fields(FieldVisitor& v)
     v("collisionDetectionMode", collisionDetectionMode_);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Get().AddBody(*this); }
-void Rigidbody::OnDisable() { PhysicsWorld::Get().RemoveBody(*this); }
+void Rigidbody::OnEnable()
+{
+    PhysicsWorld::Get().AddBody(*this);
+}
+void Rigidbody::OnDisable()
+{
+    PhysicsWorld::Get().RemoveBody(*this);
+}
 
 void Rigidbody::OnTransformParentChanged()
 {
@@ -199,11 +210,19 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode)
     if (!b) return;
     btVector3 f = Internal::ToBt(force);
     switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(f); break;
+    case ForceMode::Force:
+        b->applyCentralForce(f);
+        break;
     // Spread over the next step like a force, mass cancelled out.
-    case ForceMode::Acceleration: b->applyCentralForce(f * mass_); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+    case ForceMode::Acceleration:
+        b->applyCentralForce(f * mass_);
+        break;
+    case ForceMode::Impulse:
+        b->applyCentralImpulse(f);
+        break;
+    case ForceMode::VelocityChange:
+        b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
+        break;
     }
     b->activate();
 }
@@ -219,12 +238,16 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode)
     if (!b) return;
     btVector3 t = Internal::ToBt(torque);
     switch (mode) {
-    case ForceMode::Force: b->applyTorque(t); break;
+    case ForceMode::Force:
+        b->applyTorque(t);
+        break;
     case ForceMode::Acceleration:
         state_->pendingAngularAcceleration += torque;
         PhysicsWorld::Get().QueueAcceleration(*state_);
         break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
+    case ForceMode::Impulse:
+        b->applyTorqueImpulse(t);
+        break;
     case ForceMode::VelocityChange:
         b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
         break;
@@ -244,15 +267,24 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mo
     btVector3 f = Internal::ToBt(force);
     btVector3 r = Internal::ToBt(position) - b->getCenterOfMassPosition();
     switch (mode) {
-    case ForceMode::Force: b->applyForce(f, r); break;
-    case ForceMode::Acceleration: b->applyForce(f * mass_, r); break;
-    case ForceMode::Impulse: b->applyImpulse(f, r); break;
-    case ForceMode::VelocityChange: b->applyImpulse(f * mass_, r); break;
+    case ForceMode::Force:
+        b->applyForce(f, r);
+        break;
+    case ForceMode::Acceleration:
+        b->applyForce(f * mass_, r);
+        break;
+    case ForceMode::Impulse:
+        b->applyImpulse(f, r);
+        break;
+    case ForceMode::VelocityChange:
+        b->applyImpulse(f * mass_, r);
+        break;
     }
     b->activate();
 }
 
-void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier, ForceMode mode)
+void Rigidbody::AddExplosionForce(float force, Vector3 position, float radius, float upwardsModifier,
+                                  ForceMode mode)
 {
     btRigidBody* b = DynamicBody(state_.get(), *this);
     if (!b) return;

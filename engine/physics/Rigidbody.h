@@ -133,8 +133,7 @@ private:
 
 namespace Engine {
 /// Constraints in content: a number, or a list of flag names (["FreezePositionX", "FreezeRotation"]).
-template <>
-struct FieldTraits<RigidbodyConstraints>
+template <> struct FieldTraits<RigidbodyConstraints>
 {
     static std::string Name() { return "constraints (list of FreezePositionX..FreezeAll)"; }
     static void Read(const nlohmann::json& j, RigidbodyConstraints& v, ReadContext& ctx);

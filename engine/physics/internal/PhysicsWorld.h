@@ -23,7 +23,12 @@ struct ColliderState;
 /// What a Bullet collision object stands for; its user pointer.
 struct ObjectInfo
 {
-    enum class Kind : uint8_t { Body, Static, Trigger };
+    enum class Kind : uint8_t
+    {
+        Body,
+        Static,
+        Trigger
+    };
     Kind kind = Kind::Static;
     bool dynamic = false; // a dynamic body's solid shape
     int layer = 0;
@@ -54,7 +59,8 @@ struct JointState
     Joint* owner = nullptr;
     bool registered = false;
     bool configured = false; // the connected frame has been captured
-    btTransform connectedFrame = btTransform::getIdentity(); // in the connected transform's frame (world units)
+    btTransform connectedFrame =
+        btTransform::getIdentity(); // in the connected transform's frame (world units)
     std::unique_ptr<btTypedConstraint> constraint;
     BodyState* a = nullptr;
     BodyState* b = nullptr;
@@ -209,9 +215,9 @@ private:
     bool jointsPending_ = false;
     std::vector<BodyState*> continuous_;
     std::vector<BodyState*> pendingBodies_; // with an angular acceleration for the next step
-    std::vector<PairKey> pairs_;        // trigger pairs overlapping after the last step
-    std::vector<PairKey> sweptPairs_;   // found by continuous sweeps in this step
-    std::vector<TriggerEvent> events_;  // to deliver after this step
+    std::vector<PairKey> pairs_;            // trigger pairs overlapping after the last step
+    std::vector<PairKey> sweptPairs_;       // found by continuous sweeps in this step
+    std::vector<TriggerEvent> events_;      // to deliver after this step
     std::vector<TriggerEvent> endedByRemoval_;
     bool delivering_ = false;
 
@@ -223,9 +229,21 @@ private:
     bool settingsLoaded_ = false;
 };
 
-inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btVector3 ToBt(Vector3 v)
+{
+    return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quaternion q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q)
+{
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
 } // namespace Engine::Internal

@@ -1,6 +1,6 @@
+#include "engine/physics/Physics.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/scene/Object.h"
@@ -30,7 +30,10 @@ public:
         if (!IsAlive() || !other.IsAlive()) ++callsWhileDead;
         calls.push_back("exit:" + other.gameObject()->name);
     }
-    int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+    int Count(const std::string& call) const
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
 };
 
 class PhysicsTest : public HeadlessFixture
@@ -51,7 +54,8 @@ protected:
     /// One physics step of the current fixed step.
     void Step(int steps = 1)
     {
-        for (int i = 0; i < steps; ++i) Application::Step(Time::fixedDeltaTime);
+        for (int i = 0; i < steps; ++i)
+            Application::Step(Time::fixedDeltaTime);
     }
 
     GameObject* StaticBox(const std::string& name, Vector3 position, Vector3 size, int layer = 0)
@@ -127,7 +131,8 @@ TEST_F(PhysicsTest, FrozenAxesStayFrozenUnderForces)
     for (int i = 0; i < 20; ++i) {
         ball->AddForce({50, 50, 0});
         ball->AddTorque({10, 10, 10});
-        ball->AddForceAtPosition({0, 0, 20}, ball->transform()->position() + Vector3(0, 0.5f, 0), ForceMode::Impulse);
+        ball->AddForceAtPosition({0, 0, 20}, ball->transform()->position() + Vector3(0, 0.5f, 0),
+                                 ForceMode::Impulse);
         Step();
     }
     Vector3 p = ball->transform()->position();
@@ -195,7 +200,8 @@ TEST_F(PhysicsTest, ExplosionFallsOffToZeroAtTheRadius)
     Physics::SetGravity(Vector3::zero());
     const float distances[] = {1.0f, 2.5f, 3.9f, 4.6f, 8.0f};
     std::vector<Rigidbody*> balls;
-    for (int i = 0; i < 5; ++i) balls.push_back(Ball("Ball " + std::to_string(i), {0, 0, i * 3.0f}, 0.5f));
+    for (int i = 0; i < 5; ++i)
+        balls.push_back(Ball("Ball " + std::to_string(i), {0, 0, i * 3.0f}, 0.5f));
     // Each ball alone, centred on the same side so the nearest point is 0.5 closer than its centre.
     for (int i = 0; i < 5; ++i) {
         Vector3 centre = balls[i]->transform()->position() - Vector3(distances[i] + 0.5f, 0, 0);
@@ -269,7 +275,8 @@ TEST_F(PhysicsTest, RaysHonourLayerMasksTriggersAndTheIgnoreRaycastLayer)
     EXPECT_EQ(hit.point, Vector3(0, 0, 3.5f));
     EXPECT_NEAR(Vector3::Dot(hit.normal, {0, 0, -1}), 1.0f, 1e-4f);
 
-    ASSERT_TRUE(Physics::Raycast(ray, hit, 100, Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(
+        Physics::Raycast(ray, hit, 100, Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->gameObject(), wall);
     ASSERT_TRUE(Physics::Raycast(ray, hit, 100, LayerMask::GetMask({"Enemy"})));
     EXPECT_EQ(hit.collider->gameObject(), foe);
@@ -280,7 +287,8 @@ TEST_F(PhysicsTest, RaysHonourLayerMasksTriggersAndTheIgnoreRaycastLayer)
     Physics::SetQueriesHitTriggers(false);
     ASSERT_TRUE(Physics::SphereCast(ray, 0.2f, hit, 100));
     EXPECT_EQ(hit.collider->gameObject(), wall);
-    ASSERT_TRUE(Physics::SphereCast(ray, 0.2f, hit, 100, Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Collide));
+    ASSERT_TRUE(Physics::SphereCast(ray, 0.2f, hit, 100, Physics::DEFAULT_RAYCAST_LAYERS,
+                                    QueryTriggerInteraction::Collide));
     EXPECT_EQ(hit.collider->gameObject(), trigger);
 
     // Layers change at run time; a ray starting inside a collider does not meet it.
@@ -292,8 +300,8 @@ TEST_F(PhysicsTest, RaysHonourLayerMasksTriggersAndTheIgnoreRaycastLayer)
 TEST_F(PhysicsTest, CollisionMatrixFromContentAndRunTimeLayerChanges)
 {
     PhysicsSettings settings;
-    settings.layers = {"Default", "", "Ignore Raycast", "", "", "", "", "", "Interactable", "Environment", "Floor",
-                       "Enemy"};
+    settings.layers = {"Default",     "",      "Ignore Raycast", "", "", "", "", "", "Interactable",
+                       "Environment", "Floor", "Enemy"};
     settings.ignoredCollisions = {{"Enemy", "Floor"}};
     ASSERT_FALSE(Physics::ApplySettings(settings).has_value());
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(11, 10));
@@ -391,8 +399,8 @@ TEST_F(PhysicsTest, DeactivatingEndsPairsWithoutAnEnterStorm)
     ball->GetComponent<Collider>()->SetEnabled(false);
     Step(5);
     EXPECT_EQ(zoneLog->Count("exit:Ball"), 2);
-    EXPECT_FALSE(Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), 10.0f, LayerMask::ALL,
-                                  QueryTriggerInteraction::Ignore));
+    EXPECT_FALSE(
+        Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), 10.0f, LayerMask::ALL, QueryTriggerInteraction::Ignore));
 }
 
 /// Destroys another object the first time its trigger fires.
@@ -489,16 +497,18 @@ TEST_F(PhysicsTest, FixedJointKeepsTwoBodiesAtTheirOffset)
     tailJoint->SetConnectedBody(weight);
     Step(100);
     EXPECT_LT((weight->transform()->position() - Vector3(1.5f, 5, 0)).magnitude(), 0.03f);
-    EXPECT_LT((tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
-              0.03f);
+    EXPECT_LT(
+        (tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
+        0.03f);
 
     // Destroying the connected body breaks the joint for good: the weight falls.
     Object::Destroy(anchor);
     Step(30);
     EXPECT_TRUE(joint->isBroken());
     EXPECT_LT(weight->transform()->position().y, 4.0f);
-    EXPECT_LT((tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
-              0.03f);
+    EXPECT_LT(
+        (tail->transform()->position() - weight->transform()->position() - Vector3(0, -1.5f, 0)).magnitude(),
+        0.03f);
 }
 
 TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
@@ -508,10 +518,12 @@ TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
     bones[0]->GetComponent<Rigidbody>()->AddForce({0, 0, 30}, ForceMode::Impulse);
     bones[2]->GetComponent<Rigidbody>()->AddForce({5, 0, 10}, ForceMode::Impulse);
     // Thrown up, it slows to a stop at the top of its flight without falling asleep there.
-    for (GameObject* bone : bones) bone->GetComponent<Rigidbody>()->AddForce({0, 4, 0}, ForceMode::VelocityChange);
+    for (GameObject* bone : bones)
+        bone->GetComponent<Rigidbody>()->AddForce({0, 4, 0}, ForceMode::VelocityChange);
     for (int i = 0; i < 50; ++i) {
         Step();
-        for (GameObject* bone : bones) ASSERT_FALSE(bone->GetComponent<Rigidbody>()->IsSleeping()) << "step " << i;
+        for (GameObject* bone : bones)
+            ASSERT_FALSE(bone->GetComponent<Rigidbody>()->IsSleeping()) << "step " << i;
     }
     Step(350); // 8 s in all
     const auto& spec = RagdollBones();
@@ -529,7 +541,8 @@ TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
             // The joint holds: the bone's origin stays on its parent where it was attached.
             Transform* parent = bones[spec[i].parent]->transform();
             Vector3 attached = spec[i].joint - spec[spec[i].parent].joint;
-            Vector3 now = Quaternion::Inverse(parent->rotation()) * (bones[i]->transform()->position() - parent->position());
+            Vector3 now = Quaternion::Inverse(parent->rotation()) *
+                          (bones[i]->transform()->position() - parent->position());
             EXPECT_LT((now - attached).magnitude(), 0.05f) << spec[i].name;
         }
     }

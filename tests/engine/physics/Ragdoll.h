@@ -17,10 +17,10 @@ namespace Engine::Testing {
 struct RagdollBone
 {
     const char* name;
-    int parent;      // index of the parent bone, -1 for the hips
-    Vector3 joint;   // world position of the bone's origin (its joint) for a ragdoll standing at the origin
-    Vector3 size;    // box size
-    Vector3 centre;  // box centre from the joint
+    int parent;     // index of the parent bone, -1 for the hips
+    Vector3 joint;  // world position of the bone's origin (its joint) for a ragdoll standing at the origin
+    Vector3 size;   // box size
+    Vector3 centre; // box centre from the joint
     float mass;
 };
 
@@ -44,7 +44,8 @@ inline const std::array<RagdollBone, 11>& RagdollBones()
 
 /// Builds a ragdoll with its hips near `position` (the feet 0.9 m below); bones are nested like a
 /// skeleton. Returns the eleven bone objects, hips first.
-inline std::vector<GameObject*> BuildRagdoll(Vector3 position, bool kinematic = false, Transform* parent = nullptr)
+inline std::vector<GameObject*> BuildRagdoll(Vector3 position, bool kinematic = false,
+                                             Transform* parent = nullptr)
 {
     const auto& bones = RagdollBones();
     std::vector<GameObject*> objects;
