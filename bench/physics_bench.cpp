@@ -338,12 +338,12 @@ void BM_KinematicFollow(benchmark::State& state)
     raw.Step();
     int frame = 0;
     Pair total;
+    double moveTotal = 0;
     for (auto _ : state) {
         Vector3 move(std::sin(frame * 0.05f), 0, frame * 0.01f);
-        double engineTime = TimeSteps(1, [&] {
-            level.mover->transform()->SetPosition(move);
-            level.Step();
-        });
+        double moveTime = TimeSteps(1, [&] { level.mover->transform()->SetPosition(move); });
+        double engineTime = moveTime + TimeSteps(1, [&] { level.Step(); });
+        moveTotal += moveTime;
         total.raw += TimeSteps(1, [&] {
             // Each body placed where its moving parent takes it.
             for (size_t i = 0; i < raw.ragdollBodies.size(); ++i) {
@@ -362,6 +362,8 @@ void BM_KinematicFollow(benchmark::State& state)
     }
     sink = level.MeanHeight() + raw.MeanHeight();
     total.Report(state);
+    // Of the engine's time: moving the enemies' root (the scene graph marking 110 transforms moved).
+    state.counters["moveUs"] = moveTotal / total.steps * 1e6;
 }
 
 // ---- sphere cast ----
