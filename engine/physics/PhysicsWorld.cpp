@@ -151,6 +151,20 @@ PhysicsWorld& PhysicsWorld::Get()
 
 PhysicsWorld::PhysicsWorld()
 {
+    for (uint32_t& row : collisionMatrix_)
+        row = ~0u;
+    gDeactivationTime = 1.0f;
+    CreateSimulation();
+}
+
+void PhysicsWorld::CreateSimulation()
+{
+    int iterations = world_ ? world_->getSolverInfo().m_numIterations : 0;
+    world_.reset();
+    filter_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -162,9 +176,20 @@ PhysicsWorld::PhysicsWorld()
     // Sleeping and static objects keep their boxes; moved ones are updated by hand.
     world_->setForceUpdateAllAabbs(false);
     world_->setGravity(ToBt(gravity_));
-    for (uint32_t& row : collisionMatrix_)
-        row = ~0u;
-    SetSleeping(sleepLinear_, sleepAngular_, 1.0f);
+    if (iterations > 0) world_->getSolverInfo().m_numIterations = iterations;
+    SetSleeping(sleepLinear_, sleepAngular_, gDeactivationTime);
+}
+
+void PhysicsWorld::OnSceneUnloaded()
+{
+    bool empty = bodies_.empty() && statics_.empty() && joints_.empty() && pendingColliders_.empty() &&
+                 world_->getNumCollisionObjects() == 0 && world_->getNumConstraints() == 0;
+    if (!empty) return; // objects of the persistent scene keep their world
+    pairs_.clear();
+    sweptPairs_.clear();
+    events_.clear();
+    endedByRemoval_.clear();
+    CreateSimulation();
 }
 
 void PhysicsWorld::EnsureSettingsLoaded()

@@ -60,6 +60,11 @@ void Application::RemoveSystem(EngineSystem* system)
     std::erase_if(L().systems, [system](const SystemEntry& e) { return e.system == system; });
 }
 
+void Application::NotifySceneUnloaded()
+{
+    ForEachSystem([](EngineSystem& s) { s.OnSceneUnloaded(); });
+}
+
 void Application::SetFocus(bool hasFocus) { L().focusQueue.push_back(hasFocus); }
 bool Application::isFocused() { return L().focused; }
 void Application::Quit() { L().quit = true; }
@@ -148,6 +153,7 @@ void Application::Step(float frameSeconds)
 void Application::Reset()
 {
     SceneManager::Shutdown();
+    NotifySceneUnloaded();
     Internal::World::Get().Reset();
     Time::Reset();
     Input::Reset();

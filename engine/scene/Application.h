@@ -23,6 +23,8 @@ public:
     virtual void OnRender() {}
     /// Step 8, after deferred destroys.
     virtual void OnFrameEnd() {}
+    /// A scene was destroyed (a load replaces it, or the engine is reset), before the next one is built.
+    virtual void OnSceneUnloaded() {}
 };
 
 /// The frame loop. One frame of Step(frameSeconds):
@@ -42,6 +44,8 @@ public:
 
     static void AddSystem(EngineSystem* system, int order = 0);
     static void RemoveSystem(EngineSystem* system);
+    /// Calls OnSceneUnloaded of every system (the scene manager does, after destroying a scene).
+    static void NotifySceneUnloaded();
 
     /// Pumps platform events (the window layer sets this); called at the start of every frame.
     static inline std::function<void()> pollEvents;

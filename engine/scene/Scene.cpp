@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include "engine/base/Log.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/internal/World.h"
 
@@ -206,6 +207,7 @@ bool SceneManager::ProcessPendingLoad()
     if (previous) {
         sceneUnloading.Invoke(*previous);
         previous->Clear();
+        Application::NotifySceneUnloaded();
     }
     s.active = std::make_unique<Scene>(entry.name, current.index, Scene::Kind::Regular);
     Scene& scene = *s.active;

@@ -108,6 +108,9 @@ public:
 
     void OnPhysicsStep(float fixedDeltaTime) override;
     void OnAfterPhysicsStep() override;
+    /// A fresh Bullet world once nothing is left in it, so that a reloaded scene simulates exactly as it
+    /// did the first time (the broadphase and pair cache otherwise keep the order of what came before).
+    void OnSceneUnloaded() override;
 
     void AddBody(Rigidbody& rb);
     void RemoveBody(Rigidbody& rb);
@@ -197,6 +200,8 @@ private:
     BodyState* FindBody(Transform* t) const;
     ColliderState* ColliderOf(const btCollisionObject* object, int childIndex) const;
     static PairKey MakePair(ColliderState* x, ColliderState* y);
+    /// Builds the Bullet objects with the current settings.
+    void CreateSimulation();
 
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
