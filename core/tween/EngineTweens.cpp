@@ -7,25 +7,6 @@ using Engine::Material;
 using Engine::MaterialPropertyBlock;
 using Engine::Renderer;
 
-namespace {
-template <class Case, class... Args>
-TweenCaseRef<Case> StartMaterialCase(const std::shared_ptr<Material>& material, float time, float delay,
-                                     bool unscaledTime, TweenType tweenType, Args&&... args)
-{
-    if (!material) {
-        Engine::Log::Error("[Tween]: A tween needs a target object; nothing is animated.");
-        return nullptr;
-    }
-    TweenCaseRef<Case> c = TweenCase::Create<Case>(material, std::forward<Args>(args)...);
-    c->delay = delay;
-    c->currentDelay = 0;
-    c->duration = time;
-    c->isUnscaled = unscaledTime;
-    c->tweenType = tweenType;
-    c->StartTween();
-    return c;
-}
-} // namespace
 
 // ---- materials ----
 
@@ -145,7 +126,7 @@ TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Material>& tw
                                              Color resultValue, float time, float delay, bool unscaledTime,
                                              TweenType tweenType)
 {
-    return StartMaterialCase<TweenCaseMaterialColor>(tweenObject, time, delay, unscaledTime, tweenType,
+    return StartTweenCase<TweenCaseMaterialColor>(time, delay, unscaledTime, tweenType, tweenObject,
                                                      colorID, resultValue);
 }
 
@@ -153,7 +134,7 @@ TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Material>& tw
                                              float resultValue, float time, float delay, bool unscaledTime,
                                              TweenType tweenType)
 {
-    return StartMaterialCase<TweenCaseMaterialFloat>(tweenObject, time, delay, unscaledTime, tweenType,
+    return StartTweenCase<TweenCaseMaterialFloat>(time, delay, unscaledTime, tweenType, tweenObject,
                                                      floatID, resultValue);
 }
 

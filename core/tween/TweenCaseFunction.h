@@ -128,15 +128,16 @@ public:
 
 /// Creates a case from args, applies delay, time, unscaled mode and list, and starts it; none (logged)
 /// when the target (the first of args) is null.
-template <class Case, class TargetPointer, class... Args>
+/// The target is a pointer to a scene object or a shared asset (a material).
+template <class Case, class Target, class... Args>
 TweenCaseRef<Case> StartTweenCase(float time, float delay, bool unscaledTime, TweenType tweenType,
-                                  TargetPointer* tweenObject, Args&&... args)
+                                  Target&& tweenObject, Args&&... args)
 {
     if (!tweenObject) {
         Engine::Log::Error("[Tween]: A tween needs a target object; nothing is animated.");
         return nullptr;
     }
-    TweenCaseRef<Case> c = TweenCase::Create<Case>(tweenObject, std::forward<Args>(args)...);
+    TweenCaseRef<Case> c = TweenCase::Create<Case>(std::forward<Target>(tweenObject), std::forward<Args>(args)...);
     c->delay = delay;
     c->currentDelay = 0;
     c->duration = time;
