@@ -138,9 +138,9 @@ void main()
         vec3 v = normalize(u_CameraPos - v_WorldPos);
         vec3 h = normalize(l + v);
         float gloss = v_Params.y;
-        float spec = gloss > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 : 0.0;
+        float specular = gloss > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, gloss)) * gloss * 0.6 : 0.0;
         vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
-        color = albedo.rgb * (ambient + u_LightColor * diffuse * shadow) + u_LightColor * spec * shadow;
+        color = albedo.rgb * (ambient + u_LightColor * diffuse * shadow) + u_LightColor * specular * shadow;
     }
     color += v_Emission;
     float gray = dot(color, vec3(0.299, 0.587, 0.114));

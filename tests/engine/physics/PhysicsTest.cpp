@@ -526,24 +526,24 @@ TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
             ASSERT_FALSE(bone->GetComponent<Rigidbody>()->IsSleeping()) << "step " << i;
     }
     Step(350); // 8 s in all
-    const auto& spec = RagdollBones();
+    const auto& layout = RagdollBones();
     int sleeping = 0;
     for (size_t i = 0; i < bones.size(); ++i) {
         Vector3 p = bones[i]->transform()->position();
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
-        EXPECT_GT(p.y, -0.05f) << spec[i].name;
-        EXPECT_LT(p.y, 0.6f) << spec[i].name << " lies on the floor";
-        EXPECT_LT(std::fabs(p.x) + std::fabs(p.z), 8.0f) << spec[i].name;
+        EXPECT_GT(p.y, -0.05f) << layout[i].name;
+        EXPECT_LT(p.y, 0.6f) << layout[i].name << " lies on the floor";
+        EXPECT_LT(std::fabs(p.x) + std::fabs(p.z), 8.0f) << layout[i].name;
         auto* rb = bones[i]->GetComponent<Rigidbody>();
-        EXPECT_LT(rb->velocity().magnitude(), 0.2f) << spec[i].name;
+        EXPECT_LT(rb->velocity().magnitude(), 0.2f) << layout[i].name;
         if (rb->IsSleeping()) ++sleeping;
-        if (spec[i].parent >= 0) {
+        if (layout[i].parent >= 0) {
             // The joint holds: the bone's origin stays on its parent where it was attached.
-            Transform* parent = bones[spec[i].parent]->transform();
-            Vector3 attached = spec[i].joint - spec[spec[i].parent].joint;
+            Transform* parent = bones[layout[i].parent]->transform();
+            Vector3 attached = layout[i].joint - layout[layout[i].parent].joint;
             Vector3 now = Quaternion::Inverse(parent->rotation()) *
                           (bones[i]->transform()->position() - parent->position());
-            EXPECT_LT((now - attached).magnitude(), 0.05f) << spec[i].name;
+            EXPECT_LT((now - attached).magnitude(), 0.05f) << layout[i].name;
         }
     }
     EXPECT_EQ(sleeping, 11) << "a resting ragdoll sleeps";
