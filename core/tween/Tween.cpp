@@ -157,7 +157,7 @@ void Tween::RemoveKilled(UpdateList& list)
     removing_.clear();
 }
 
-void Tween::CompleteCase(TweenCase* c)
+void Internal::TweenStep::Complete(TweenCase* c)
 {
     c->DefaultComplete();
     c->InvokeCompleteCallbacks();
@@ -176,28 +176,19 @@ void Tween::StepList(TweenType tweenType, float deltaTime, float unscaledDeltaTi
     // unscaled: one test on the flags read together (see TweenCase::RunFlags).
     const uint32_t runMask = timeScale == 0.0f ? TweenCase::ACTIVE_PAUSED_UNSCALED : TweenCase::ACTIVE_PAUSED;
     const uint32_t runValue = timeScale == 0.0f ? TweenCase::ACTIVE_UNSCALED : TweenCase::ACTIVE;
+    const Internal::StepContext context{{deltaTime, unscaledDeltaTime}, runMask, runValue};
     // The count and the slot array are read again for every slot: callbacks may start cases (and grow
-    // the array) during the walk.
-    for (int i = 0; i < list.tweensCount; i++) {
+    // the array) during the walk. Cases made by Create step in runs of one type.
+    for (int i = 0; i < list.tweensCount;) {
         TweenCase* c = list.tweens[i];
-        if (!c) [[unlikely]]
-            continue;
-        if (!c->Validate()) [[unlikely]] {
-            c->MarkKilled();
-            continue;
-        }
-        if ((c->RunFlags() & runMask) != runValue) [[unlikely]]
-            continue;
-
-        float dt = c->isUnscaled ? unscaledDeltaTime : deltaTime;
-        if (c->delay > 0 && c->delay > c->currentDelay) [[unlikely]] {
-            c->currentDelay += dt;
+        if (!c) [[unlikely]] {
+            i++;
+        } else if (c->stepRun_) [[likely]] {
+            i = c->stepRun_(list, i, context);
         } else {
-            c->NextState(dt);
-            c->Invoke(dt);
+            Internal::TweenStep::StepCase(c, context);
+            i++;
         }
-        if (c->isCompleted) [[unlikely]]
-            CompleteCase(c);
     }
     RemoveKilled(list);
 }

@@ -30,19 +30,6 @@ namespace Lumora {
 
 class TweenCaseCollection;
 
-/// One update list of the tween engine.
-struct TweenUpdateList
-{
-    std::vector<TweenCase*> tweens;            // the slots; the size is the capacity
-    int tweensCount = 0;                       // registered cases
-    bool hasActiveTweens = false;              // a case has been registered and the list is not empty
-    bool requiresActiveReorganization = false; // slots were emptied since the last compaction
-    int reorganizeFromID = -1;                 // lowest emptied slot since the last compaction
-    int maxActiveLookupID = -1;                // highest slot in use
-    std::vector<TweenCase*> killingTweens;     // killed since the last step; removed at its end
-    int framesCount = 0;                       // steps performed
-};
-
 /// The engine component and its class-wide state. One `Tween` component is created at start-up
 /// (TweenInitModule) on the start-up object, which survives scene loads; it steps the three update lists
 /// from its Update, FixedUpdate and LateUpdate callbacks.
@@ -171,8 +158,6 @@ private:
     static void RemoveKilled(UpdateList& list);
     static void ReleaseFromList(TweenCase* tweenCase);
     static void DropAll(UpdateList& list);
-    // The end of a case in the list step: final value, callbacks, kill.
-    [[gnu::noinline]] static void CompleteCase(TweenCase* tweenCase);
 
     static inline UpdateList lists_[3];
     static inline std::vector<TweenCase*> removing_; // scratch for RemoveKilled

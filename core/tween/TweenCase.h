@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,11 @@
 namespace Lumora {
 
 class TweenCase;
+struct TweenUpdateList;
+namespace Internal {
+class TweenStep;
+struct StepContext;
+} // namespace Internal
 
 /// Which update list a tween case runs in.
 enum class TweenType : uint8_t
@@ -118,6 +124,9 @@ public:
     const Ease::IEasingFunction* easeFunction; // maps state to eased progress; Linear by default
 
 private:
+    // Steps the run of cases of this case's type that starts at its slot (set by Create).
+    using StepRunFunction = int (*)(TweenUpdateList&, int, const Internal::StepContext&);
+    StepRunFunction stepRun_ = nullptr;
     struct Extras;
     Extras* extras_ = nullptr; // callbacks and an owned curve easing, made on first use
 
@@ -176,7 +185,7 @@ public:
             isCompleted = true;
             return;
         }
-        state = s < 0 ? 0.0f : s;
+        state = std::max(s, 0.0f);
     }
     /// `easeFunction` applied to p. The polynomial standard easings are evaluated in place, the other
     /// standard ones by a direct call.
@@ -197,10 +206,7 @@ public:
 
     /// Creates a case of type T in the engine's case memory (starting one allocates nothing once that
     /// memory has grown to the game's peak). Cases are made only this way, and are held by handles.
-    template <class T, class... Args> static TweenCaseRef<T> Create(Args&&... args)
-    {
-        return TweenCaseRef<T>(new T(std::forward<Args>(args)...));
-    }
+    template <class T, class... Args> static TweenCaseRef<T> Create(Args&&... args);
 
     // Handle counting (TweenCaseRef).
     void AddRef() { refCount_++; }
@@ -215,6 +221,7 @@ protected:
 
 private:
     friend class Tween;
+    friend class Internal::TweenStep;
     struct CallbackNode;
     Extras& GetExtras();
     // Kill without handing out a handle (the list step).
@@ -253,3 +260,5 @@ bool KillActive(const TweenCaseRef<>& tweenCase);
 bool CompleteActive(const TweenCaseRef<>& tweenCase);
 
 } // namespace Lumora
+
+#include "core/tween/internal/TweenStep.h"

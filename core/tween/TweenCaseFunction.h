@@ -98,7 +98,7 @@ public:
     }
 
     /// While the scene object and the animated component exist.
-    bool Validate() override { return parentObject.alive() && tweenObject.alive(); }
+    [[gnu::always_inline]] bool Validate() override { return parentObject.alive() && tweenObject.alive(); }
 
 protected:
     /// The target; only valid after Validate passed in this step.
@@ -118,7 +118,7 @@ public:
         if (object) this->startValue = Property::Get(*object);
     }
 
-    void Invoke(float) override
+    [[gnu::always_inline]] void Invoke(float) override
     {
         Property::Set(this->TargetObject(),
                       TweenValue::Lerp(this->startValue, this->resultValue, this->Interpolate(this->state)));
@@ -137,7 +137,8 @@ TweenCaseRef<Case> StartTweenCase(float time, float delay, bool unscaledTime, Tw
         Engine::Log::Error("[Tween]: A tween needs a target object; nothing is animated.");
         return nullptr;
     }
-    TweenCaseRef<Case> c = TweenCase::Create<Case>(std::forward<Target>(tweenObject), std::forward<Args>(args)...);
+    TweenCaseRef<Case> c =
+        TweenCase::Create<Case>(std::forward<Target>(tweenObject), std::forward<Args>(args)...);
     c->delay = delay;
     c->currentDelay = 0;
     c->duration = time;

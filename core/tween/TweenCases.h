@@ -74,7 +74,7 @@ public:
     TweenCaseValue(Value startValue_, Value resultValue_, Callback callback_)
         : startValue(startValue_), resultValue(resultValue_), callback(std::move(callback_))
     {}
-    void Invoke(float) override
+    [[gnu::always_inline]] void Invoke(float) override
     {
         if (Internal::IsEmptyCallback(callback)) return;
         callback(Internal::LerpValue(startValue, resultValue, Interpolate(state)));

@@ -1,10 +1,12 @@
 // The list step's shortcuts: the flags read together, the easings evaluated in place, callbacks kept as
-// their own type. Each must behave exactly as the plain definitions do.
+// their own type, cases of one type stepped in runs. Each must behave exactly as the plain definitions do.
 #include "core/tween/Tween.h"
 #include "core/tween/TweenCases.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace Lumora;
 
@@ -114,6 +116,55 @@ TEST_F(TweenStep, EachFlagDecidesWhetherACaseRuns)
         c->Kill();
         Tween::StepList(TweenType::Update, 0, 0, 1);
     }
+}
+
+// A case made without TweenCase::Create, which the step calls through its virtual steps.
+class HandMadeCase final : public TweenCase
+{
+public:
+    std::vector<std::string>* order = nullptr;
+
+    static HandMadeCase* Make(std::vector<std::string>* order)
+    {
+        auto* c = new HandMadeCase();
+        c->order = order;
+        return c;
+    }
+    void Invoke(float) override { order->push_back("h"); }
+    void DefaultComplete() override {}
+};
+
+TEST_F(TweenStep, RunsOfOneTypeStepEverySlotInOrder)
+{
+    // Five slots, all taken: the completion callback of "a" starts a case that grows the slot array in the
+    // middle of the run "a", "b".
+    Tween::Init(5, 0, 0);
+    std::vector<std::string> order;
+    auto startFloat = [&order](const char* name, float time) {
+        return Tween::DoFloat(0, 1, time, [&order, name](float) { order.push_back(name); });
+    };
+    TweenCaseRef<> c;
+    TweenCaseRef<> a = startFloat("a", STEP);
+    startFloat("b", 1);
+    TweenCaseRef<> h(HandMadeCase::Make(&order));
+    h->SetTime(1);
+    h->StartTween();
+    c = startFloat("c", 1);
+    Tween::DoColor(Engine::Color(), Engine::Color(), 1, [&order](Engine::Color) { order.push_back("d"); });
+    a->OnComplete([&] {
+        startFloat("late", 1);
+        c->Kill();
+    });
+
+    Tween::StepList(TweenType::Update, STEP, STEP, 1);
+
+    // "a" is invoked and then completed (which calls back with the result); "c" was killed before its turn.
+    const std::vector<std::string> expected = {"a", "a", "b", "h", "d", "late"};
+    EXPECT_EQ(order, expected);
+    EXPECT_TRUE(log->ContainsFragment("Current size - 55"));
+    EXPECT_EQ(Tween::GetList(TweenType::Update).tweensCount, 4);
+    EXPECT_EQ(a->activeId, -1);
+    EXPECT_EQ(h->activeId, 2);
 }
 
 } // namespace
