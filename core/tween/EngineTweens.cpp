@@ -7,7 +7,6 @@ using Engine::Material;
 using Engine::MaterialPropertyBlock;
 using Engine::Renderer;
 
-
 // ---- materials ----
 
 TweenCaseMaterialColor::TweenCaseMaterialColor(std::shared_ptr<Material> material, int colorID_,
@@ -98,6 +97,23 @@ void TweenCasePropertyBlockColor::DefaultComplete()
 
 // ---- waits ----
 
+AnimationWaitTweenCase::AnimationWaitTweenCase(Engine::Animator* animator) : TweenCaseFunction(animator, 0.0f)
+{
+    duration = std::numeric_limits<float>::max();
+}
+
+void AnimationWaitTweenCase::Invoke(float)
+{
+    Engine::Animator& animator = TargetObject();
+    if (!animator.isActiveAndEnabled() || !animator.runtimeAnimatorController()) {
+        Complete();
+        return;
+    }
+    if (animator.IsInTransition(0)) return;
+    Engine::AnimatorStateInfo state = animator.GetCurrentAnimatorStateInfo(0);
+    if (!state.loop && state.normalizedTime >= 1) Complete();
+}
+
 ParticleSystemWaitTweenCase::ParticleSystemWaitTweenCase(Engine::ParticleSystem* particleSystem)
     : TweenCaseFunction(particleSystem, 0.0f)
 {
@@ -126,16 +142,16 @@ TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Material>& tw
                                              Color resultValue, float time, float delay, bool unscaledTime,
                                              TweenType tweenType)
 {
-    return StartTweenCase<TweenCaseMaterialColor>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                     colorID, resultValue);
+    return StartTweenCase<TweenCaseMaterialColor>(time, delay, unscaledTime, tweenType, tweenObject, colorID,
+                                                  resultValue);
 }
 
 TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Material>& tweenObject, int floatID,
                                              float resultValue, float time, float delay, bool unscaledTime,
                                              TweenType tweenType)
 {
-    return StartTweenCase<TweenCaseMaterialFloat>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                     floatID, resultValue);
+    return StartTweenCase<TweenCaseMaterialFloat>(time, delay, unscaledTime, tweenType, tweenObject, floatID,
+                                                  resultValue);
 }
 
 TweenCaseRef<TweenCasePropertyBlockFloat>
@@ -152,6 +168,13 @@ DOPropertyBlockColor(Renderer* tweenObject, int colorID, const MaterialPropertyB
 {
     return StartTweenCase<TweenCasePropertyBlockColor>(time, delay, unscaledTime, tweenType, tweenObject,
                                                        colorID, materialPropertyBlock, resultValue);
+}
+
+TweenCaseRef<AnimationWaitTweenCase> WaitForEnd(Engine::Animator* tweenObject, float delay, bool unscaledTime,
+                                                TweenType tweenType)
+{
+    return StartTweenCase<AnimationWaitTweenCase>(std::numeric_limits<float>::max(), delay, unscaledTime,
+                                                  tweenType, tweenObject);
 }
 
 TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, float delay,

@@ -1,13 +1,15 @@
 #pragma once
 
 // Tween cases on engine services other than transforms (audio, cameras, materials, per-renderer overrides)
-// and the waits that complete when something else has finished (a particle effect, a scene load). The
+// and the waits that complete when something else has finished (an animation, a particle effect, a scene
+// load). The
 // operations follow TransformTweens.h: target, result, time, then delay, unscaled time and list.
 //     DOVolume(music, 0.0f, 1.5f);
 //     DOPropertyBlockFloat(renderer, GRAYSCALE_ID, block, 1.0f, 0.3f);
 //     WaitForEnd(splash)->OnComplete([] { ... });
 
 #include "core/tween/TweenCaseFunction.h"
+#include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -113,6 +115,17 @@ private:
     void Apply(Engine::Color value);
 };
 
+/// Animates nothing; completes once the animator stops playing: it is disabled or inactive, has no
+/// controller, or its base layer has played a state that does not loop to the end (and is not cross-fading
+/// to another). Stops silently if the animator is destroyed first.
+class AnimationWaitTweenCase final : public TweenCaseFunction<Engine::Animator, float>
+{
+public:
+    explicit AnimationWaitTweenCase(Engine::Animator* animator);
+    void Invoke(float) override;
+    void DefaultComplete() override {}
+};
+
 /// Animates nothing; completes once the particle effect is no longer alive (stops silently if the effect
 /// is destroyed first).
 class ParticleSystemWaitTweenCase final : public TweenCaseFunction<Engine::ParticleSystem, float>
@@ -173,6 +186,8 @@ TweenCaseRef<TweenCasePropertyBlockColor>
 DOPropertyBlockColor(Engine::Renderer* tweenObject, int colorID,
                      const Engine::MaterialPropertyBlock& materialPropertyBlock, Engine::Color resultValue,
                      float time, LUMORA_TWEEN_TAIL);
+/// Completes when the animator stops playing; add the follow-up with OnComplete.
+TweenCaseRef<AnimationWaitTweenCase> WaitForEnd(Engine::Animator* tweenObject, LUMORA_TWEEN_TAIL);
 /// Completes when the particle effect is no longer alive; add the follow-up with OnComplete.
 TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, LUMORA_TWEEN_TAIL);
 /// Runs callback once the loading operation is done.

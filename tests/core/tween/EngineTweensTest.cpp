@@ -4,6 +4,7 @@
 #include "tests/support/HeadlessFixture.h"
 
 #include <memory>
+#include <string>
 
 using namespace Lumora;
 using Engine::Color;
@@ -119,6 +120,45 @@ TEST_F(EngineTweens, WaitsCompleteWhenTheirSubjectIsDone)
     Frames(2);
     EXPECT_FALSE(wait->isActive);
     EXPECT_FALSE(wait->isCompleted);
+}
+
+TEST_F(EngineTweens, AnimationWaitEndsWithAStateThatDoesNotLoopOrWhenTheAnimatorStops)
+{
+    Engine::AnimationClip clip;
+    clip.length = 1;
+    Engine::AnimatorController controller;
+    Engine::AnimatorControllerLayer layer;
+    layer.name = "Base Layer";
+    layer.defaultState = "Loop";
+    for (const char* name : {"Loop", "Once"}) {
+        Engine::AnimatorState state;
+        state.name = name;
+        state.motion = &clip;
+        state.loop = std::string(name) == "Loop";
+        layer.states.push_back(state);
+    }
+    controller.layers.push_back(layer);
+    ASSERT_EQ(controller.Prepare().message, "");
+    auto* animator = GameObject::Create("Model")->AddComponent<Engine::Animator>();
+    animator->SetRuntimeAnimatorController(&controller);
+
+    int ended = 0;
+    WaitForEnd(animator)->OnComplete([&] { ended++; });
+    Frames(12); // a looping state plays on
+    EXPECT_EQ(ended, 0);
+    animator->Play("Once", 0, 0);
+    Frames(6);
+    EXPECT_EQ(ended, 0);
+    Frames(4); // one second of "Once" has passed
+    EXPECT_EQ(ended, 1);
+
+    // A disabled animator has stopped playing.
+    animator->Play("Loop", 0, 0);
+    WaitForEnd(animator)->OnComplete([&] { ended++; });
+    Frames(2);
+    animator->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(ended, 2);
 }
 
 } // namespace
