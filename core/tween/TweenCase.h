@@ -6,7 +6,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Object.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -185,7 +184,7 @@ public:
             isCompleted = true;
             return;
         }
-        state = std::max(s, 0.0f);
+        state = s < 0 ? 0.0f : s;
     }
     /// `easeFunction` applied to p. The polynomial standard easings are evaluated in place, the other
     /// standard ones by a direct call.

@@ -5,8 +5,9 @@
 // Cases made by TweenCase::Create<T> remember the run function of their type T. The list step hands it
 // the first slot of a run; it steps that case and the following ones while they are of the same type,
 // calling T's Validate and Invoke directly (the dynamic type is known to be T), so the compiler can
-// inline them. Each slot is stepped exactly as the generic step does it, one after the other; only the
-// dispatch differs. Included at the end of TweenCase.h.
+// inline them (the engine's small Invoke and Validate bodies are marked always_inline for that). Each slot
+// is stepped exactly as the generic step does it, one after the other; only the dispatch differs.
+// Included at the end of TweenCase.h.
 
 #include <cstdint>
 #include <type_traits>
