@@ -5,9 +5,12 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +35,10 @@ public:
     explicit LayerFilter(const PhysicsWorld& world) : world_(world) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
     {
+        // The groups settle the common refusals (two static or kinematic solids) without the objects.
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
         const auto* a = InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         const auto* b = InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return false;
@@ -41,6 +48,12 @@ public:
 private:
     const PhysicsWorld& world_;
 };
+
+// Broadphase groups: what ShouldPair refuses by kind alone, as masks (also honoured by Bullet's CCD).
+constexpr int GROUP_DYNAMIC = btBroadphaseProxy::DefaultFilter;
+constexpr int GROUP_FIXED = btBroadphaseProxy::StaticFilter; // static and kinematic solids
+constexpr int GROUP_TRIGGER = btBroadphaseProxy::SensorTrigger;
+constexpr int MASK_FIXED = btBroadphaseProxy::AllFilter ^ GROUP_FIXED;
 
 btTransform PoseOf(const Transform& t)
 {
@@ -126,6 +139,49 @@ ColliderState* ResolveCollider(const btCollisionObject* o, int child)
     return b->solids[child];
 }
 
+// Parts of a compound meet others by their own layers; Bullet asks for each pair of shapes below a compound.
+// Every collider's shape points back at its state.
+const PhysicsWorld* gPartsWorld = nullptr;
+bool PartsCollide(const btCollisionShape* x, const btCollisionShape* y)
+{
+    const auto* a = static_cast<const ColliderState*>(x->getUserPointer());
+    const auto* b = static_cast<const ColliderState*>(y->getUserPointer());
+    if (!a || !b || !gPartsWorld) return true;
+    return gPartsWorld->LayersCollide(a->info.layer, b->info.layer);
+}
+
+// Local poses from a collider's transform up to (not including) its body's.
+void TakeLinks(ColliderState& c, const Transform* body)
+{
+    c.links.clear();
+    for (const Transform* t = c.owner->transform(); t && t != body; t = t->parent())
+        c.links.push_back({t->localPosition(), t->localRotation(), t->localScale()});
+}
+
+enum class LinkChange
+{
+    None,
+    Pose,
+    Rebuild
+};
+LinkChange CompareLinks(const ColliderState& c, const Transform* body)
+{
+    size_t i = 0;
+    LinkChange change = LinkChange::None;
+    for (const Transform* t = c.owner->transform(); t && t != body; t = t->parent(), ++i) {
+        if (i >= c.links.size()) return LinkChange::Rebuild; // moved elsewhere below the body
+        const ColliderState::LinkPose& l = c.links[i];
+        Vector3 s = t->localScale();
+        if (s.x != l.scale.x || s.y != l.scale.y || s.z != l.scale.z) return LinkChange::Rebuild;
+        Vector3 p = t->localPosition();
+        Quaternion r = t->localRotation();
+        if (p.x != l.position.x || p.y != l.position.y || p.z != l.position.z || r.x != l.rotation.x ||
+            r.y != l.rotation.y || r.z != l.rotation.z || r.w != l.rotation.w)
+            change = LinkChange::Pose;
+    }
+    return i == c.links.size() ? change : LinkChange::Rebuild;
+}
+
 btVector3 Factor(RigidbodyConstraints c, int firstBit)
 {
     int v = static_cast<int>(c);
@@ -154,6 +210,9 @@ PhysicsWorld::PhysicsWorld()
     for (uint32_t& row : collisionMatrix_)
         row = ~0u;
     gDeactivationTime = 1.0f;
+    gPartsWorld = this;
+    gCompoundChildShapePairCallback = PartsCollide;
+    gCompoundCompoundChildShapePairCallback = PartsCollide;
     CreateSimulation();
 }
 
@@ -189,6 +248,7 @@ void PhysicsWorld::OnSceneUnloaded()
     sweptPairs_.clear();
     events_.clear();
     endedByRemoval_.clear();
+    triggerObjects_ = 0;
     CreateSimulation();
 }
 
@@ -258,7 +318,7 @@ bool PhysicsWorld::ShouldPair(const ObjectInfo& a, const ObjectInfo& b) const
 {
     // Parts of one body never meet each other.
     if (a.body && a.body == b.body) return false;
-    if (!LayersCollide(a.layer, b.layer)) return false;
+    if (!LayerSetsCollide(a.layers, b.layers)) return false;
     bool aTrigger = a.kind == ObjectInfo::Kind::Trigger, bTrigger = b.kind == ObjectInfo::Kind::Trigger;
     // Something has to move: static geometry never meets static geometry.
     if (!a.body && !b.body) return false;
@@ -266,6 +326,13 @@ bool PhysicsWorld::ShouldPair(const ObjectInfo& a, const ObjectInfo& b) const
     if (!aTrigger && !bTrigger && !a.dynamic && !b.dynamic) return false;
     if (a.body && b.body && (aTrigger || bTrigger) && JointedWithoutCollision(a.body, b.body)) return false;
     return true;
+}
+
+bool PhysicsWorld::LayerSetsCollide(uint32_t a, uint32_t b) const
+{
+    for (; a; a &= a - 1)
+        if (collisionMatrix_[std::countr_zero(a)] & b) return true;
+    return false;
 }
 
 int PhysicsWorld::AwakeBodyCount() const
@@ -344,7 +411,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb)
 void PhysicsWorld::AddBodyToWorld(BodyState& b)
 {
     if (b.inWorld || !b.body) return;
-    world_->addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    if (b.info.dynamic)
+        world_->addRigidBody(b.body.get(), GROUP_DYNAMIC, btBroadphaseProxy::AllFilter);
+    else
+        world_->addRigidBody(b.body.get(), GROUP_FIXED, MASK_FIXED);
     b.inWorld = true;
     b.live = b.body.get();
     for (ColliderState* t : b.triggers)
@@ -369,6 +439,8 @@ void PhysicsWorld::BodySettingsChanged(BodyState& b, bool readd)
         ApplyBodySettings(b);
         AddBodyToWorld(b);
         writeOrderDirty_ = true;
+        for (JointState* j : b.joints)
+            SyncJointSimulation(*j);
     } else {
         ApplyBodySettings(b);
     }
@@ -526,6 +598,18 @@ void PhysicsWorld::Rebuild(BodyState& b)
         c->info.body = &b;
         c->info.collider = c;
         c->info.layer = c->owner->gameObject()->layer();
+        c->info.layers = 1u << c->info.layer;
+    }
+    uint32_t solidLayers = 0;
+    for (ColliderState* c : b.solids) {
+        c->info.layer = c->owner->gameObject()->layer();
+        solidLayers |= 1u << c->info.layer;
+    }
+    b.followers.clear();
+    for (ColliderState* c : b.colliders) {
+        if (c->owner->transform() == &t) continue;
+        TakeLinks(*c, &t);
+        b.followers.push_back(c);
     }
 
     if (!b.body) {
@@ -538,6 +622,7 @@ void PhysicsWorld::Rebuild(BodyState& b)
     b.info.body = &b;
     b.info.collider = nullptr;
     b.info.layer = rb.gameObject()->layer();
+    b.info.layers = solidLayers ? solidLayers : 1u << b.info.layer;
     b.body->setUserPointer(&b.info);
     b.body->setWorldTransform(bodyPose);
     b.body->setInterpolationWorldTransform(bodyPose);
@@ -654,6 +739,7 @@ void PhysicsWorld::EnsureShape(ColliderState& c, Vector3 scale)
 {
     if (c.shape && !c.shapeDirty && !ScaleChanged(scale, c.builtScale)) return;
     c.shape = c.owner->CreateShape(scale);
+    c.shape->setUserPointer(&c);
     c.builtScale = scale;
     c.shapeDirty = false;
     if (c.object) c.object->setCollisionShape(c.shape.get());
@@ -668,8 +754,11 @@ void PhysicsWorld::AddOwnObject(ColliderState& c, int kinematicFlag)
     if (c.owner->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
     c.object->setUserPointer(&c.info);
-    world_->addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter,
-                               btBroadphaseProxy::AllFilter);
+    if (c.owner->isTrigger()) {
+        world_->addCollisionObject(c.object.get(), GROUP_TRIGGER, btBroadphaseProxy::AllFilter);
+        ++triggerObjects_;
+    } else
+        world_->addCollisionObject(c.object.get(), GROUP_FIXED, MASK_FIXED);
     // Awake for the first step, so it meets resting bodies it was put on.
     c.object->setActivationState(ACTIVE_TAG);
     c.awakeSteps = 2;
@@ -677,7 +766,9 @@ void PhysicsWorld::AddOwnObject(ColliderState& c, int kinematicFlag)
 
 void PhysicsWorld::RemoveOwnObject(ColliderState& c)
 {
-    if (c.object && c.object->getBroadphaseHandle()) world_->removeCollisionObject(c.object.get());
+    if (!c.object || !c.object->getBroadphaseHandle()) return;
+    if (c.object->getBroadphaseHandle()->m_collisionFilterGroup == GROUP_TRIGGER) --triggerObjects_;
+    world_->removeCollisionObject(c.object.get());
 }
 
 void PhysicsWorld::MakeStatic(ColliderState& c)
@@ -689,6 +780,7 @@ void PhysicsWorld::MakeStatic(ColliderState& c)
     c.info.body = nullptr;
     c.info.collider = &c;
     c.info.layer = c.owner->gameObject()->layer();
+    c.info.layers = 1u << c.info.layer;
     if (!c.object) c.object = std::make_unique<btCollisionObject>();
     c.object->setWorldTransform(btTransform(ToBt(t.rotation()), ToBt(m.MultiplyPoint3x4(c.owner->center()))));
     c.lastMatrix = m;
@@ -741,6 +833,12 @@ void PhysicsWorld::LayerChanged(GameObject& go)
             if (b.registered && b.inWorld) {
                 RemoveBodyFromWorld(b);
                 b.info.layer = go.layer();
+                if (b.directShape) {
+                    b.solids[0]->info.layer = go.layer();
+                    b.info.layers = 1u << go.layer();
+                } else if (b.solids.empty()) {
+                    b.info.layers = 1u << go.layer();
+                }
                 AddBodyToWorld(b);
                 b.body->activate(true);
             }
@@ -748,6 +846,9 @@ void PhysicsWorld::LayerChanged(GameObject& go)
             ColliderState& c = *col->state_;
             if (!c.registered) continue;
             c.info.layer = go.layer();
+            c.info.layers = 1u << go.layer();
+            // A part of a compound: the body's layers and its contacts are formed again.
+            if (c.body && !c.owner->isTrigger() && !c.body->directShape) BodyShapeChanged(*c.body);
             if (c.object && c.object->getBroadphaseHandle()) {
                 RemoveOwnObject(c);
                 AddOwnObject(c, c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
@@ -788,7 +889,8 @@ void PhysicsWorld::JointChanged(JointState& j)
 void PhysicsWorld::DestroyConstraint(JointState& j)
 {
     if (!j.constraint) return;
-    world_->removeConstraint(j.constraint.get());
+    if (j.inBullet) world_->removeConstraint(j.constraint.get());
+    j.inBullet = false;
     j.constraint.reset();
     BodyState* ends[2] = {j.a, j.b};
     j.a = j.b = nullptr;
@@ -880,10 +982,10 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
         c->setAngularLowerLimit(btVector3(0, 0, 0));
         c->setAngularUpperLimit(btVector3(0, 0, 0));
     }
-    world_->addConstraint(c.get(), !joint.enableCollision());
     j.constraint = std::move(c);
     j.a = a;
     j.b = b;
+    SyncJointSimulation(j);
     a->joints.push_back(&j);
     if (b) b->joints.push_back(&j);
     a->body->activate(true);
@@ -897,6 +999,18 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
         SyncTriggers(*a);
         SyncTriggers(*b);
     }
+}
+
+void PhysicsWorld::SyncJointSimulation(JointState& j)
+{
+    if (!j.constraint) return;
+    bool needed = (j.a && j.a->info.dynamic) || (j.b && j.b->info.dynamic);
+    if (needed == j.inBullet) return;
+    if (needed)
+        world_->addConstraint(j.constraint.get(), !j.owner->enableCollision());
+    else
+        world_->removeConstraint(j.constraint.get());
+    j.inBullet = needed;
 }
 
 // ---- flush and step ----
@@ -925,46 +1039,85 @@ void PhysicsWorld::Flush()
     }
 }
 
+void PhysicsWorld::ReadBody(BodyState& b)
+{
+    Transform& t = *b.transform;
+    const Matrix4x4& m = t.localToWorldMatrix();
+    bool sameAxes = std::memcmp(m.m, b.lastMatrix.m, 12 * sizeof(float)) == 0;
+    if (sameAxes) {
+        if (m.m[12] == b.lastMatrix.m[12] && m.m[13] == b.lastMatrix.m[13] && m.m[14] == b.lastMatrix.m[14])
+            return;
+        // Moved by someone else, neither turned nor scaled: shift the body by the same amount.
+        btVector3 delta(m.m[12] - b.lastMatrix.m[12], m.m[13] - b.lastMatrix.m[13],
+                        m.m[14] - b.lastMatrix.m[14]);
+        b.lastMatrix.m[12] = m.m[12];
+        b.lastMatrix.m[13] = m.m[13];
+        b.lastMatrix.m[14] = m.m[14];
+        btTransform& pose = b.live->getWorldTransform();
+        pose.setOrigin(pose.getOrigin() + delta);
+        if (b.info.dynamic) b.live->setInterpolationWorldTransform(pose);
+        b.live->activate(true);
+        if (!b.triggers.empty()) SyncTriggers(b);
+        return;
+    }
+    // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
+    b.lastMatrix = m;
+    if (b.directShape && b.triggers.empty()) {
+        if (ScaleChangedSquared(m, b.directScale)) b.dirty = true;
+    } else {
+        for (ColliderState* c : b.colliders)
+            if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale))
+                b.dirty = true;
+    }
+    if (b.dirty) {
+        for (ColliderState* c : b.colliders)
+            c->shapeDirty = true;
+        Rebuild(b);
+        return;
+    }
+    Quaternion r = t.rotation();
+    btTransform pose(ToBt(r), ToBt(m.GetPosition() + r * b.localCom));
+    b.live->setWorldTransform(pose);
+    if (!b.owner->isKinematic()) b.live->setInterpolationWorldTransform(pose);
+    // Awake objects get their boxes updated by the step.
+    b.live->activate(true);
+    SyncTriggers(b);
+}
+
+void PhysicsWorld::FollowParts(BodyState& b)
+{
+    bool moved = false;
+    for (ColliderState* c : b.followers) {
+        LinkChange change = CompareLinks(*c, b.transform);
+        if (change == LinkChange::Rebuild) {
+            // Scaled or moved elsewhere under the body: shapes and mass are made again.
+            for (ColliderState* part : b.colliders)
+                part->shapeDirty = true;
+            Rebuild(b);
+            return;
+        }
+        if (change == LinkChange::None) continue;
+        TakeLinks(*c, b.transform);
+        const Transform& ct = *c->owner->transform();
+        Vector3 centre = ct.localToWorldMatrix().MultiplyPoint3x4(c->owner->center());
+        c->localToBody =
+            b.live->getWorldTransform().inverse() * btTransform(ToBt(ct.rotation()), ToBt(centre));
+        if (!c->owner->isTrigger() && b.compound)
+            b.compound->updateChildTransform(c->childIndex, c->localToBody, false);
+        moved = true;
+    }
+    if (!moved) return;
+    if (b.compound) b.compound->recalculateLocalAabb();
+    b.live->activate(true);
+    if (!b.triggers.empty()) SyncTriggers(b);
+}
+
 void PhysicsWorld::ReadTransforms()
 {
     for (BodyState* b : bodies_) {
         if (!b->live) continue;
-        Transform& t = *b->transform;
-        const Matrix4x4& m = t.localToWorldMatrix();
-        if (SameMatrix(m, b->lastMatrix)) continue;
-        // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
-        if (std::memcmp(m.m, b->lastMatrix.m, 12 * sizeof(float)) == 0) {
-            // Only moved, neither turned nor scaled: shift the body by the same amount.
-            btVector3 delta = ToBt(m.GetPosition() - b->lastMatrix.GetPosition());
-            b->lastMatrix = m;
-            btTransform& pose = b->live->getWorldTransform();
-            pose.setOrigin(pose.getOrigin() + delta);
-            if (!b->owner->isKinematic()) b->live->setInterpolationWorldTransform(pose);
-            b->live->activate(true);
-            SyncTriggers(*b);
-            continue;
-        }
-        b->lastMatrix = m;
-        if (b->directShape && b->triggers.empty()) {
-            if (ScaleChangedSquared(m, b->directScale)) b->dirty = true;
-        } else {
-            for (ColliderState* c : b->colliders)
-                if (ScaleChangedSquared(c->owner->transform()->localToWorldMatrix(), c->builtScale))
-                    b->dirty = true;
-        }
-        if (b->dirty) {
-            for (ColliderState* c : b->colliders)
-                c->shapeDirty = true;
-            Rebuild(*b);
-            continue;
-        }
-        Quaternion r = t.rotation();
-        btTransform pose(ToBt(r), ToBt(m.GetPosition() + r * b->localCom));
-        b->live->setWorldTransform(pose);
-        if (!b->owner->isKinematic()) b->live->setInterpolationWorldTransform(pose);
-        // Awake objects get their boxes updated by the step.
-        b->live->activate(true);
-        SyncTriggers(*b);
+        ReadBody(*b);
+        if (!b->followers.empty() && b->live) FollowParts(*b);
     }
     for (ColliderState* c : statics_) {
         const Transform& t = *c->owner->transform();
@@ -1109,6 +1262,7 @@ void PhysicsWorld::SweepContinuous(BodyState& b, std::vector<PairKey>& out)
         cb.self = &b;
         cb.sweeperIsTrigger = c->owner->isTrigger();
         cb.sweeper = cb.sweeperIsTrigger ? c->info : b.info;
+        if (!cb.sweeperIsTrigger) cb.sweeper.layers = 1u << c->info.layer;
         btTransform from = b.sweepStart * c->localToBody;
         btTransform to = end * c->localToBody;
         world_->convexSweepTest(convex, from, to, cb);
@@ -1121,12 +1275,17 @@ void PhysicsWorld::SweepContinuous(BodyState& b, std::vector<PairKey>& out)
 
 void PhysicsWorld::CollectPairs()
 {
+    if (triggerObjects_ == 0 && pairs_.empty() && sweptPairs_.empty()) return; // nothing can begin or end
     std::vector<PairKey> current = sweptPairs_;
-    const int count = dispatcher_->getNumManifolds();
+    const int count = triggerObjects_ > 0 ? dispatcher_->getNumManifolds() : 0;
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
         if (points == 0) continue;
+        // Only triggers' objects have no contact response: the flags spare a look at both infos.
+        if (!((m->getBody0()->getCollisionFlags() | m->getBody1()->getCollisionFlags()) &
+              btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            continue;
         const ObjectInfo* ia = InfoOf(m->getBody0());
         const ObjectInfo* ib = InfoOf(m->getBody1());
         if (!ia || !ib) continue;

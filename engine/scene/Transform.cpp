@@ -19,13 +19,29 @@ void Transform::MarkDirty()
     for (Transform* c : children_) c->MarkDirty();
 }
 
+namespace {
+// parent * local for two affine matrices (bottom rows 0 0 0 1): the same sums as the general product, without
+// the bottom row, which is known.
+void MultiplyAffine(const Matrix4x4& parent, const Matrix4x4& local, Matrix4x4& out)
+{
+    const float* a = parent.m;
+    const float* b = local.m;
+    for (int c = 0; c < 4; ++c) {
+        for (int row = 0; row < 3; ++row)
+            out.m[c * 4 + row] =
+                a[row] * b[c * 4] + a[4 + row] * b[c * 4 + 1] + a[8 + row] * b[c * 4 + 2] + a[12 + row] * b[c * 4 + 3];
+        out.m[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+    }
+}
+} // namespace
+
 const Matrix4x4& Transform::localToWorldMatrix() const
 {
     if (dirty_) {
         Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
         if (parent_) {
-            world_ = parent_->localToWorldMatrix() * local;
-            worldRotation_ = parent_->rotation() * localRotation_;
+            MultiplyAffine(parent_->localToWorldMatrix(), local, world_);
+            worldRotation_ = parent_->worldRotation_ * localRotation_;
         } else {
             world_ = local;
             worldRotation_ = localRotation_;
@@ -35,9 +51,28 @@ const Matrix4x4& Transform::localToWorldMatrix() const
     return world_;
 }
 
+void Transform::FollowOrigin()
+{
+    // The axes of this subtree stay as they are; each origin is recomputed from its parent as the full
+    // product would (not shifted by a difference, so nothing drifts).
+    hasChanged = true;
+    if (dirty_) return; // recomputed from the parent when asked; everything below is dirty too
+    Vector3 p = parent_ ? parent_->world_.MultiplyPoint3x4(localPosition_) : localPosition_;
+    world_.m[12] = p.x;
+    world_.m[13] = p.y;
+    world_.m[14] = p.z;
+    OnWorldChanged();
+    for (Transform* c : children_) c->FollowOrigin();
+}
+
 void Transform::SetLocalPosition(Vector3 p)
 {
     localPosition_ = p;
+    if (!dirty_ && (!parent_ || !parent_->dirty_)) {
+        // Only moved: cheaper than marking the subtree and rebuilding every matrix below on the next read.
+        FollowOrigin();
+        return;
+    }
     dirty_ = false; // force a full propagation
     MarkDirty();
 }

@@ -89,6 +89,8 @@ private:
     friend class GameObject;
     friend class Internal::World;
     void MarkDirty();
+    /// After a change of the local position only, with this world matrix and the parent's up to date.
+    void FollowOrigin();
     void RemoveChild(Transform* child);
 
     Vector3 localPosition_;

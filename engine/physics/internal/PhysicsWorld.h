@@ -32,6 +32,7 @@ struct ObjectInfo
     Kind kind = Kind::Static;
     bool dynamic = false; // a dynamic body's solid shape
     int layer = 0;
+    uint32_t layers = 1;               // every layer of its parts (a compound body's parts may differ)
     BodyState* body = nullptr;         // Body, and a Trigger that rides on a body
     ColliderState* collider = nullptr; // Static and Trigger
 };
@@ -52,6 +53,14 @@ struct ColliderState
     btTransform localToBody = btTransform::getIdentity(); // triggers on a body, and compound children
     Matrix4x4 lastMatrix;
     int awakeSteps = 0; // a static object stays awake this many steps after it was added or moved
+    // Below its body's transform: the local poses from its transform up to the body's, as last placed.
+    struct LinkPose
+    {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    std::vector<LinkPose> links;
 };
 
 struct JointState
@@ -62,6 +71,7 @@ struct JointState
     btTransform connectedFrame =
         btTransform::getIdentity(); // in the connected transform's frame (world units)
     std::unique_ptr<btTypedConstraint> constraint;
+    bool inBullet = false; // the constraint is in the Bullet world: only while one side is dynamic
     BodyState* a = nullptr;
     BodyState* b = nullptr;
 };
@@ -78,6 +88,7 @@ struct BodyState
     Vector3 directScale;      // the world scale the direct shape was built for
     Matrix4x4 lastMatrix;
     std::vector<ColliderState*> triggers;
+    std::vector<ColliderState*> followers; // colliders on objects below the body's, placed relative to it
 
     Rigidbody* owner = nullptr;
     bool registered = false;
@@ -148,6 +159,8 @@ public:
     bool queriesHitTriggers = true;
     void SetLayerCollision(int a, int b, bool collide);
     bool LayersCollide(int a, int b) const { return (collisionMatrix_[a & 31] >> (b & 31)) & 1u; }
+    /// Whether any layer of the set a meets any of the set b.
+    bool LayerSetsCollide(uint32_t a, uint32_t b) const;
     void SetSleeping(float linear, float angular, float seconds);
     void SetSolverIterations(int iterations);
     void EnsureSettingsLoaded();
@@ -188,8 +201,14 @@ private:
     void AddOwnObject(ColliderState& c, int kinematicFlag);
     void EnsureShape(ColliderState& c, Vector3 scale);
     void SyncTriggers(BodyState& b);
+    void ReadBody(BodyState& b);
+    /// Moves the parts whose pose relative to the body changed since they were placed (animated bones).
+    void FollowParts(BodyState& b);
     void TryCreateJoint(JointState& j);
     void DestroyConstraint(JointState& j);
+    /// A joint between two bodies that do not move by forces (or a kinematic body and the world) holds
+    /// nothing; the solver is spared it until a side turns dynamic.
+    void SyncJointSimulation(JointState& j);
     void PurgePairs(ColliderState* c);
     void UpdateDamping(BodyState& b);
     void ReadTransforms();
@@ -225,6 +244,7 @@ private:
     std::vector<TriggerEvent> events_;      // to deliver after this step
     std::vector<TriggerEvent> endedByRemoval_;
     bool delivering_ = false;
+    int triggerObjects_ = 0; // triggers' own objects in the Bullet world
 
     uint32_t collisionMatrix_[32];
     Vector3 gravity_{0.0f, -9.81f, 0.0f};

@@ -697,5 +697,108 @@ TEST_F(PhysicsTest, RepartingMovesCollidersBetweenBodies)
     EXPECT_NEAR(hit.point.y, 0.7f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, PartsOfOneBodyCollideByTheirOwnLayers)
+{
+    PhysicsSettings settings;
+    settings.layers = {"Default",     "",      "Ignore Raycast", "", "", "", "", "", "Interactable",
+                       "Environment", "Floor", "Enemy"};
+    settings.ignoredCollisions = {{"Enemy", "Floor"}, {"Interactable", "Enemy"}};
+    ASSERT_FALSE(Physics::ApplySettings(settings).has_value());
+    StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, 10);
+
+    // A body whose lower part is on a layer the floor ignores: it sinks until its upper part lands.
+    GameObject* root = GameObject::Create("Root");
+    root->transform()->SetPosition({0, 3, 0});
+    auto* rb = root->AddComponent<Rigidbody>();
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    GameObject* chest = GameObject::Create("Chest", root->transform());
+    chest->AddComponent<BoxCollider>();
+    GameObject* foot = GameObject::Create("Foot", root->transform());
+    foot->SetLayer(11);
+    foot->transform()->SetLocalPosition({0, -1, 0});
+    foot->AddComponent<BoxCollider>()->SetSize({1, 0.5f, 1});
+    // Its sensor on a layer that ignores enemies feels only the others.
+    GameObject* sensor = GameObject::Create("Sensor", root->transform());
+    sensor->SetLayer(8);
+    sensor->transform()->SetLocalPosition({0, 1.5f, 0});
+    sensor->AddComponent<SphereCollider>()->SetRadius(1.5f);
+    sensor->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* sensorLog = sensor->AddComponent<TriggerLog>();
+    StaticBox("Enemy", {1, 1.5f, 0}, {0.5f, 0.5f, 0.5f}, 11);
+    StaticBox("Crate", {-1, 1.5f, 0}, {0.5f, 0.5f, 0.5f});
+    Step(150);
+    EXPECT_NEAR(root->transform()->position().y, 0.5f, 0.02f) << "the chest rests on the floor";
+    EXPECT_EQ(sensorLog->calls, (std::vector<std::string>{"enter:Crate"}));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({0, -5, 0}, {0, 1, 0}), hit, 10.0f, LayerMask::GetMask({"Enemy"}),
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject(), foot) << "queries see the part by its layer";
+
+    // Moved to a layer the floor meets, the foot carries the body again.
+    root->transform()->SetPosition({0, 3, 0});
+    rb->SetVelocity(Vector3::zero());
+    foot->SetLayer(0);
+    Step(150);
+    EXPECT_NEAR(root->transform()->position().y, 1.25f, 0.02f) << "the foot rests on the floor";
+}
+
+TEST_F(PhysicsTest, AnimatedPartsFollowTheirBody)
+{
+    // A kinematic enemy whose hand and sensor hang from an arm bone that the animation turns.
+    GameObject* enemy = GameObject::Create("Enemy");
+    enemy->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* arm = GameObject::Create("Arm", enemy->transform());
+    GameObject* hand = GameObject::Create("Hand", arm->transform());
+    hand->transform()->SetLocalPosition({2, 0, 0});
+    hand->AddComponent<BoxCollider>();
+    GameObject* sensor = GameObject::Create("Sensor", arm->transform());
+    sensor->transform()->SetLocalPosition({-2, 0, 0});
+    sensor->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    Step();
+    RaycastHit hit;
+    Ray down({0, 5, 0}, {0, -1, 0}), up({0, -5, 0}, {0, 1, 0});
+    EXPECT_FALSE(Physics::Raycast(down, hit, 10.0f, LayerMask::ALL));
+    EXPECT_FALSE(Physics::Raycast(up, hit, 10.0f, LayerMask::ALL));
+
+    arm->transform()->SetLocalRotation(Quaternion::Euler(0, 0, 90)); // hand up, sensor down
+    Step();
+    ASSERT_TRUE(Physics::Raycast(down, hit, 10.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->gameObject(), hand);
+    EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast(up, hit, 10.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->gameObject(), sensor);
+    EXPECT_NEAR(hit.point.y, -2.5f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(Ray({2, 5, 0}, {0, -1, 0}), hit, 10.0f, LayerMask::ALL))
+        << "not left behind";
+
+    // Scaled, the parts grow as well as move; moving the enemy carries the turned parts along.
+    arm->transform()->SetLocalScale({2, 2, 2});
+    enemy->transform()->SetPosition({1, 0, 0});
+    Step();
+    ASSERT_TRUE(Physics::Raycast(Ray({1, 10, 0}, {0, -1, 0}), hit, 20.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->gameObject(), hand);
+    EXPECT_NEAR(hit.point.y, 5.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, KinematicRagdollTurnedDynamicKeepsItsJoints)
+{
+    Floor();
+    std::vector<GameObject*> bones = BuildRagdoll({0, 1.2f, 0}, true);
+    Step(10);
+    for (GameObject* bone : bones)
+        bone->GetComponent<Rigidbody>()->SetIsKinematic(false);
+    bones[0]->GetComponent<Rigidbody>()->AddForce({0, 0, 20}, ForceMode::Impulse);
+    Step(150);
+    const auto& layout = RagdollBones();
+    for (size_t i = 1; i < bones.size(); ++i) {
+        Transform* parent = bones[layout[i].parent]->transform();
+        Vector3 attached = layout[i].joint - layout[layout[i].parent].joint;
+        Vector3 now = Quaternion::Inverse(parent->rotation()) *
+                      (bones[i]->transform()->position() - parent->position());
+        EXPECT_LT((now - attached).magnitude(), 0.05f) << layout[i].name;
+    }
+    EXPECT_LT(bones[2]->transform()->position().y, 0.6f) << "the ragdoll fell";
+}
+
 } // namespace
 } // namespace Engine::Testing

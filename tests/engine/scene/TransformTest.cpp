@@ -47,6 +47,38 @@ TEST_F(TransformTest, WorldAndLocalRoundTripThroughAChain)
     }
 }
 
+TEST_F(TransformTest, MovingAParentCarriesTheWholeTree)
+{
+    // A turned, scaled chain; one copy read before its root moves (up to date), one only after.
+    auto build = [](const char* name) {
+        GameObject* root = GameObject::Create(name);
+        root->transform()->SetLocalEulerAngles({10, 20, 30});
+        root->transform()->SetLocalScale({2, 1, 3});
+        GameObject* mid = GameObject::Create("Mid", root->transform());
+        mid->transform()->SetLocalPosition({1, 2, 3});
+        mid->transform()->SetLocalEulerAngles({0, 45, 0});
+        GameObject* leaf = GameObject::Create("Leaf", mid->transform());
+        leaf->transform()->SetLocalPosition({-1, 0.5f, 2});
+        return std::vector<Transform*>{root->transform(), mid->transform(), leaf->transform()};
+    };
+    std::vector<Transform*> read = build("Read"), fresh = build("Fresh");
+    for (Transform* t : read) t->localToWorldMatrix();
+    read[1]->SetLocalRotation(Quaternion::Euler(5, 45, 0)); // one level waits for its rebuild
+    fresh[1]->SetLocalRotation(Quaternion::Euler(5, 45, 0));
+    for (Transform* t : read) t->hasChanged = false;
+    for (Vector3 p : {Vector3(4, -2, 7), Vector3(4.5f, -2, 7)}) {
+        read[0]->SetLocalPosition(p);
+        fresh[0]->SetLocalPosition(p);
+        EXPECT_TRUE(read[0]->hasChanged && read[1]->hasChanged);
+        for (size_t i = 0; i < read.size(); ++i) {
+            const Matrix4x4& a = read[i]->localToWorldMatrix();
+            const Matrix4x4& b = fresh[i]->localToWorldMatrix();
+            for (int k = 0; k < 16; ++k) EXPECT_NEAR(a.m[k], b.m[k], 1e-5f) << i << " " << k;
+            EXPECT_TRUE(read[i]->rotation() == fresh[i]->rotation()) << i;
+        }
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues)
 {
     struct Case
