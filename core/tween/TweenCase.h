@@ -179,12 +179,14 @@ public:
     {
         float s = state + deltaTime / duration;
         // Written so that a zero (or negative) duration, where s is infinite or undefined, completes too.
-        if (!(s < 1.0f && duration > 0)) [[unlikely]] {
+        // One test for both ends (a bitwise or, so that it is one branch).
+        if (!(s < 1.0f) | !(duration > 0)) [[unlikely]] {
             state = 1;
             isCompleted = true;
             return;
         }
-        state = s < 0 ? 0.0f : s;
+        // Written so that it compiles to a max instruction (a negative s is 0).
+        state = s > 0 ? s : 0.0f;
     }
     /// `easeFunction` applied to p. The polynomial standard easings are evaluated in place, the other
     /// standard ones by a direct call.
