@@ -1165,11 +1165,11 @@ void PhysicsWorld::WriteTransforms()
         }
         const btTransform& pose = body.getWorldTransform();
         Quaternion r = FromBt(pose.getRotation());
-        Vector3 p = FromBt(pose.getOrigin()) - r * b->localCom;
+        Vector3 p = FromBt(pose.getOrigin() - pose.getBasis() * ToBt(b->localCom));
         Transform& t = *b->transform;
         SetWorldPose(t, p, r);
         b->lastMatrix = t.localToWorldMatrix();
-        SyncTriggers(*b);
+        if (!b->triggers.empty()) SyncTriggers(*b);
     }
 }
 

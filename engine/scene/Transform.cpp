@@ -35,20 +35,17 @@ void MultiplyAffine(const Matrix4x4& parent, const Matrix4x4& local, Matrix4x4& 
 }
 } // namespace
 
-const Matrix4x4& Transform::localToWorldMatrix() const
+void Transform::UpdateWorld() const
 {
-    if (dirty_) {
-        Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-        if (parent_) {
-            MultiplyAffine(parent_->localToWorldMatrix(), local, world_);
-            worldRotation_ = parent_->worldRotation_ * localRotation_;
-        } else {
-            world_ = local;
-            worldRotation_ = localRotation_;
-        }
-        dirty_ = false;
+    Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+        MultiplyAffine(parent_->localToWorldMatrix(), local, world_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
     }
-    return world_;
+    dirty_ = false;
 }
 
 void Transform::FollowOrigin()
@@ -99,13 +96,6 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r)
     MarkDirty();
 }
 
-Vector3 Transform::position() const { return localToWorldMatrix().GetPosition(); }
-
-Quaternion Transform::rotation() const
-{
-    localToWorldMatrix();
-    return worldRotation_;
-}
 
 Vector3 Transform::lossyScale() const
 {

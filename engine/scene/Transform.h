@@ -27,8 +27,12 @@ public:
     void SetLocalEulerAngles(Vector3 e) { SetLocalRotation(Quaternion::Euler(e)); }
     void SetLocalPositionAndRotation(Vector3 p, Quaternion r);
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const { return localToWorldMatrix().GetPosition(); }
+    Quaternion rotation() const
+    {
+        if (dirty_) UpdateWorld();
+        return worldRotation_;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     /// World scale as seen along the object's own axes (exact without skew).
     Vector3 lossyScale() const;
@@ -55,7 +59,11 @@ public:
     /// Rotation and scale.
     Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
     Vector3 InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
-    const Matrix4x4& localToWorldMatrix() const;
+    const Matrix4x4& localToWorldMatrix() const
+    {
+        if (dirty_) UpdateWorld();
+        return world_;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
     Transform* parent() const { return parent_; }
@@ -89,6 +97,7 @@ private:
     friend class GameObject;
     friend class Internal::World;
     void MarkDirty();
+    void UpdateWorld() const;
     /// After a change of the local position only, with this world matrix and the parent's up to date.
     void FollowOrigin();
     void RemoveChild(Transform* child);
