@@ -54,10 +54,16 @@ void Transform::FollowOrigin()
     // product would (not shifted by a difference, so nothing drifts).
     hasChanged = true;
     if (dirty_) return; // recomputed from the parent when asked; everything below is dirty too
-    Vector3 p = parent_ ? parent_->world_.MultiplyPoint3x4(localPosition_) : localPosition_;
-    world_.m[12] = p.x;
-    world_.m[13] = p.y;
-    world_.m[14] = p.z;
+    if (parent_) {
+        const float* a = parent_->world_.m;
+        const Vector3& p = localPosition_;
+        for (int row = 0; row < 3; ++row)
+            world_.m[12 + row] = a[row] * p.x + a[4 + row] * p.y + a[8 + row] * p.z + a[12 + row];
+    } else {
+        world_.m[12] = localPosition_.x;
+        world_.m[13] = localPosition_.y;
+        world_.m[14] = localPosition_.z;
+    }
     OnWorldChanged();
     for (Transform* c : children_) c->FollowOrigin();
 }
