@@ -102,7 +102,6 @@ void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r)
     MarkDirty();
 }
 
-
 Vector3 Transform::lossyScale() const
 {
     if (!parent_) return localScale_;
