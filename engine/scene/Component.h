@@ -58,7 +58,7 @@ public:
     virtual void OnApplicationQuit() {}
     /// The object's layer changed (physics re-filters its colliders).
     virtual void OnLayerChanged() {}
-    /// The object's parent changed.
+    /// The object's parent changed, or the parent of an object above it.
     virtual void OnTransformParentChanged() {}
 
     /// True for components whose enabled state the engine tracks (Behaviour).

@@ -282,7 +282,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays)
     }
     dirty_ = false;
     MarkDirty();
-    for (auto& c : go->components()) c->OnTransformParentChanged();
+    // Everything below has a new ancestry too (a collider two levels down may now belong to another body).
+    std::vector<GameObject*> tree{go};
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (Transform* c : tree[i]->transform()->children()) tree.push_back(c->gameObject());
+    for (GameObject* g : tree) {
+        // By index: a callback may add components.
+        for (size_t i = 0; i < g->components().size(); ++i) g->components()[i]->OnTransformParentChanged();
+    }
     go->RefreshActive();
 }
 

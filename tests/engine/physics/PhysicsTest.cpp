@@ -780,6 +780,26 @@ TEST_F(PhysicsTest, AnimatedPartsFollowTheirBody)
     EXPECT_NEAR(hit.point.y, 5.0f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, PartsBelowAMovedBoneLeaveTheirBody)
+{
+    // The part hangs from a bone without a collider of its own; the bone is moved under a static root while
+    // the body falls.
+    GameObject* body = GameObject::Create("Body");
+    body->AddComponent<Rigidbody>();
+    GameObject* bone = GameObject::Create("Bone", body->transform());
+    GameObject* part = GameObject::Create("Part", bone->transform());
+    part->transform()->SetLocalPosition({3, 0, 0});
+    part->AddComponent<BoxCollider>();
+    Step();
+    bone->transform()->SetParent(GameObject::Create("Shelf")->transform());
+    Step(30);
+    EXPECT_LT(body->transform()->position().y, -1.0f) << "the body fell";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({3, 5, 0}, {0, -1, 0}), hit, 10.0f, LayerMask::ALL));
+    EXPECT_EQ(hit.collider->gameObject(), part);
+    EXPECT_NEAR(hit.point.y, 0.5f, 1e-2f) << "the part stays on the shelf";
+}
+
 TEST_F(PhysicsTest, KinematicRagdollTurnedDynamicKeepsItsJoints)
 {
     Floor();

@@ -110,6 +110,27 @@ TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues)
     }
 }
 
+class ParentWatcher : public Behaviour
+{
+public:
+    int changes = 0;
+    void OnTransformParentChanged() override { changes++; }
+};
+
+TEST_F(TransformTest, ParentChangesReachTheWholeMovedTree)
+{
+    GameObject* root = GameObject::Create("Root");
+    GameObject* arm = GameObject::Create("Arm", root->transform());
+    GameObject* hand = GameObject::Create("Hand", arm->transform());
+    auto* onRoot = root->AddComponent<ParentWatcher>();
+    auto* onArm = arm->AddComponent<ParentWatcher>();
+    auto* onHand = hand->AddComponent<ParentWatcher>();
+    arm->transform()->SetParent(GameObject::Create("Shelf")->transform());
+    EXPECT_EQ(onRoot->changes, 0);
+    EXPECT_EQ(onArm->changes, 1);
+    EXPECT_EQ(onHand->changes, 1);
+}
+
 TEST_F(TransformTest, RefusesCyclesAndFindsByPath)
 {
     GameObject* a = GameObject::Create("A");
