@@ -19,6 +19,8 @@ namespace Lumora {
 class TweenCaseDefault final : public TweenCase
 {
 public:
+    // User-provided, so that Create's `new T()` does not zero the whole object before constructing it.
+    TweenCaseDefault() {}
     void Invoke(float) override {}
     void DefaultComplete() override {}
 };
