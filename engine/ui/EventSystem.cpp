@@ -70,6 +70,17 @@ EventSystem* EventSystem::current()
     return currentSystem;
 }
 
+namespace {
+// Whether a point lands on an element that takes pointer events.
+bool Hits(const CanvasElement& e, Vector2 point)
+{
+    if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) return false;
+    if (!e.graphic->raycastTarget || !e.blocksRaycasts) return false;
+    if (e.clipped && !e.clipRect.Contains(point)) return false;
+    return e.graphic->Raycast(point);
+}
+} // namespace
+
 void EventSystem::RaycastAll(Vector2 point, std::vector<RaycastResult>& results)
 {
     results.clear();
@@ -77,11 +88,7 @@ void EventSystem::RaycastAll(Vector2 point, std::vector<RaycastResult>& results)
     CanvasSystem::Collect(elements);
     for (int i = static_cast<int>(elements.size()) - 1; i >= 0; --i) {
         const CanvasElement& e = elements[i];
-        if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) continue;
-        if (!e.graphic->raycastTarget || !e.blocksRaycasts) continue;
-        if (e.clipped && !e.clipRect.Contains(point)) continue;
-        if (!e.graphic->Raycast(point)) continue;
-        results.push_back({e.graphic, e.graphic->gameObject(), i});
+        if (Hits(e, point)) results.push_back({e.graphic, e.graphic->gameObject(), i});
     }
 }
 
@@ -90,11 +97,7 @@ GameObject* EventSystem::RaycastTop(Vector2 point)
     std::vector<CanvasElement>& elements = SharedElements();
     CanvasSystem::Collect(elements);
     for (int i = static_cast<int>(elements.size()) - 1; i >= 0; --i) {
-        const CanvasElement& e = elements[i];
-        if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) continue;
-        if (!e.graphic->raycastTarget || !e.blocksRaycasts) continue;
-        if (e.clipped && !e.clipRect.Contains(point)) continue;
-        if (e.graphic->Raycast(point)) return e.graphic->gameObject();
+        if (Hits(elements[i], point)) return elements[i].graphic->gameObject();
     }
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #include "core/tween/EngineTweens.h"
 #include "core/tween/Tween.h"
 #include "engine/render/Shader.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/tween/TweenFixtures.h"
 
 #include <memory>
 #include <string>
@@ -12,25 +12,7 @@ using Engine::GameObject;
 
 namespace {
 
-constexpr float FRAME_SECONDS = 0.125f;
-
-class EngineTweens : public Engine::Testing::HeadlessFixture
-{
-protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        TweenInitModule module;
-        module.CreateComponent(*GameObject::Create("Initialiser"));
-        Engine::Time::fixedDeltaTime = 1000.0f;
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
-    }
-    void Frames(int n) { StepFrames(n, FRAME_SECONDS); }
-};
+using EngineTweens = Testing::TweenHostFixture;
 
 TEST_F(EngineTweens, VolumeAndCameraValuesInterpolateAndEndExactly)
 {

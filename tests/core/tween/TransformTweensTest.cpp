@@ -1,7 +1,7 @@
 #include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/tween/TweenFixtures.h"
 
 #include <functional>
 #include <string>
@@ -15,8 +15,6 @@ using Engine::Vector3;
 
 namespace {
 
-constexpr float FRAME_SECONDS = 0.125f; // exact in binary
-
 void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f, const std::string& what = "")
 {
     EXPECT_NEAR(a.x, b.x, eps) << what;
@@ -24,34 +22,15 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f, const std::string& what
     EXPECT_NEAR(a.z, b.z, eps) << what;
 }
 
-// The engine component created by its start-up module, stepped by the real frame loop.
-class TweenHost : public Engine::Testing::HeadlessFixture
+class TweenHost : public Testing::TweenHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        runner = GameObject::Create("Initialiser");
-        TweenInitModule module;
-        host = module.CreateComponent(*runner);
-        // No physics steps unless a test wants them.
-        Engine::Time::fixedDeltaTime = 1000.0f;
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
-    }
-    void Frames(int n) { StepFrames(n, FRAME_SECONDS); }
     static Transform* NewObject(const char* name, Vector3 position = {})
     {
         Transform* t = GameObject::Create(name)->transform();
         t->SetPosition(position);
         return t;
     }
-
-    GameObject* runner = nullptr;
-    Tween* host = nullptr;
 };
 
 TEST_F(TweenHost, StartUpModuleCreatesTheSurvivingEngineComponent)

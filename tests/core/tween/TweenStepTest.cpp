@@ -2,7 +2,7 @@
 // their own type, cases of one type stepped in runs. Each must behave exactly as the plain definitions do.
 #include "core/tween/Tween.h"
 #include "core/tween/TweenCases.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/tween/TweenFixtures.h"
 
 #include <functional>
 #include <string>
@@ -12,22 +12,8 @@ using namespace Lumora;
 
 namespace {
 
-constexpr float STEP = 0.125f;
-
-class TweenStep : public Engine::Testing::HeadlessFixture
-{
-protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Tween::Init(300, 30, 0);
-    }
-    void TearDown() override
-    {
-        Tween::Init(0, 0, 0);
-        HeadlessFixture::TearDown();
-    }
-};
+using Testing::STEP;
+using TweenStep = Testing::TweenListsFixture;
 
 // A custom easing that is not one of the standard objects: the step must call it.
 class HalfEasing : public Ease::IEasingFunction

@@ -1,6 +1,6 @@
 #include "core/tween/Tween.h"
 #include "core/tween/TweenCases.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/tween/TweenFixtures.h"
 
 #include <string>
 #include <vector>
@@ -10,26 +10,11 @@ using Engine::LogLevel;
 
 namespace {
 
-constexpr float STEP = 0.125f; // exact in binary, so sums of steps are exact
+using Testing::STEP;
 
-// The lists stepped by hand, with explicit deltas and time scale.
-class TweenLists : public Engine::Testing::HeadlessFixture
+class TweenLists : public Testing::TweenListsFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Tween::Init(300, 30, 0);
-    }
-    void TearDown() override
-    {
-        Tween::Init(0, 0, 0);
-        HeadlessFixture::TearDown();
-    }
-    static void Step(TweenType type = TweenType::Update, float dt = STEP, float timeScale = 1.0f)
-    {
-        Tween::StepList(type, dt * timeScale, dt, timeScale);
-    }
     static TweenCaseRef<> LongCase(std::vector<float>* values = nullptr, TweenType type = TweenType::Update)
     {
         return Tween::DoFloat(

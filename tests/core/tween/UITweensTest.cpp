@@ -1,7 +1,7 @@
 #include "core/tween/UITweens.h"
 #include "core/tween/Tween.h"
 #include "engine/ui/Canvas.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/core/tween/TweenFixtures.h"
 
 using namespace Lumora;
 using Engine::Color;
@@ -11,28 +11,17 @@ using Engine::Vector3;
 
 namespace {
 
-constexpr float FRAME_SECONDS = 0.125f;
-
-class UITweens : public Engine::Testing::HeadlessFixture
+class UITweens : public Testing::TweenHostFixture
 {
 protected:
     void SetUp() override
     {
-        HeadlessFixture::SetUp();
-        TweenInitModule module;
-        module.CreateComponent(*GameObject::Create("Initialiser"));
-        Engine::Time::fixedDeltaTime = 1000.0f;
+        TweenHostFixture::SetUp();
         GameObject* canvas = GameObject::Create("Canvas");
         canvas->AddComponent<Engine::Canvas>();
         GameObject* go = GameObject::Create("Element", canvas->transform());
         rect = go->AddComponent<Engine::RectTransform>();
     }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
-    }
-    void Frames(int n) { StepFrames(n, FRAME_SECONDS); }
 
     Engine::RectTransform* rect = nullptr;
 };

@@ -15,11 +15,6 @@ using Type = AnimatorControllerParameterType;
 class AnimationContentTest : public Testing::HeadlessFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Assets::SetRoot(std::filesystem::path(SUDSFIRE_SOURCE_DIR) / "content");
-    }
     void TearDown() override
     {
         // Objects go first: animators hold the assets they play.

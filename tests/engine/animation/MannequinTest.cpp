@@ -6,7 +6,6 @@
 #include "engine/render/Renderer.h"
 #include "tests/support/HeadlessFixture.h"
 
-#include <filesystem>
 #include <set>
 
 using namespace Engine;
@@ -16,11 +15,6 @@ namespace {
 class MannequinTest : public Testing::HeadlessFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Assets::SetRoot(std::filesystem::path(SUDSFIRE_SOURCE_DIR) / "content");
-    }
     void TearDown() override
     {
         // Objects go first: animators hold the assets they play.
