@@ -189,52 +189,50 @@ void Report(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_AnimationSystem(benchmark::State& state)
+// Skips the benchmark when the content is missing.
+bool Loaded(const Crowd& crowd, benchmark::State& state)
 {
-    Crowd crowd = BuildCrowd();
-    if (!crowd.ok) {
+    if (!crowd.ok)
         state.SkipWithError(
             "the mannequin or the enemy controller could not be loaded (run from the repository)");
-        return;
-    }
-    for (auto _ : state)
-        AnimationSystem::Instance().OnAnimate();
-    sink = crowd.animators[0]->transform()->FindDeep("LeftFoot")->position().y;
-    // The plain loop at the animators' current times must give the pose they show.
+    return crowd.ok;
+}
+
+// The plain loop at the animators' current times must give the pose they show; then the figures.
+void CheckAgainstPlain(const Crowd& crowd, benchmark::State& state)
+{
     PlainCrowd plain = MakePlain(crowd);
     SamplePlain(*crowd.clip, plain, 0);
     if (!SameAsPlain(crowd, plain)) state.SkipWithError("engine and plain loop disagree");
     Report(state);
     Application::Reset();
+}
+
+void BM_AnimationSystem(benchmark::State& state)
+{
+    Crowd crowd = BuildCrowd();
+    if (!Loaded(crowd, state)) return;
+    for (auto _ : state)
+        AnimationSystem::Instance().OnAnimate();
+    sink = crowd.animators[0]->transform()->FindDeep("LeftFoot")->position().y;
+    CheckAgainstPlain(crowd, state);
 }
 
 void BM_AnimatorsOnly(benchmark::State& state)
 {
     Crowd crowd = BuildCrowd();
-    if (!crowd.ok) {
-        state.SkipWithError(
-            "the mannequin or the enemy controller could not be loaded (run from the repository)");
-        return;
-    }
+    if (!Loaded(crowd, state)) return;
     for (auto _ : state)
         for (Animator* a : crowd.animators)
             a->Evaluate(FRAME);
     sink = crowd.animators[0]->transform()->FindDeep("Chest")->localRotation().y;
-    PlainCrowd plain = MakePlain(crowd);
-    SamplePlain(*crowd.clip, plain, 0);
-    if (!SameAsPlain(crowd, plain)) state.SkipWithError("engine and plain loop disagree");
-    Report(state);
-    Application::Reset();
+    CheckAgainstPlain(crowd, state);
 }
 
 void BM_PlainClipSampling(benchmark::State& state)
 {
     Crowd crowd = BuildCrowd();
-    if (!crowd.ok) {
-        state.SkipWithError(
-            "the mannequin or the enemy controller could not be loaded (run from the repository)");
-        return;
-    }
+    if (!Loaded(crowd, state)) return;
     PlainCrowd plain = MakePlain(crowd);
     for (auto _ : state) {
         SamplePlain(*crowd.clip, plain, FRAME);
