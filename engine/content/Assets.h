@@ -67,7 +67,8 @@ public:
     static void* AddErased(std::type_index type, std::string name, std::shared_ptr<void> asset);
 };
 
-/// Reads a data asset's fields from a JSON object; the error names file and path.
+/// Reads a data asset's fields from a JSON object, then runs its `Validate(ReadContext&)` when it has one;
+/// the error names file and path.
 template <HasFields T>
 Result<std::unique_ptr<T>> ReadDataAsset(const nlohmann::json& json, const std::string& file)
 {
@@ -84,6 +85,8 @@ Result<std::unique_ptr<T>> ReadDataAsset(const nlohmann::json& json, const std::
         JsonReadVisitor reader(json, ctx, {"$type"});
         asset->Fields(reader);
         reader.Finish();
+        // Rules across fields (a list that must not be empty ...) are the asset's own.
+        if constexpr (requires(const T& a, ReadContext& c) { a.Validate(c); }) asset->Validate(ctx);
     } catch (const ContentException& e) {
         return e.error;
     }

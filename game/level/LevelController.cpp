@@ -1,0 +1,212 @@
+#include "game/level/LevelController.h"
+
+#include "core/audio/AudioController.h"
+#include "core/pool/Pool.h"
+#include "core/pool/PoolManager.h"
+#include "engine/content/Registry.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/scene/Transform.h"
+#include "game/level/LevelStage.h"
+#include "game/level/LevelsDatabase.h"
+#include "game/player/PathSmoothTool.h"
+#include "game/player/PlayerController.h"
+#include "game/session/GameController.h"
+#include "game/shooting/ShootingController.h"
+
+namespace Lumora::Sudsfire {
+
+using namespace Engine;
+
+REGISTER_COMPONENT(LevelController);
+
+namespace {
+// Path points per control point of the travel between two stages.
+constexpr float PATH_SMOOTHNESS = 10.0f;
+} // namespace
+
+void LevelController::Fields(FieldVisitor& v)
+{
+    v("levelCompleteReward", levelCompleteReward);
+    v("targetTemplate", targetTemplate);
+    v("warningTemplate", warningTemplate);
+    v("foamTemplate", foamTemplate);
+    v("foamSplashTemplate", foamSplashTemplate);
+    v("tutorialHandTemplate", tutorialHandTemplate);
+}
+
+void LevelController::Awake()
+{
+    instance = this;
+
+    targetPool = CreatePool("Target", targetTemplate, 1);
+    warningPool = CreatePool("Warning", warningTemplate, 1);
+    foamPool = CreatePool("Foam", foamTemplate, 1);
+    foamSplashPool = CreatePool("FoamSplash", foamSplashTemplate, 3);
+
+    tutorialHand.Reset();
+    if (tutorialHandTemplate) {
+        GameObject* hand = Object::Instantiate(tutorialHandTemplate);
+        hand->SetActive(false);
+        tutorialHand = hand;
+    }
+}
+
+void LevelController::OnDestroy()
+{
+    if (instance.raw() != this) return;
+    instance.Reset();
+    // The pools belong to the scene's registry and go with it.
+    targetPool = warningPool = foamPool = foamSplashPool = nullptr;
+}
+
+Pool* LevelController::CreatePool(const char* name, GameObject* poolTemplate, int size)
+{
+    return PoolManager::AddPool(PoolSettings(name, Ref<GameObject>(poolTemplate), size, true));
+}
+
+void LevelController::Init(const LevelsDatabase* database)
+{
+    levelsDatabase = database;
+    player = PlayerController::GetPlayer();
+}
+
+void LevelController::LoadLevel(int levelIndex)
+{
+    UnloadLevel();
+    const LevelData* level = levelsDatabase ? levelsDatabase->GetLevel(levelIndex) : nullptr;
+    levelStages.clear();
+    GameObject* root = GameObject::Create("[Level]");
+    levelRoot = root;
+    CurrentStageIndex = 0;
+    if (!level) {
+        Log::Error("[LevelController]: there is no level to load: the levels database is missing or empty");
+        return;
+    }
+
+    for (GameObject* stageTemplate : level->Stages()) {
+        if (!stageTemplate) continue;
+        Transform* anchor = levelStages.empty() ? root->transform() : levelStages.back()->NextStagePosition();
+        if (!anchor) anchor = root->transform();
+        GameObject* copy = Object::Instantiate(stageTemplate, root->transform());
+        copy->transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
+        if (LevelStage* stage = copy->GetComponent<LevelStage>())
+            levelStages.push_back(Ref<LevelStage>(stage));
+    }
+
+    ShowLevelOnGamePage(GameController::LevelIndex());
+    ShootingController::SetShootingState(false);
+    if (player && CurrentStage()) player->OnStageReached(*CurrentStage());
+}
+
+void LevelController::UnloadLevel()
+{
+    if (levelRoot) Object::Destroy(levelRoot.Get());
+    levelRoot.Reset();
+}
+
+void LevelController::StartGameplay()
+{
+    if (player) player->isActive = true;
+    OnStageReached();
+}
+
+void LevelController::EnableShooting()
+{
+    ShootingController::SetShootingState(true);
+}
+
+void LevelController::DisableShooting()
+{
+    ShootingController::SetShootingState(false);
+}
+
+LevelStage* LevelController::CurrentStage()
+{
+    if (!instance) return nullptr;
+    int i = instance->CurrentStageIndex;
+    if (i < 0 || i >= static_cast<int>(instance->levelStages.size())) return nullptr;
+    return instance->levelStages[i].Get();
+}
+
+LevelStage* LevelController::NextStage()
+{
+    if (!instance) return nullptr;
+    int i = instance->CurrentStageIndex + 1;
+    if (i < 0 || i >= static_cast<int>(instance->levelStages.size())) return nullptr;
+    return instance->levelStages[i].Get();
+}
+
+int LevelController::LevelCompleteReward()
+{
+    return instance ? instance->levelCompleteReward : 0;
+}
+
+bool LevelController::IsTutorialHandActive()
+{
+    return tutorialHand && tutorialHand->activeInHierarchy();
+}
+
+void LevelController::OnStageReached()
+{
+    isTransitioning = false;
+    if (LevelStage* stage = CurrentStage()) stage->OnStageReached();
+    // A stage that was clear on arrival has already started the travel on: shooting stays off for it.
+    if (!isTransitioning) ShootingController::SetShootingState(true);
+}
+
+void LevelController::OnStageCompleted()
+{
+    // A dead player's stage must not move it on, nor start the next stage's combat.
+    if (!instance || !GameController::IsGameActive()) return;
+    instance->StageCompleted();
+}
+
+void LevelController::StageCompleted()
+{
+    int count = static_cast<int>(levelStages.size());
+    ShowProgressOnGamePage(static_cast<float>(CurrentStageIndex + 1) / static_cast<float>(count));
+    if (CurrentStageIndex >= count - 1) {
+        GameController::LevelComplete();
+        return;
+    }
+    AudioController::PlaySound(AudioController::Sounds().win, 1.0f, 1.0f);
+    StartTransitionToTheNextStage();
+}
+
+void LevelController::StartTransitionToTheNextStage()
+{
+    isTransitioning = true;
+    ShootingController::SetShootingState(false);
+    std::vector<Vector3> path = CurrentStage() ? CurrentStage()->GetCameraPath() : std::vector<Vector3>{};
+    LevelStage* next = NextStage();
+    if (next && next->PlayerStartPosition()) path.push_back(next->PlayerStartPosition()->position());
+    if (player) player->MoveAlongPath(PathSmoothTool::Smooth(path, PATH_SMOOTHNESS));
+}
+
+void LevelController::OnPlayerReachedNextStage()
+{
+    if (!instance || !GameController::IsGameActive()) return;
+    LevelController& self = *instance;
+    self.CurrentStageIndex += 1;
+    if (self.player && CurrentStage()) self.player->OnStageReached(*CurrentStage());
+    self.OnStageReached();
+}
+
+void LevelController::ShowLevelOnGamePage(int) {}
+
+void LevelController::ShowProgressOnGamePage(float) {}
+
+ParticleSystem* LevelController::SpawnFoamSplash(Vector3 position, float scale)
+{
+    if (!foamSplashPool) return nullptr;
+    GameObject* splash = foamSplashPool->GetPooledObject(true);
+    if (!splash) return nullptr;
+    splash->transform()->SetPosition(position);
+    splash->transform()->SetLocalScale(Vector3(scale, scale, scale));
+    splash->SetActive(true);
+    ParticleSystem* particles = splash->GetComponent<ParticleSystem>();
+    if (particles) particles->Play();
+    return particles;
+}
+
+} // namespace Lumora::Sudsfire

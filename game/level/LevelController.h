@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/base/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+#include <vector>
+
+namespace Engine {
+class ParticleSystem;
+}
+
+namespace Lumora {
+class Pool;
+}
+
+namespace Lumora::Sudsfire {
+
+class LevelStage;
+class PlayerController;
+struct LevelsDatabase;
+
+/// Builds the current level from its data, runs it stage by stage and owns the small effects many gameplay
+/// objects spawn. One per game scene, reachable through `instance`; most services are static so that
+/// enemies, hit points and props can call them without a reference.
+///
+/// A level is a chain of stages laid end to end: each stage is placed where the previous one's
+/// next-stage anchor says. The player stands at a stage until it reports itself clear, then travels along a
+/// smoothed path to the next stage's start point; clearing the last stage completes the level.
+class LevelController : public Engine::Behaviour
+{
+public:
+    int levelCompleteReward = 0; // coins offered on the level-complete page
+    Engine::GameObject* targetTemplate = nullptr;
+    Engine::GameObject* warningTemplate = nullptr;
+    Engine::GameObject* foamTemplate = nullptr;
+    Engine::GameObject* foamSplashTemplate = nullptr;
+    Engine::GameObject* tutorialHandTemplate = nullptr;
+
+    const LevelsDatabase* levelsDatabase = nullptr;
+    Engine::Ref<Engine::GameObject> levelRoot; // "[Level]": holds the built stages
+    Engine::Ref<PlayerController> player;
+    std::vector<Engine::Ref<LevelStage>> levelStages; // the built stages, in play order
+    int CurrentStageIndex = 0;                        // the stage the player is at or leaving
+
+    static inline Engine::Ref<LevelController> instance;
+    static inline Pool* targetPool = nullptr;
+    static inline Pool* warningPool = nullptr;
+    static inline Pool* foamPool = nullptr;
+    static inline Pool* foamSplashPool = nullptr;
+    static inline Engine::Ref<Engine::GameObject> tutorialHand;
+
+    void Fields(Engine::FieldVisitor& v) override;
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Keeps the database; takes the player from its class-wide instance (initialised before this call).
+    void Init(const LevelsDatabase* database);
+    /// Builds the level for a level index: the stages chained from the origin, the player at the first.
+    void LoadLevel(int levelIndex);
+    /// Destroys the built level (at the end of the frame, with everything parented under it).
+    void UnloadLevel();
+    /// Starts play at the current stage.
+    void StartGameplay();
+    void EnableShooting();
+    void DisableShooting();
+
+    static LevelStage* CurrentStage();
+    /// Read only during a transition from a stage that is not the last.
+    static LevelStage* NextStage();
+    static int LevelCompleteReward();
+    static bool IsTutorialHandActive();
+
+    /// The current stage's enemies are all dead.
+    static void OnStageCompleted();
+    /// The player's travel to the next stage has ended.
+    static void OnPlayerReachedNextStage();
+
+    /// A foam splash effect at a world position, scaled uniformly; playing.
+    static Engine::ParticleSystem* SpawnFoamSplash(Engine::Vector3 position, float scale);
+
+private:
+    void OnStageReached();
+    void StageCompleted();
+    void StartTransitionToTheNextStage();
+    static Pool* CreatePool(const char* name, Engine::GameObject* poolTemplate, int size);
+    // The game page's progress bar and level caption.
+    void ShowLevelOnGamePage(int levelIndex);
+    void ShowProgressOnGamePage(float progress);
+
+    bool isTransitioning = false; // the player is travelling to the next stage
+};
+
+} // namespace Lumora::Sudsfire

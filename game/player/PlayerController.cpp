@@ -1,0 +1,153 @@
+#include "game/player/PlayerController.h"
+
+#include "core/tween/TransformTweens.h"
+#include "engine/animation/Animator.h"
+#include "engine/content/Registry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
+#include "game/level/BaseEnemy.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelStage.h"
+#include "game/session/GameController.h"
+#include "game/session/PhysicsHelper.h"
+#include "game/shooting/ShootingController.h"
+
+namespace Lumora::Sudsfire {
+
+using namespace Engine;
+
+REGISTER_COMPONENT(PlayerController);
+
+const int PlayerController::ANIMATION_RUNNING_BOOL_HASH = Animator::StringToHash("IsRunning");
+const int PlayerController::ANIMATION_DEAD_HASH = Animator::StringToHash("Dead");
+
+namespace {
+constexpr float ARRIVAL_TIME = 0.2f;   // seconds of the settle tweens at the next stage
+constexpr float TURN_BLEND = 0.1f;     // share of the way to the travel direction turned per step
+constexpr float POINT_REACHED = 0.01f; // a path point this close counts as reached
+} // namespace
+
+void PlayerController::Fields(FieldVisitor& v)
+{
+    v("movementSpeed", movementSpeed, {.help = "travel speed, world units per second"});
+    v("movementAnimator", movementAnimator);
+}
+
+void PlayerController::Init()
+{
+    playerController = this;
+    playerTransform = transform();
+    playerRigidbody = GetComponent<Rigidbody>();
+    isActive = false;
+    isMovementEnabled = false;
+    movementVector = transform()->forward();
+}
+
+void PlayerController::OnDestroy()
+{
+    if (playerController.raw() != this) return;
+    playerController.Reset();
+    playerTransform.Reset();
+    isMovementEnabled = false;
+}
+
+void PlayerController::SetMovementState(bool state)
+{
+    isMovementEnabled = state;
+    ShootingController::ResetGunRotation();
+    if (PlayerController* player = playerController.Get())
+        if (Animator* animator = player->movementAnimator.Get())
+            animator->SetBool(ANIMATION_RUNNING_BOOL_HASH, state);
+}
+
+void PlayerController::OnStageReached(LevelStage& stage)
+{
+    if (Transform* start = stage.PlayerStartPosition())
+        transform()->SetPositionAndRotation(start->position(), start->rotation());
+    SetMovementState(false);
+}
+
+void PlayerController::MoveAlongPath(std::vector<Vector3> path)
+{
+    currentPath = std::move(path);
+    nextPathPointIndex = 0;
+    movementVector = transform()->forward();
+    AssignNextMovementTargetPoint();
+    // A path of one point (or none) ends at once, in the call above: travel must not start again after it.
+    if (nextPathPointIndex > 0) SetMovementState(true);
+}
+
+void PlayerController::AssignNextMovementTargetPoint()
+{
+    int next = nextPathPointIndex + 1;
+    if (next < static_cast<int>(currentPath.size())) {
+        nextPathPointIndex = next;
+        movementTargetPoint = currentPath[next];
+        return;
+    }
+    SetMovementState(false);
+    LevelStage* nextStage = LevelController::NextStage();
+    Transform* target = nextStage ? nextStage->PlayerStartPosition() : nullptr;
+    if (!target) {
+        LevelController::OnPlayerReachedNextStage();
+        return;
+    }
+    DOMove(transform(), target->position(), ARRIVAL_TIME);
+    DORotate(transform(), target->rotation(), ARRIVAL_TIME)->OnComplete([] {
+        LevelController::OnPlayerReachedNextStage();
+    });
+}
+
+void PlayerController::FixedUpdate()
+{
+    if (!isMovementEnabled || playerController.raw() != this) return;
+    Transform* t = transform();
+    Vector3 old = t->position();
+    Vector3 toTarget = movementTargetPoint - old;
+    float distance = toTarget.magnitude();
+    float step = movementSpeed * Time::fixedDeltaTime;
+    Vector3 now =
+        (distance == 0.0f || distance <= step) ? movementTargetPoint : old + toTarget / distance * step;
+    t->SetPosition(now);
+    movementVector = now - old;
+
+    // A standstill (two path points at one place) keeps the facing instead of turning to world forward.
+    if (movementVector.sqrMagnitude() > 0.0f) {
+        Quaternion look = Quaternion::LookRotation(movementVector, Vector3::up());
+        t->SetRotation(Quaternion::Lerp(t->rotation(), look, TURN_BLEND));
+    }
+    if (Vector3::Distance(now, movementTargetPoint) < POINT_REACHED) AssignNextMovementTargetPoint();
+}
+
+void PlayerController::OnEnemyTooClose()
+{
+    if (PlayerController* player = playerController.Get()) player->Die();
+}
+
+void PlayerController::OnObjectHitted(Vector3, Vector3, const BulletData&)
+{
+    Die();
+}
+
+void PlayerController::OnTriggerEnter(Collider& other)
+{
+    if (!other.CompareTag(PhysicsHelper::TAG_ENEMY)) return;
+    // Enemy colliders sit on body-part bones below the enemy's root.
+    BaseEnemy* enemy = other.GetComponentInParent<BaseEnemy>();
+    if (enemy && !enemy->IsDead()) Die();
+}
+
+void PlayerController::Die()
+{
+    if (!isActive || !GameController::IsGameActive()) return;
+    isActive = false;
+    if (Animator* animator = movementAnimator.Get()) animator->Play(ANIMATION_DEAD_HASH, -1, 0.0f);
+    SetMovementState(false);
+    ShootingController::SetShootingState(false);
+    GameController::LevelFailed();
+}
+
+} // namespace Lumora::Sudsfire

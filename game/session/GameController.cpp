@@ -1,0 +1,131 @@
+#include "game/session/GameController.h"
+
+#include "core/audio/AudioController.h"
+#include "core/audio/Vibration.h"
+#include "core/currency/CurrenciesController.h"
+#include "core/save/SaveController.h"
+#include "core/tween/Tween.h"
+#include "engine/content/Registry.h"
+#include "engine/scene/Scene.h"
+#include "game/level/LevelController.h"
+#include "game/level/LevelsDatabase.h"
+#include "game/player/PlayerController.h"
+#include "game/session/PhysicsHelper.h"
+#include "game/session/TimeController.h"
+
+namespace Lumora::Sudsfire {
+
+using namespace Engine;
+
+REGISTER_COMPONENT(GameController);
+
+namespace {
+constexpr float COMPLETE_PAGE_DELAY = 1.0f; // seconds of game time between completion and the complete page
+} // namespace
+
+void GameController::Fields(FieldVisitor& v)
+{
+    v("levelsDatabase", levelsDatabase);
+    v("playerController", playerController);
+    v("levelController", levelController);
+    v("currenciesController", currenciesController);
+}
+
+void GameController::Awake()
+{
+    instance = this;
+    PhysicsHelper::Init();
+    SaveController::Initialise(false, false, -1.0f);
+    levelIndexSave = SaveController::GetSaveObject<SimpleIntSave>(LEVEL_INDEX_HASH);
+    if (currenciesController) currenciesController->Initialise();
+    if (playerController) playerController->Init();
+    if (levelController) levelController->Init(levelsDatabase);
+}
+
+void GameController::Start()
+{
+    LoadGame();
+}
+
+void GameController::OnDestroy()
+{
+    if (instance.raw() == this) instance.Reset();
+}
+
+void GameController::LoadGame()
+{
+    isGameActive = false;
+    if (levelController) levelController->LoadLevel(LevelIndex());
+}
+
+int GameController::LevelIndex()
+{
+    return levelIndexSave ? levelIndexSave->Value() : 0;
+}
+
+void GameController::SetLevelIndex(int value)
+{
+    if (!levelIndexSave) return;
+    levelIndexSave->SetValue(value);
+    SaveController::MarkAsSaveIsRequired();
+}
+
+int GameController::MoneyAmount()
+{
+    return CurrenciesController::Get(Currency::Type::Money);
+}
+
+void GameController::SetMoneyAmount(int amount)
+{
+    CurrenciesController::Set(Currency::Type::Money, amount);
+}
+
+void GameController::OnTapToShoot()
+{
+    // A second start would start the stage's combat again and count its deaths twice.
+    if (isGameActive) return;
+    isGameActive = true;
+    if (instance && instance->levelController) instance->levelController->StartGameplay();
+}
+
+void GameController::LevelComplete()
+{
+    if (!isGameActive) return;
+    isGameActive = false;
+    SetLevelIndex(LevelIndex() + 1);
+    AudioController::PlaySound(AudioController::Sounds().complete, 1.0f, 1.0f);
+    Tween::DelayedCall(COMPLETE_PAGE_DELAY, [] {});
+}
+
+void GameController::LevelFailed()
+{
+    if (!isGameActive) return;
+    isGameActive = false;
+    AudioController::PlaySound(AudioController::Sounds().lose, 1.0f, 1.0f);
+    Vibration::Vibrate(AudioController::Vibrations().longVibration);
+}
+
+void GameController::OnCompletePageClosed()
+{
+    ReloadGame();
+}
+
+void GameController::OnSkipLevelPressed()
+{
+    OnGameOverPageClosed();
+}
+
+void GameController::OnGameOverPageClosed()
+{
+    ReloadGame();
+}
+
+void GameController::ReloadGame()
+{
+    Tween::RemoveAll();
+    // A slow-motion scale must not carry into the next level.
+    TimeController::ResetTime();
+    SceneManager::LoadScene(GAME_SCENE_NAME);
+}
+
+} // namespace Lumora::Sudsfire

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/save/SimpleSaveObjects.h"
+#include "engine/scene/Component.h"
+
+#include <memory>
+
+namespace Lumora {
+class CurrenciesController;
+}
+
+namespace Lumora::Sudsfire {
+
+class LevelController;
+class PlayerController;
+struct LevelsDatabase;
+
+/// The entry point of the game's logic and the owner of the state of play: whether a level is being played,
+/// which level the player is on, and the switches between the pages.
+///
+///     state     IsGameActive  page                          left by
+///     Menu      false         main menu                     the tap that starts play (OnTapToShoot)
+///     Playing   true          game page                     LevelComplete or LevelFailed, the first one
+///     Complete  false         game page, complete after 1 s OnCompletePageClosed (reload)
+///     Failed    false         game over                     OnGameOverPageClosed / OnSkipLevelPressed
+///     (reload)
+///
+/// Starting over is always a reload of the scene "Game"; class-wide state (the flag, the loaded save)
+/// survives it, per-scene objects are rebuilt and a fresh controller starts again in Menu.
+class GameController : public Engine::Behaviour
+{
+public:
+    static constexpr const char* LEVEL_INDEX_HASH = "level_index";
+    static constexpr const char* GAME_SCENE_NAME = "Game";
+
+    const LevelsDatabase* levelsDatabase = nullptr;
+    Engine::Ref<PlayerController> playerController;
+    Engine::Ref<LevelController> levelController;
+    Engine::Ref<CurrenciesController> currenciesController;
+
+    static inline Engine::Ref<GameController> instance;
+
+    void Fields(Engine::FieldVisitor& v) override;
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    /// Levels completed or skipped: the index handed to the level controller. Setting it marks the save as
+    /// required, so a completed level is kept even if the app closes before the next save point's request.
+    static int LevelIndex();
+    static void SetLevelIndex(int value);
+    /// True from the tap that starts play until the level is completed or failed.
+    static bool IsGameActive() { return isGameActive; }
+    /// The balance of Money.
+    static int MoneyAmount();
+    static void SetMoneyAmount(int amount);
+
+    /// Starts play (the main menu's touch area). Does nothing while play is already under way.
+    static void OnTapToShoot();
+    /// The last stage is cleared. Ignored unless playing.
+    static void LevelComplete();
+    /// The player died. Ignored unless playing.
+    static void LevelFailed();
+    /// The level-complete page is left: reload, and ask for an interstitial.
+    static void OnCompletePageClosed();
+    /// The game-over page's skip: a rewarded video, then the next level if it was watched to the end.
+    static void OnSkipLevelPressed();
+    /// The game-over page's replay: reload on the same level.
+    static void OnGameOverPageClosed();
+
+private:
+    void LoadGame();
+    static void ReloadGame();
+
+    static inline bool isGameActive = false;
+    static inline std::shared_ptr<SimpleIntSave> levelIndexSave;
+};
+
+} // namespace Lumora::Sudsfire
