@@ -6,6 +6,7 @@
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Prefab.h"
+#include "engine/content/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -23,6 +24,16 @@ namespace Sudsfire {
 using namespace Engine;
 
 namespace {
+const char* const PREVIEW_STAGE = "prefabs/preview_stage";
+const char* const ENEMY_CONTROLLER = "animation/controllers/enemy";
+const char* const ENEMY_MODEL = "models/mannequin";
+const char* const FOAM_MATERIAL = "foam"; // below content/materials
+
+REQUIRE_ASSET(AnimatorController, ENEMY_CONTROLLER);
+REQUIRE_ASSET(MannequinDescription, ENEMY_MODEL);
+REQUIRE_ASSET(Avatar, ENEMY_MODEL);
+REQUIRE_ASSET(Material, "materials/foam");
+
 /// Loads the game scene in the background as soon as the loading scene runs.
 class SceneLoader : public Behaviour
 {
@@ -60,7 +71,7 @@ private:
         if (!mesh) {
             std::string error;
             mesh = RenderAssets::GetMesh({{"generator", "sphere"}, {"radius", 0.5}}, error);
-            material = RenderAssets::GetMaterial("foam", error);
+            material = RenderAssets::GetMaterial(FOAM_MATERIAL, error);
             if (!mesh || !material) Log::Error("Foam ball: " + error);
         }
         GameObject* ball = GameObject::Create("Foam Ball");
@@ -97,15 +108,15 @@ private:
 /// The stage shown until the game's levels land: a lit room, crates and a few idle enemies.
 void BuildPreviewStage()
 {
-    if (!Prefab::Spawn("prefabs/preview_stage")) {
-        Application::Fail("The game scene could not be built: prefabs/preview_stage failed to load");
+    if (!Prefab::Spawn(PREVIEW_STAGE)) {
+        Application::Fail(std::string("The game scene could not be built: ") + PREVIEW_STAGE + " failed to load");
         return;
     }
-    AnimatorController* controller = Assets::Get<AnimatorController>("animation/controllers/enemy");
+    AnimatorController* controller = Assets::Get<AnimatorController>(ENEMY_CONTROLLER);
     const Vector3 spots[] = {{-1.8f, 0, 6}, {0.4f, 0, 8}, {2.2f, 0, 5.5f}, {-0.6f, 0, 12}, {1.5f, 0, 14}};
     int i = 0;
     for (Vector3 p : spots) {
-        auto model = Mannequin::Build("models/mannequin");
+        auto model = Mannequin::Build(ENEMY_MODEL);
         if (!model) {
             Application::Fail(model.error().ToString());
             return;
@@ -129,6 +140,12 @@ void RegisterBuildList()
         GameObject::Create("Loader")->AddComponent<SceneLoader>();
     });
     SceneManager::RegisterScene("Game", [](Scene&) { BuildPreviewStage(); });
+}
+
+std::vector<std::string> SceneContent()
+{
+    // The loading scene is made in code; the game scene spawns the preview stage.
+    return {PREVIEW_STAGE};
 }
 
 } // namespace Sudsfire

@@ -24,9 +24,24 @@ ValidatorMap& Folders()
     static ValidatorMap map;
     return map;
 }
+std::vector<RequiredAsset>& Required()
+{
+    static std::vector<RequiredAsset> list;
+    return list;
+}
 } // namespace
 
+const std::vector<RequiredAsset>& RequiredAssets() { return Required(); }
+
 namespace Internal {
+RequiredAssetRegistrar::RequiredAssetRegistrar(const char* typeName, const char* name,
+                                               std::optional<ContentError> (*load)(const char*))
+{
+    for (const RequiredAsset& r : Required())
+        if (r.type == typeName && r.name == name) return;
+    Required().push_back({typeName, name, load});
+}
+
 DataAssetRegistrar::DataAssetRegistrar(const char* typeName, std::function<std::string(const std::string&)> load)
 {
     DataAssets()[typeName] = std::move(load);

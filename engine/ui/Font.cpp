@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Registry.h"
 #include "engine/render/Texture.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -46,6 +47,8 @@ Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
         font->Bake(c);
     return font;
 }
+
+REQUIRE_ASSET(Font, "fonts/DejaVuSans");
 
 Font* Font::Default()
 {
