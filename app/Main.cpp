@@ -179,6 +179,8 @@ int main(int argc, char** argv)
     std::vector<ContentError> contentErrors = CheckContent(Sudsfire::SceneContent(), true);
     if (!contentErrors.empty()) {
         std::fprintf(stderr, "sudsfire: %s\n", contentErrors.front().ToString().c_str());
+        Assets::UnloadAll();
+        Application::Reset();
         return 1;
     }
     Log::Info("Content checked in " +

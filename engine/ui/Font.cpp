@@ -2,7 +2,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
-#include "engine/content/Registry.h"
 #include "engine/render/Texture.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -47,8 +46,6 @@ Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
         font->Bake(c);
     return font;
 }
-
-REQUIRE_ASSET(Font, "fonts/DejaVuSans");
 
 Font* Font::Default()
 {
