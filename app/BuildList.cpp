@@ -53,7 +53,7 @@ private:
 class FoamThrower : public Behaviour
 {
 public:
-    static constexpr float SPEED = 18.0f;    // metres per second
+    static constexpr float SPEED = 18.0f;   // metres per second
     static constexpr float LIFETIME = 6.0f; // seconds before a thrown ball is removed
 
     void Update() override
@@ -109,7 +109,8 @@ private:
 void BuildPreviewStage()
 {
     if (!Prefab::Spawn(PREVIEW_STAGE)) {
-        Application::Fail(std::string("The game scene could not be built: ") + PREVIEW_STAGE + " failed to load");
+        Application::Fail(std::string("The game scene could not be built: ") + PREVIEW_STAGE +
+                          " failed to load");
         return;
     }
     AnimatorController* controller = Assets::Get<AnimatorController>(ENEMY_CONTROLLER);
@@ -123,7 +124,8 @@ void BuildPreviewStage()
         }
         GameObject* enemy = model.value();
         enemy->name = "Enemy";
-        enemy->transform()->SetPositionAndRotation(p, Quaternion::Euler(0, 180 + Random::Range(-25.0f, 25.0f), 0));
+        enemy->transform()->SetPositionAndRotation(
+            p, Quaternion::Euler(0, 180 + Random::Range(-25.0f, 25.0f), 0));
         if (auto* animator = enemy->GetComponent<Animator>()) {
             if (controller) animator->SetRuntimeAnimatorController(controller);
             animator->SetBool("Aim", i++ % 2 == 1);

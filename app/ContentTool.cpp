@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,14 @@ namespace {
 
 int Usage()
 {
-    std::printf("usage: sudsfire-content validate [FOLDER]   load every asset and prefab below FOLDER (default: the\n"
-                "                                            content folder; for it also the scenes and the assets\n"
-                "                                            the code names); exit 1 on any error\n"
-                "       sudsfire-content describe PREFAB     list a prefab's objects with their transforms,\n"
-                "                                            nested prefabs and overrides, components and fields\n"
-                "       sudsfire-content save dump FILE      print a save file as JSON; exit 1 if it is damaged\n"
-                "       sudsfire-content save new FILE       write a fresh default save\n");
+    std::printf(
+        "usage: sudsfire-content validate [FOLDER]   load every asset and prefab below FOLDER (default: the\n"
+        "                                            content folder; for it also the scenes and the assets\n"
+        "                                            the code names); exit 1 on any error\n"
+        "       sudsfire-content describe PREFAB     list a prefab's objects with their transforms,\n"
+        "                                            nested prefabs and overrides, components and fields\n"
+        "       sudsfire-content save dump FILE      print a save file as JSON; exit 1 if it is damaged\n"
+        "       sudsfire-content save new FILE       write a fresh default save\n");
     return 2;
 }
 
@@ -73,7 +74,8 @@ int Validate(const fs::path& folder)
     std::sort(files.begin(), files.end());
 
     int errors = 0, checked = 0, syntaxOnly = 0;
-    std::set<std::string> reported; // a file that fails in the walk and again as a required asset is one error
+    std::set<std::string>
+        reported; // a file that fails in the walk and again as a required asset is one error
     auto report = [&](const std::string& error) {
         if (!reported.insert(error).second) return;
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -94,7 +96,8 @@ int Validate(const fs::path& folder)
                 if (!r) error = r.error().ToString();
                 ++checked;
             } else if (json.value().is_object() && json.value().contains("$type")) {
-                std::string type = json.value()["$type"].is_string() ? json.value()["$type"].get<std::string>() : "";
+                std::string type =
+                    json.value()["$type"].is_string() ? json.value()["$type"].get<std::string>() : "";
                 if (auto* validator = Internal::FindDataAssetValidator(type)) {
                     error = (*validator)(name);
                     ++checked;
@@ -115,12 +118,13 @@ int Validate(const fs::path& folder)
     std::string required;
     if (whole) {
         std::vector<std::string> scenes = Sudsfire::SceneContent();
-        for (const ContentError& e : CheckContent(scenes)) report(e.ToString());
+        for (const ContentError& e : CheckContent(scenes))
+            report(e.ToString());
         required = ", " + std::to_string(scenes.size()) + " scene prefabs and " +
                    std::to_string(RequiredAssets().size()) + " assets the code names";
     }
-    std::printf("validate: %zu files, %d loaded, %d checked for syntax only%s, %d errors\n", files.size(), checked,
-                syntaxOnly, required.c_str(), errors);
+    std::printf("validate: %zu files, %d loaded, %d checked for syntax only%s, %d errors\n", files.size(),
+                checked, syntaxOnly, required.c_str(), errors);
     return errors == 0 ? 0 : 1;
 }
 
@@ -137,7 +141,8 @@ nlohmann::json ColourText(const nlohmann::json& rgba)
     if (a == 255)
         std::snprintf(text, sizeof(text), "#%02x%02x%02x", byte(rgba[0]), byte(rgba[1]), byte(rgba[2]));
     else
-        std::snprintf(text, sizeof(text), "#%02x%02x%02x%02x", byte(rgba[0]), byte(rgba[1]), byte(rgba[2]), a);
+        std::snprintf(text, sizeof(text), "#%02x%02x%02x%02x", byte(rgba[0]), byte(rgba[1]), byte(rgba[2]),
+                      a);
     return text;
 }
 
@@ -146,7 +151,8 @@ std::string Compact(const nlohmann::json& j)
 {
     std::string text;
     if (j.is_array()) {
-        for (const auto& e : j) text += (text.empty() ? "" : ", ") + Compact(e);
+        for (const auto& e : j)
+            text += (text.empty() ? "" : ", ") + Compact(e);
         return "[" + text + "]";
     }
     if (j.is_object()) {
@@ -162,7 +168,8 @@ std::string ValueText(nlohmann::json value, const std::string& type)
     Prefab::TidyNumbers(value);
     if (type == "Color") value = ColourText(value);
     if (type == "list of Color" && value.is_array())
-        for (auto& v : value) v = ColourText(v);
+        for (auto& v : value)
+            v = ColourText(v);
     return Compact(value);
 }
 
@@ -180,8 +187,8 @@ void DescribeObject(const GameObject& go, int depth, std::vector<Enclosing>& ins
     GameObject* source = Prefab::SourceOf(go);
     std::string instanceOf = source ? "  (instance of " + Assets::NameOf(source) + ")" : "";
     std::printf("%s%s%s%s  [layer %d%s%s, tag %s]\n", indent.c_str(), go.name.c_str(),
-                go.activeSelf() ? "" : " (inactive)", instanceOf.c_str(), go.layer(), layer.empty() ? "" : " ",
-                layer.c_str(), go.tag.c_str());
+                go.activeSelf() ? "" : " (inactive)", instanceOf.c_str(), go.layer(),
+                layer.empty() ? "" : " ", layer.c_str(), go.tag.c_str());
     WriteContext ctx;
     ctx.pathOf = [&go](const Object* o) -> nlohmann::json {
         const GameObject* target = dynamic_cast<const GameObject*>(o);
@@ -198,7 +205,8 @@ void DescribeObject(const GameObject& go, int depth, std::vector<Enclosing>& ins
     const Transform* t = go.transform();
     nlohmann::json position = FieldTraits<Vector3>::Write(t->localPosition(), ctx);
     nlohmann::json rotation = FieldTraits<Quaternion>::Write(t->localRotation(), ctx);
-    for (auto& a : rotation) a = std::round(a.get<float>() * 1000.0f) / 1000.0f + 0.0f;
+    for (auto& a : rotation)
+        a = std::round(a.get<float>() * 1000.0f) / 1000.0f + 0.0f;
     nlohmann::json scale = FieldTraits<Vector3>::Write(t->localScale(), ctx);
     Prefab::TidyNumbers(position);
     Prefab::TidyNumbers(rotation);
@@ -221,7 +229,9 @@ void DescribeObject(const GameObject& go, int depth, std::vector<Enclosing>& ins
         const Internal::ComponentType* type = Internal::FindComponentType(typeid(*c));
         std::string typeName = type ? type->name : Internal::DemangledName(typeid(*c));
         int index = seen[typeName]++;
-        std::printf("%s  - %s\n", indent.c_str(), typeName.c_str());
+        // A repeated type shows the index an override names it by.
+        std::string shown = counts[typeName] > 1 ? typeName + "#" + std::to_string(index) : typeName;
+        std::printf("%s  - %s\n", indent.c_str(), shown.c_str());
         // The override keys that would name this component, one per enclosing instance.
         std::vector<const nlohmann::json*> overridden;
         for (const Enclosing& e : instances) {
@@ -237,7 +247,8 @@ void DescribeObject(const GameObject& go, int depth, std::vector<Enclosing>& ins
         c->Fields(values);
         std::string group;
         for (const auto& f : describe.entries) {
-            if (f.group != group && !f.group.empty()) std::printf("%s      [%s]\n", indent.c_str(), f.group.c_str());
+            if (f.group != group && !f.group.empty())
+                std::printf("%s      [%s]\n", indent.c_str(), f.group.c_str());
             group = f.group;
             std::string extra = f.showIf.empty() ? "" : "  (shown if " + f.showIf + ")";
             for (const nlohmann::json* o : overridden)
@@ -246,7 +257,8 @@ void DescribeObject(const GameObject& go, int depth, std::vector<Enclosing>& ins
                         ValueText(values.result[f.name], f.type).c_str(), extra.c_str());
         }
     }
-    for (const Transform* child : go.transform()->children()) DescribeObject(*child->gameObject(), depth + 1, instances);
+    for (const Transform* child : go.transform()->children())
+        DescribeObject(*child->gameObject(), depth + 1, instances);
     if (source) instances.pop_back();
 }
 
@@ -260,10 +272,12 @@ int Describe(const std::string& asset)
             std::fprintf(stderr, "%s\n", json.error().ToString().c_str());
             return 1;
         }
-        std::string kind = json.value().is_object() && json.value().contains("$type") && json.value()["$type"].is_string()
-                               ? "a " + json.value()["$type"].get<std::string>() + " data asset"
-                               : "a file in " + name.substr(0, name.find('/')) + "/";
-        std::fprintf(stderr, "describe: '%s' is not a prefab (it is %s); describe lists prefabs, which live in %s\n",
+        std::string kind =
+            json.value().is_object() && json.value().contains("$type") && json.value()["$type"].is_string()
+                ? "a " + json.value()["$type"].get<std::string>() + " data asset"
+                : "a file in " + name.substr(0, name.find('/')) + "/";
+        std::fprintf(stderr,
+                     "describe: '%s' is not a prefab (it is %s); describe lists prefabs, which live in %s\n",
                      name.c_str(), kind.c_str(), Assets::PathOf("prefabs").string().c_str());
         return 1;
     }

@@ -183,11 +183,8 @@ int main(int argc, char** argv)
         Application::Reset();
         return 1;
     }
-    Log::Info("Content checked in " +
-              std::to_string(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart)
-                                 .count())
-                  .substr(0, 6) +
-              " ms");
+    double checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart).count();
+    Log::Info("Content checked in " + std::to_string(checkMs).substr(0, 6) + " ms");
     Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);

@@ -10,7 +10,8 @@ namespace Engine {
 
 namespace {
 /// Runs one load; a logged error stands for its failure when the load itself said nothing.
-std::optional<ContentError> Checked(const std::function<std::optional<ContentError>()>& load, const std::string& what)
+std::optional<ContentError> Checked(const std::function<std::optional<ContentError>()>& load,
+                                    const std::string& what)
 {
     std::vector<LogCapture::Entry> logged;
     std::optional<ContentError> error;

@@ -11,6 +11,7 @@ namespace Engine {
 /// its code names (REQUIRE_ASSET). Each loads once and stays loaded, so the scenes that follow find them
 /// ready. Returns the errors in that order (none when everything loads); with stopAtFirst, at most one.
 /// An error logged while an item loads counts as that item's error.
-std::vector<ContentError> CheckContent(const std::vector<std::string>& scenePrefabs, bool stopAtFirst = false);
+std::vector<ContentError> CheckContent(const std::vector<std::string>& scenePrefabs,
+                                       bool stopAtFirst = false);
 
 } // namespace Engine

@@ -19,11 +19,14 @@ namespace Engine {
 
 REGISTER_COMPONENT(PrefabInstance);
 
-void PrefabInstance::Fields(FieldVisitor& v) { v("prefab", prefab); }
+void PrefabInstance::Fields(FieldVisitor& v)
+{
+    v("prefab", prefab);
+}
 
 namespace {
-const char* const NODE_KEYS[] = {"name",       "active",   "layer",  "tag",      "position", "rotation",
-                                 "scale",      "components", "children", "prefab", "overrides"};
+const char* const NODE_KEYS[] = {"name",  "active",     "layer",    "tag",    "position", "rotation",
+                                 "scale", "components", "children", "prefab", "overrides"};
 const char* const NODE_KEY_LIST =
     "name, active, layer, tag, position, rotation, scale, components, children, prefab, overrides";
 
@@ -84,8 +87,7 @@ struct Builder
         return it == node.end() ? nullptr : &*it;
     }
 
-    template <class T>
-    void ReadMember(const nlohmann::json& node, const char* key, T& value)
+    template <class T> void ReadMember(const nlohmann::json& node, const char* key, T& value)
     {
         if (const nlohmann::json* m = Member(node, key)) {
             ctx.path.emplace_back(key);
@@ -181,7 +183,8 @@ struct Builder
         auto it = groups.find(typeName);
         if (it == groups.end()) {
             std::string known;
-            for (const auto& [name, list] : groups) known += (known.empty() ? "" : ", ") + name;
+            for (const auto& [name, list] : groups)
+                known += (known.empty() ? "" : ", ") + name;
             ctx.Fail(where + " has no " + typeName + " component" +
                      (known.empty() ? std::string(" (it has none)") : " (components: " + known + ")"));
         }
@@ -216,7 +219,8 @@ struct Builder
         // The types the nested prefab brings; a second one of these would hide the first from GetComponent.
         std::set<std::string> brought;
         if (!prefabName.empty())
-            for (const auto& [type, list] : ComponentsByType(go)) brought.insert(type);
+            for (const auto& [type, list] : ComponentsByType(go))
+                brought.insert(type);
         ctx.path.emplace_back("components");
         if (!components.is_array()) Internal::FailType(ctx, "a list of components", components);
         for (size_t i = 0; i < components.size(); ++i) {
@@ -229,8 +233,9 @@ struct Builder
             if (!type || !type->create || type->type == typeid(PrefabInstance))
                 ctx.Fail("unknown component type '" + typeName + "'");
             if (brought.count(typeName))
-                ctx.Fail("prefab '" + prefabName + "' already has a " + typeName + ": change its fields under " +
-                         "\"overrides\": {\"" + typeName + "\": {...}} instead of adding a second one");
+                ctx.Fail("prefab '" + prefabName + "' already has a " + typeName +
+                         ": change its fields under " + "\"overrides\": {\"" + typeName +
+                         "\": {...}} instead of adding a second one");
             Component* c = go.AddComponent(type->create());
             pending.push_back({c, &entry, ctx.path, true, nullptr});
             ctx.path.pop_back();
@@ -239,7 +244,8 @@ struct Builder
     }
 
     /// Paths find the first child of a name, so a second one would never be found.
-    void CheckSiblingNames(const GameObject& go, const std::vector<std::pair<const Transform*, size_t>>& built)
+    void CheckSiblingNames(const GameObject& go,
+                           const std::vector<std::pair<const Transform*, size_t>>& built)
     {
         std::set<std::string> seen;
         for (const Transform* child : go.transform()->children()) {
@@ -258,7 +264,8 @@ struct Builder
         if (!node.is_object()) Internal::FailType(ctx, "an object", node);
         for (auto it = node.begin(); it != node.end(); ++it) {
             bool known = false;
-            for (const char* k : NODE_KEYS) known |= it.key() == k;
+            for (const char* k : NODE_KEYS)
+                known |= it.key() == k;
             if (!known) {
                 ctx.path.emplace_back(it.key());
                 ctx.Fail(std::string("unknown key (object keys: ") + NODE_KEY_LIST + ")");
@@ -284,7 +291,8 @@ struct Builder
             }
             ReadOverrides(*overrides, *go, prefabName);
         }
-        if (const nlohmann::json* components = Member(node, "components")) ReadComponents(*components, *go, prefabName);
+        if (const nlohmann::json* components = Member(node, "components"))
+            ReadComponents(*components, *go, prefabName);
         if (const nlohmann::json* children = Member(node, "children")) {
             ctx.path.emplace_back("children");
             if (!children->is_array()) Internal::FailType(ctx, "a list of objects", *children);
@@ -374,7 +382,7 @@ struct InstanceDiff
 {
     bool expressible = true; // false when the objects no longer match, so overrides cannot say it
     nlohmann::json overrides = nlohmann::json::object();
-    std::vector<Component*> addedComponents;   // on the instance's root, of types the prefab lacks
+    std::vector<Component*> addedComponents;      // on the instance's root, of types the prefab lacks
     std::vector<const GameObject*> addedChildren; // below the instance's root
 };
 
@@ -401,7 +409,8 @@ void Compare(const GameObject& templ, const GameObject& inst, const std::string&
         for (size_t k = 0; k < n; ++k) {
             nlohmann::json before = FieldsOf(*t->second[k], templCtx);
             nlohmann::json now = FieldsOf(*list[k], instCtx);
-            std::string key = (atRoot ? "" : path + "/") + type + (list.size() > 1 ? "#" + std::to_string(k) : "");
+            std::string key =
+                (atRoot ? "" : path + "/") + type + (list.size() > 1 ? "#" + std::to_string(k) : "");
             for (auto f = now.begin(); f != now.end(); ++f) {
                 auto b = before.find(f.key());
                 if (b == before.end() || *b != f.value()) diff.overrides[key][f.key()] = f.value();
@@ -496,10 +505,12 @@ struct Writer
         WritePose(*go.transform(), j, templ.transform());
         if (!diff.overrides.empty()) j["overrides"] = diff.overrides;
         nlohmann::json components = nlohmann::json::array();
-        for (Component* c : diff.addedComponents) components.push_back(Entry(*c, AuthoredTypeName(*c)));
+        for (Component* c : diff.addedComponents)
+            components.push_back(Entry(*c, AuthoredTypeName(*c)));
         if (!components.empty()) j["components"] = components;
         nlohmann::json children = nlohmann::json::array();
-        for (const GameObject* child : diff.addedChildren) children.push_back(Node(*child));
+        for (const GameObject* child : diff.addedChildren)
+            children.push_back(Node(*child));
         if (!children.empty()) j["children"] = children;
         return j;
     }
@@ -526,14 +537,16 @@ struct Writer
         }
         if (!components.empty()) j["components"] = components;
         nlohmann::json children = nlohmann::json::array();
-        for (const Transform* child : go.transform()->children()) children.push_back(Node(*child->gameObject()));
+        for (const Transform* child : go.transform()->children())
+            children.push_back(Node(*child->gameObject()));
         if (!children.empty()) j["children"] = children;
         return j;
     }
 };
 } // namespace
 
-Result<GameObject*> Prefab::Build(const nlohmann::json& json, Scene& scene, Transform* parent, const std::string& file)
+Result<GameObject*> Prefab::Build(const nlohmann::json& json, Scene& scene, Transform* parent,
+                                  const std::string& file)
 {
     ReadContext ctx;
     ctx.file = file;
@@ -561,7 +574,8 @@ Result<GameObject*> Prefab::Build(const nlohmann::json& json, Scene& scene, Tran
         for (const PendingFields& p : builder.pending) {
             ctx.path = p.path;
             base = p.base;
-            JsonReadVisitor reader(*p.json, ctx, p.isEntry ? std::vector<std::string>{"type"} : std::vector<std::string>{});
+            JsonReadVisitor reader(*p.json, ctx,
+                                   p.isEntry ? std::vector<std::string>{"type"} : std::vector<std::string>{});
             p.component->Fields(reader);
             reader.Finish();
         }
@@ -608,7 +622,8 @@ nlohmann::json Prefab::OverridesOf(const GameObject& instance)
 void Prefab::TidyNumbers(nlohmann::json& json)
 {
     if (json.is_structured()) {
-        for (auto& element : json) TidyNumbers(element);
+        for (auto& element : json)
+            TidyNumbers(element);
         return;
     }
     if (!json.is_number_float()) return;

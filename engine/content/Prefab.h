@@ -20,7 +20,8 @@ class Transform;
 ///       "name": "Projectile", "active": true, "layer": "Interactable", "tag": "Untagged",
 ///       "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
 ///       "components": [ {"type": "SphereCollider", "radius": 0.1, "isTrigger": true} ],
-///       "children": [ {"name": "Trail", ...}, {"prefab": "prefabs/hat", "name": "Hat", "position": [0, 2, 0]} ]
+///       "children": [ {"name": "Trail", ...}, {"prefab": "prefabs/hat", "name": "Hat", "position": [0, 2,
+///       0]} ]
 ///     }
 ///
 /// Component entries name a registered type and give its fields; references inside the prefab are paths

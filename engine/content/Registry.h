@@ -46,14 +46,14 @@ struct FolderRegistrar
 
 /// Lets `sudsfire-content validate` load JSON files that say "$type": "Type" as this data asset type.
 #define REGISTER_DATA_ASSET(Type)                                                                            \
-    static ::Engine::Internal::DataAssetRegistrar sudsfireDataAsset_##Type(#Type, [](const std::string& n) {   \
+    static ::Engine::Internal::DataAssetRegistrar sudsfireDataAsset_##Type(#Type, [](const std::string& n) { \
         auto r = ::Engine::Assets::Load<Type>(n);                                                            \
         return r ? std::string() : r.error().ToString();                                                     \
     })
 
 /// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
 #define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \
-    static ::Engine::Internal::FolderRegistrar sudsfireFolder_##Type(Folder, [](const std::string& n) {        \
+    static ::Engine::Internal::FolderRegistrar sudsfireFolder_##Type(Folder, [](const std::string& n) {      \
         auto r = ::Engine::Assets::Load<Type>(n);                                                            \
         return r ? std::string() : r.error().ToString();                                                     \
     })
@@ -61,11 +61,11 @@ struct FolderRegistrar
 namespace Internal {
 struct RequiredAssetRegistrar
 {
-    RequiredAssetRegistrar(const char* typeName, const char* name, std::optional<ContentError> (*load)(const char*));
+    RequiredAssetRegistrar(const char* typeName, const char* name,
+                           std::optional<ContentError> (*load)(const char*));
 };
 /// Loads a required asset; a GameObject is a prefab.
-template <class T>
-std::optional<ContentError> LoadRequired(const char* name)
+template <class T> std::optional<ContentError> LoadRequired(const char* name)
 {
     if constexpr (std::is_same_v<T, GameObject>) {
         auto r = Assets::LoadPrefab(name);
@@ -108,7 +108,10 @@ const std::function<std::string(const std::string&)>* FindFolderValidator(std::s
 /// Component types known to content, by name.
 struct ComponentRegistry
 {
-    static const Internal::ComponentType* Find(std::string_view name) { return Internal::FindComponentType(name); }
+    static const Internal::ComponentType* Find(std::string_view name)
+    {
+        return Internal::FindComponentType(name);
+    }
     static std::vector<std::string> Names();
     /// The registered parameterless method, or an empty function.
     static std::function<void(Component&)> FindAction(std::string_view component, std::string_view method);
@@ -133,8 +136,7 @@ struct ActionList
     bool empty() const { return entries.empty(); }
 };
 
-template <>
-struct FieldTraits<ActionList>
+template <> struct FieldTraits<ActionList>
 {
     static std::string Name() { return "action list"; }
     static void Read(const nlohmann::json& j, ActionList& v, ReadContext& ctx);

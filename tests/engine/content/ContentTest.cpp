@@ -11,7 +11,11 @@ using namespace Engine;
 
 namespace {
 
-enum class Mood { Calm, Angry };
+enum class Mood
+{
+    Calm,
+    Angry
+};
 
 } // namespace
 
@@ -108,10 +112,7 @@ protected:
         std::filesystem::remove_all(dir);
         HeadlessFixture::TearDown();
     }
-    void Write(const std::string& name, const std::string& text)
-    {
-        std::ofstream(dir / name) << text;
-    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 };
 
 TEST_F(ContentTest, PrefabLoadsFieldsReferencesAndActions)
@@ -164,29 +165,38 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
         const char* expected; // fragment of the error text
     };
     const Case CASES[] = {
-        {R"({"components": [{"type": "Spot", "size": "big"}]})", "bad.json: components[0].size: expected a number, got a string"},
+        {R"({"components": [{"type": "Spot", "size": "big"}]})",
+         "bad.json: components[0].size: expected a number, got a string"},
         {R"({"components": [{"type": "Nope"}]})", "bad.json: components[0]: unknown component type 'Nope'"},
-        {R"({"components": [{"type": "Spot", "aim": "Missing/Bone"}]})", "components[0].aim: no object at path 'Missing/Bone'"},
-        {R"({"components": [{"type": "Spot", "mood": "Sleepy"}]})", "components[0].mood: unknown value 'Sleepy'"},
+        {R"({"components": [{"type": "Spot", "aim": "Missing/Bone"}]})",
+         "components[0].aim: no object at path 'Missing/Bone'"},
+        {R"({"components": [{"type": "Spot", "mood": "Sleepy"}]})",
+         "components[0].mood: unknown value 'Sleepy'"},
         {R"({"components": [{"type": "Spot", "sise": 1}]})", "components[0]: unknown field 'sise'"},
-        {R"({"children": [{"name": "A", "prefab": "prefabs/missing"}]})", "children[0].prefab: prefab 'prefabs/missing' could not be loaded"},
-        {R"({"components": [{"type": "Spot", "onPressed": [{"target": "", "component": "Spot", "method": "Explode"}]}]})", "'Spot.Explode' is not an action content may call (actions: Press)"},
+        {R"({"children": [{"name": "A", "prefab": "prefabs/missing"}]})",
+         "children[0].prefab: prefab 'prefabs/missing' could not be loaded"},
+        {R"({"components": [{"type": "Spot", "onPressed": [{"target": "", "component": "Spot", "method": "Explode"}]}]})",
+         "'Spot.Explode' is not an action content may call (actions: Press)"},
         {R"({"layer": "NoSuchLayer"})", "layer: unknown layer"},
         {R"({"name": "A", "oops": 1})", "oops: unknown key"},
         {R"({"children": [1, 2]})", "children[0]: expected an object, got an integer"},
         {R"([1, 2)", "invalid JSON"},
         {R"({"children": [{"prefab": "prefabs/base", "components": [{"type": "Spot"}]}]})",
-         "bad.json: children[0].components[0]: prefab 'prefabs/base' already has a Spot: change its fields under "
+         "bad.json: children[0].components[0]: prefab 'prefabs/base' already has a Spot: change its fields "
+         "under "
          "\"overrides\""},
         {R"({"children": [{"prefab": "prefabs/base", "overrides": {"Spot": {"sise": 1}}}]})",
          "bad.json: children[0].overrides[\"Spot\"]: unknown field 'sise'"},
         {R"({"children": [{"prefab": "prefabs/base", "overrides": {"Badge": {"value": 1}}}]})",
-         "bad.json: children[0].overrides[\"Badge\"]: the root of prefab 'prefabs/base' has no Badge component "
+         "bad.json: children[0].overrides[\"Badge\"]: the root of prefab 'prefabs/base' has no Badge "
+         "component "
          "(components: Spot)"},
         {R"({"children": [{"prefab": "prefabs/base", "overrides": {"Body/Arm/Spot": {}}}]})",
-         "bad.json: children[0].overrides[\"Body/Arm/Spot\"]: prefab 'prefabs/base' has no object at path 'Body/Arm'"},
+         "bad.json: children[0].overrides[\"Body/Arm/Spot\"]: prefab 'prefabs/base' has no object at path "
+         "'Body/Arm'"},
         {R"({"children": [{"prefab": "prefabs/base", "overrides": {"Body/Spot": {"size": 3}}}]})",
-         "overrides[\"Body/Spot\"]: 'Body' in prefab 'prefabs/base' has 2 Spot components: name one as Spot#0 to Spot#1"},
+         "overrides[\"Body/Spot\"]: 'Body' in prefab 'prefabs/base' has 2 Spot components: name one as "
+         "Spot#0 to Spot#1"},
         {R"({"children": [{"prefab": "prefabs/base", "overrides": {"Body/Spot#2": {"size": 3}}}]})",
          "'Body' in prefab 'prefabs/base' has 2 Spot components, so #2 names none"},
         {R"({"children": [{"prefab": "prefabs/base", "overrides": {"Spot": {"aim": "Nope"}}}]})",
@@ -211,7 +221,8 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
         ASSERT_FALSE(r) << c.json;
         EXPECT_NE(r.error().ToString().find(c.expected), std::string::npos)
             << "got: " << r.error().ToString() << "\nexpected: " << c.expected;
-        EXPECT_EQ(SceneManager::templateScene().objectCount(), before) << "a failed load leaves nothing behind";
+        EXPECT_EQ(SceneManager::templateScene().objectCount(), before)
+            << "a failed load leaves nothing behind";
     }
 }
 
@@ -221,7 +232,8 @@ TEST_F(ContentTest, PrefabCyclesAndMissingFilesAreErrors)
     Write("prefabs/b.json", R"({"children": [{"prefab": "prefabs/a"}]})");
     auto r = Assets::LoadPrefab("prefabs/a");
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().ToString().find("prefab reference cycle: prefabs/a -> prefabs/b -> prefabs/a"), std::string::npos)
+    EXPECT_NE(r.error().ToString().find("prefab reference cycle: prefabs/a -> prefabs/b -> prefabs/a"),
+              std::string::npos)
         << r.error().ToString();
     auto missing = Assets::LoadPrefab("prefabs/none");
     ASSERT_FALSE(missing);
@@ -278,14 +290,16 @@ TEST_F(ContentTest, NestedPrefabOverridesReachTheComponentsItBrings)
         << "added children resolve from the file's root, like every other component";
     EXPECT_EQ(enemy->GetComponent<Badge>()->value, 4);
     EXPECT_EQ(enemy->position(), Vector3(1, 0, 2));
-    EXPECT_FLOAT_EQ(Assets::GetPrefab("prefabs/base")->GetComponent<Spot>()->size, 1) << "the template is untouched";
+    EXPECT_FLOAT_EQ(Assets::GetPrefab("prefabs/base")->GetComponent<Spot>()->size, 1)
+        << "the template is untouched";
     EXPECT_EQ(Prefab::SourceOf(*enemy->gameObject()), Assets::GetPrefab("prefabs/base"));
 
     // Written back, the instance keeps its nesting and says only what differs.
     nlohmann::json written = Prefab::Write(*templ.value());
     const nlohmann::json& nested = written["children"][1];
     EXPECT_EQ(nested["prefab"], "prefabs/base");
-    EXPECT_EQ(nested["overrides"], nlohmann::json::parse(R"({"Spot": {"size": 3, "mood": "Angry", "aim": "Body/Hand"},
+    EXPECT_EQ(nested["overrides"],
+              nlohmann::json::parse(R"({"Spot": {"size": 3, "mood": "Angry", "aim": "Body/Hand"},
         "Body/Spot#1": {"size": 7}, "Gun Holder/Spot": {"aim": "/Goal"}})"))
         << nested.dump();
     EXPECT_EQ(nested["components"], nlohmann::json::parse(R"([{"type": "Badge", "value": 4}])"));
@@ -322,13 +336,15 @@ TEST_F(ContentTest, AnInstanceThatNoLongerMatchesItsPrefabIsWrittenInFull)
     auto rebuilt = Prefab::Build(written, SceneManager::GetActiveScene(), nullptr, "written");
     ASSERT_TRUE(rebuilt) << rebuilt.error().ToString();
     EXPECT_EQ(rebuilt.value()->transform()->Find("Base/Body/Hand")->localPosition(), Vector3(0, 0.5f, 0));
-    EXPECT_EQ(rebuilt.value()->transform()->Find("Base/Body")->gameObject()->GetComponents<Spot>().size(), 2u);
+    EXPECT_EQ(rebuilt.value()->transform()->Find("Base/Body")->gameObject()->GetComponents<Spot>().size(),
+              2u);
 }
 
 TEST_F(ContentTest, APrefabWhoseRootIsAnInstanceStaysAsleepInTheTemplateScene)
 {
     Write("prefabs/base.json", BASE_PREFAB);
-    Write("prefabs/big.json", R"({"prefab": "prefabs/base", "name": "Big", "overrides": {"Spot": {"size": 9}}})");
+    Write("prefabs/big.json",
+          R"({"prefab": "prefabs/base", "name": "Big", "overrides": {"Spot": {"size": 9}}})");
     awakened = 0;
     int activeBefore = SceneManager::GetActiveScene().objectCount();
     auto big = Assets::LoadPrefab("prefabs/big");
@@ -353,10 +369,12 @@ TEST_F(ContentTest, ContentCheckLoadsScenePrefabsAndAssetsTheCodeNames)
         return false;
     };
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].ToString().find("scene.json: children[1]: another child of 'Scene' is already named 'A'"),
-              std::string::npos)
+    EXPECT_NE(
+        errors[0].ToString().find("scene.json: children[1]: another child of 'Scene' is already named 'A'"),
+        std::string::npos)
         << errors[0].ToString();
-    EXPECT_TRUE(has("databases/required.json: file not found (the code loads this Required as 'databases/required')"));
+    EXPECT_TRUE(has(
+        "databases/required.json: file not found (the code loads this Required as 'databases/required')"));
     EXPECT_EQ(CheckContent({"prefabs/scene"}, true).size(), 1u);
 
     Write("prefabs/scene.json", R"({"name": "Scene"})");
