@@ -66,7 +66,9 @@ int Validate(const fs::path& folder)
         return 1;
     }
     const fs::path root = ContentRootOf(folder);
-    const bool whole = fs::weakly_canonical(folder) == fs::weakly_canonical(root);
+    // Only a whole content folder holds what the game loads; a loose folder of files is checked on its own.
+    const bool whole =
+        fs::is_directory(root / "databases") && fs::weakly_canonical(folder) == fs::weakly_canonical(root);
     Assets::SetRoot(root);
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
