@@ -145,7 +145,7 @@ struct Builder
             go->transform()->SetParent(nullptr, false);
             Object::DestroyImmediate(holder);
         }
-        go->AddComponent<PrefabInstance>()->prefab = templ.value();
+        go->AddComponent<PrefabInstance>()->prefab.Reset(templ.value());
         return go;
     }
 
@@ -492,12 +492,12 @@ struct Writer
     std::optional<nlohmann::json> Nested(const GameObject& go)
     {
         const PrefabInstance* marker = MarkerOf(go);
-        if (!marker || !marker->prefab || Assets::NameOf(marker->prefab).empty()) return std::nullopt;
-        const GameObject& templ = *marker->prefab;
+        if (!marker || !marker->prefab || Assets::NameOf(marker->prefab.Get()).empty()) return std::nullopt;
+        const GameObject& templ = *marker->prefab.Get();
         InstanceDiff diff = DiffInstance(go, templ, root);
         if (!diff.expressible) return std::nullopt;
         nlohmann::json j;
-        j["prefab"] = Assets::NameOf(marker->prefab);
+        j["prefab"] = Assets::NameOf(marker->prefab.Get());
         j["name"] = go.name;
         if (!go.activeSelf()) j["active"] = false;
         if (go.layer() != templ.layer()) j["layer"] = LayerValue(go.layer());
@@ -609,7 +609,7 @@ GameObject* Prefab::Spawn(std::string_view name, Transform* parent)
 GameObject* Prefab::SourceOf(const GameObject& object)
 {
     const PrefabInstance* marker = MarkerOf(object);
-    return marker ? marker->prefab : nullptr;
+    return marker ? marker->prefab.Get() : nullptr;
 }
 
 nlohmann::json Prefab::OverridesOf(const GameObject& instance)

@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Object.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,7 +71,7 @@ public:
 class PrefabInstance : public Component
 {
 public:
-    GameObject* prefab = nullptr; // the template this object is a copy of
+    Ref<GameObject> prefab; // the template this object is a copy of; none once templates are unloaded
     void Fields(FieldVisitor& v) override;
 };
 

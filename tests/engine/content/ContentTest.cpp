@@ -338,6 +338,14 @@ TEST_F(ContentTest, AnInstanceThatNoLongerMatchesItsPrefabIsWrittenInFull)
     EXPECT_EQ(rebuilt.value()->transform()->Find("Base/Body/Hand")->localPosition(), Vector3(0, 0.5f, 0));
     EXPECT_EQ(rebuilt.value()->transform()->Find("Base/Body")->gameObject()->GetComponents<Spot>().size(),
               2u);
+
+    // A live copy outlives the templates it came from.
+    hand->SetLocalPosition(Vector3::zero());
+    GameObject* copy = stage->transform()->Find("Base")->gameObject();
+    EXPECT_TRUE(Prefab::Write(*stage)["children"][0].contains("prefab")) << "matches its prefab again";
+    Assets::UnloadAll();
+    EXPECT_EQ(Prefab::SourceOf(*copy), nullptr);
+    EXPECT_FALSE(Prefab::Write(*stage)["children"][0].contains("prefab"));
 }
 
 TEST_F(ContentTest, APrefabWhoseRootIsAnInstanceStaysAsleepInTheTemplateScene)
