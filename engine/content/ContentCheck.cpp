@@ -34,6 +34,15 @@ std::optional<ContentError> Checked(const std::function<std::optional<ContentErr
 std::vector<ContentError> CheckContent(const std::vector<std::string>& scenePrefabs, bool stopAtFirst)
 {
     std::vector<ContentError> errors;
+    // The code's assets first: scenes depend on them (layer names come from the physics settings).
+    for (const RequiredAsset& asset : RequiredAssets()) {
+        auto error = Checked([&asset] { return asset.load(asset.name.c_str()); },
+                             asset.type + " '" + asset.name + "'");
+        if (!error) continue;
+        error->message += " (the code loads this " + asset.type + " as '" + asset.name + "')";
+        errors.push_back(*error);
+        if (stopAtFirst) return errors;
+    }
     for (const std::string& scene : scenePrefabs) {
         auto error = Checked(
             [&scene]() -> std::optional<ContentError> {
@@ -43,14 +52,6 @@ std::vector<ContentError> CheckContent(const std::vector<std::string>& scenePref
             },
             "scene prefab '" + scene + "'");
         if (!error) continue;
-        errors.push_back(*error);
-        if (stopAtFirst) return errors;
-    }
-    for (const RequiredAsset& asset : RequiredAssets()) {
-        auto error = Checked([&asset] { return asset.load(asset.name.c_str()); },
-                             asset.type + " '" + asset.name + "'");
-        if (!error) continue;
-        error->message += " (the code loads this " + asset.type + " as '" + asset.name + "')";
         errors.push_back(*error);
         if (stopAtFirst) return errors;
     }

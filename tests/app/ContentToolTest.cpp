@@ -1,4 +1,7 @@
 // sudsfire-content and the game's start-up check, run as programs on scratch copies of the game's content.
+#include "app/BuildList.h"
+#include "engine/content/Registry.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -91,28 +95,31 @@ TEST_F(ContentToolTest, BrokenContentTheGameNeedsFailsValidateAndStopsTheGame)
 
     struct Case
     {
-        const char* file;
-        const char* text; // null: the file is deleted
-        const char* expected;
+        std::string file;
+        std::string text; // empty: the file is deleted
+        std::string expected;
+        bool namedByCode = false; // the error also says that the code loads it
     };
-    const Case CASES[] = {
-        // Named only by code: no file walk finds it missing.
-        {"animation/controllers/enemy.json", nullptr,
-         "controllers/enemy.json: file not found (the code loads this AnimatorController as "
-         "'animation/controllers/enemy')"},
-        {"materials/foam.json", R"({"color": )", "materials/foam.json"},
-        {"prefabs/preview_stage.json", nullptr, "prefabs/preview_stage.json: file not found"},
-        {"prefabs/preview_stage.json",
-         R"({"name": "Stage", "children": [{"name": "Crate"}, {"name": "Crate"}]})",
-         "preview_stage.json: children[1]: another child of 'Stage' is already named 'Crate'"},
-        {"models/mannequin.json", nullptr, "models/mannequin.json: file not found"},
-    };
-    for (const Case& c : CASES) {
+    std::vector<Case> cases;
+    // Each asset the code names, deleted: no file walk finds it missing.
+    ASSERT_FALSE(Engine::RequiredAssets().empty());
+    for (const Engine::RequiredAsset& asset : Engine::RequiredAssets())
+        cases.push_back({asset.name + ".json", "", asset.name + ".json: ", true});
+    ASSERT_FALSE(Sudsfire::SceneContent().empty());
+    for (const std::string& scene : Sudsfire::SceneContent()) {
+        cases.push_back({scene + ".json", "", scene + ".json: file not found"});
+        cases.push_back({scene + ".json",
+                         R"({"name": "Stage", "children": [{"name": "Crate"}, {"name": "Crate"}]})",
+                         scene + ".json: children[1]: another child of 'Stage' is already named 'Crate'"});
+    }
+    cases.push_back({"materials/foam.json", R"({"color": )", "materials/foam.json"});
+
+    for (const Case& c : cases) {
         Fresh();
-        if (c.text)
+        if (!c.text.empty())
             Write(c.file, c.text);
         else
-            fs::remove(content / c.file);
+            ASSERT_TRUE(fs::remove(content / c.file)) << c.file;
         Outcome validate = Validate(content.string());
         EXPECT_EQ(validate.code, 1) << c.file;
         EXPECT_NE(validate.err.find(c.expected), std::string::npos) << "validate said:\n" << validate.err;
@@ -122,6 +129,10 @@ TEST_F(ContentToolTest, BrokenContentTheGameNeedsFailsValidateAndStopsTheGame)
         std::vector<std::string> lines = GameLines(game.err);
         ASSERT_EQ(lines.size(), 1u) << game.err;
         EXPECT_NE(lines[0].find(c.expected), std::string::npos) << lines[0];
+        if (c.namedByCode) {
+            EXPECT_NE(validate.err.find("(the code loads this "), std::string::npos) << validate.err;
+            EXPECT_NE(lines[0].find("(the code loads this "), std::string::npos) << lines[0];
+        }
         EXPECT_EQ(game.err.find("Headless run"), std::string::npos) << "no frame runs on broken content";
     }
 }

@@ -377,10 +377,7 @@ TEST_F(ContentTest, ContentCheckLoadsScenePrefabsAndAssetsTheCodeNames)
         return false;
     };
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(
-        errors[0].ToString().find("scene.json: children[1]: another child of 'Scene' is already named 'A'"),
-        std::string::npos)
-        << errors[0].ToString();
+    EXPECT_TRUE(has("scene.json: children[1]: another child of 'Scene' is already named 'A'"));
     EXPECT_TRUE(has(
         "databases/required.json: file not found (the code loads this Required as 'databases/required')"));
     EXPECT_EQ(CheckContent({"prefabs/scene"}, true).size(), 1u);
