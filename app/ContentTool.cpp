@@ -268,6 +268,11 @@ int Describe(const std::string& asset)
 {
     std::string name = asset;
     if (name.size() > 5 && name.substr(name.size() - 5) == ".json") name.resize(name.size() - 5);
+    // "enemy" for "prefabs/enemy", when there is no other asset of that name.
+    std::error_code ec;
+    if (name.rfind("prefabs/", 0) != 0 && !fs::exists(Assets::PathOf(name + ".json"), ec) &&
+        fs::exists(Assets::PathOf("prefabs/" + name + ".json"), ec))
+        name = "prefabs/" + name;
     if (name.rfind("prefabs/", 0) != 0) {
         auto json = Assets::ReadJson(name + ".json");
         if (!json) {
