@@ -154,7 +154,7 @@ struct Builder
     {
         size_t slash = key.rfind('/');
         std::string childPath = slash == std::string::npos ? std::string() : key.substr(0, slash);
-        std::string spec = slash == std::string::npos ? key : key.substr(slash + 1);
+        std::string componentPart = slash == std::string::npos ? key : key.substr(slash + 1);
         Transform* t = instance.transform();
         if (!childPath.empty()) {
             size_t start = 0;
@@ -166,15 +166,16 @@ struct Builder
             }
             if (!t) ctx.Fail("prefab '" + prefabName + "' has no object at path '" + childPath + "'");
         }
-        std::string typeName = spec;
+        std::string typeName = componentPart;
         int index = -1;
-        if (size_t hash = spec.find('#'); hash != std::string::npos) {
-            typeName = spec.substr(0, hash);
-            std::string digits = spec.substr(hash + 1);
+        if (size_t hash = componentPart.find('#'); hash != std::string::npos) {
+            typeName = componentPart.substr(0, hash);
+            std::string digits = componentPart.substr(hash + 1);
             char* end = nullptr;
             long n = std::strtol(digits.c_str(), &end, 10);
             if (digits.empty() || *end != 0 || n < 0)
-                ctx.Fail("expected \"Type\" or \"Type#index\" after the object path, got '" + spec + "'");
+                ctx.Fail("expected \"Type\" or \"Type#index\" after the object path, got '" + componentPart +
+                         "'");
             index = static_cast<int>(n);
         }
         const std::string where = childPath.empty() ? "the root of prefab '" + prefabName + "'"
