@@ -28,4 +28,11 @@ void RegisterBuildList()
     }
 }
 
+std::vector<std::string> SceneContent()
+{
+    std::vector<std::string> names;
+    for (const SceneEntry& entry : BuildList()) names.push_back(entry.prefab);
+    return names;
+}
+
 } // namespace Sudsfire

@@ -16,4 +16,8 @@ const std::vector<SceneEntry>& BuildList();
 /// Registers the scenes of BuildList with the scene manager, in order.
 void RegisterBuildList();
 
+/// The prefabs the scenes of the build list are made of, in build order. The start-up check and
+/// `sudsfire-content validate` load each, so a scene that cannot be built stops the game before it starts.
+std::vector<std::string> SceneContent();
+
 } // namespace Sudsfire

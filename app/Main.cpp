@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
+#include "engine/content/ContentCheck.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/render/ForwardRenderer.h"
@@ -173,6 +174,17 @@ int main(int argc, char** argv)
         return 1;
     }
     Log::Info("Content folder: " + content.string());
+    // Content the game needs is loaded now, so a broken file stops it here rather than at the first tap.
+    auto checkStart = std::chrono::steady_clock::now();
+    std::vector<ContentError> contentErrors = CheckContent(Sudsfire::SceneContent(), true);
+    if (!contentErrors.empty()) {
+        std::fprintf(stderr, "sudsfire: %s\n", contentErrors.front().ToString().c_str());
+        Assets::UnloadAll();
+        Application::Reset();
+        return 1;
+    }
+    double checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart).count();
+    Log::Info("Content checked in " + std::to_string(checkMs).substr(0, 6) + " ms");
     Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);

@@ -10,6 +10,8 @@ namespace Engine {
 using Internal::PhysicsWorld;
 
 REGISTER_DATA_ASSET(PhysicsSettings);
+// The world reads its layers and collision matrix from here when it starts.
+REQUIRE_ASSET(PhysicsSettings, "physics");
 
 namespace {
 bool UseTriggers(QueryTriggerInteraction q)
