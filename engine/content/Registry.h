@@ -44,12 +44,15 @@ struct FolderRegistrar
 };
 } // namespace Internal
 
-/// Lets `sudsfire-content validate` load JSON files that say "$type": "Type" as this data asset type.
+/// Lets `sudsfire-content validate` load JSON files that say "$type": "Type" as this data asset type, and
+/// asset fields of this type load it by name.
 #define REGISTER_DATA_ASSET(Type)                                                                            \
     static ::Engine::Internal::DataAssetRegistrar sudsfireDataAsset_##Type(#Type, [](const std::string& n) { \
         auto r = ::Engine::Assets::Load<Type>(n);                                                            \
         return r ? std::string() : r.error().ToString();                                                     \
-    })
+    });                                                                                                      \
+    static const bool sudsfireDataAssetLoader_##Type =                                                       \
+        (::Engine::Assets::RegisterDataAssetErased(typeid(Type), ::Engine::Assets::DataAssetLoader<Type>()), true)
 
 /// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
 #define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \

@@ -147,7 +147,11 @@ TEST_F(ContentToolTest, ValidateOfASubfolderLoadsWhatItHolds)
     EXPECT_NE(r.err.find("broken.json: components[0].size: expected [x, y, z], got a string"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.out.find("2 files, 2 loaded"), std::string::npos) << r.out;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(content / "prefabs"))
+        files += entry.path().extension() == ".json";
+    const std::string counts = std::to_string(files) + " files, " + std::to_string(files) + " loaded";
+    EXPECT_NE(r.out.find(counts), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("scene prefabs"), std::string::npos) << "a subfolder is checked on its own";
 
     fs::remove(content / "prefabs/broken.json");

@@ -51,11 +51,11 @@ protected:
     struct StageSpec
     {
         int enemies = 0;
-        std::vector<bool> deadOnArrival; // per enemy
+        std::vector<bool> deadOnArrival = {}; // per enemy
         Engine::Vector3 nextStage = {0, 0, 10};
-        Engine::Vector3 nextStageRotation; // Euler degrees
-        std::vector<Engine::Vector3> extraPoints;
-        Engine::Vector3 start;
+        Engine::Vector3 nextStageRotation = {}; // Euler degrees
+        std::vector<Engine::Vector3> extraPoints = {};
+        Engine::Vector3 start = {};
     };
 
     LevelsDatabase database;
