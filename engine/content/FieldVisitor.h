@@ -184,7 +184,9 @@ FieldType MakeFieldType(std::string name)
     t.write = [](const void* v, WriteContext& ctx) { return FieldTraits<T>::Write(*static_cast<const T*>(v), ctx); };
     // Types that cannot be assigned plainly (owned polymorphic records) bring their own deep copy.
     if constexpr (requires(T& d, const T& s) { FieldTraits<T>::Assign(d, s); }) {
-        t.assign = [](void* d, const void* s) { FieldTraits<T>::Assign(*static_cast<T*>(d), *static_cast<const T*>(s)); };
+        t.assign = [](void* d, const void* s) {
+            FieldTraits<T>::Assign(*static_cast<T*>(d), *static_cast<const T*>(s));
+        };
     } else {
         t.assign = &AssignDefault<T>;
     }
