@@ -15,9 +15,10 @@ void AudioControllerInitModule::CreateComponent(Initialiser& initialiser)
 {
     deferred = false;
     if (!PrefsSettings::Instance()) {
-        Log::Error("[Initialiser]: The Audio Controller module runs before the preference settings are set up: "
-                   "put the Prefs Settings module before it in the module list. The audio controller is created "
-                   "after the other modules.");
+        Log::Error(
+            "[Initialiser]: The Audio Controller module runs before the preference settings are set up: "
+            "put the Prefs Settings module before it in the module list. The audio controller is created "
+            "after the other modules.");
         deferred = true;
         return;
     }
@@ -29,8 +30,9 @@ void AudioControllerInitModule::StartInit(Initialiser& initialiser)
     if (!deferred) return;
     deferred = false;
     if (!PrefsSettings::Instance()) {
-        Log::Error("[Initialiser]: No preference settings were set up, so the game runs without sound: add the "
-                   "Prefs Settings module to the module list.");
+        Log::Error(
+            "[Initialiser]: No preference settings were set up, so the game runs without sound: add the "
+            "Prefs Settings module to the module list.");
         return;
     }
     Create(initialiser);

@@ -35,8 +35,9 @@ bool GameLoading::Start(Engine::SimpleCallback onSceneLoaded, bool loadScene)
 {
     // The routine lives on the tween engine's component, which survives the scene load it starts.
     if (!Tween::instance) {
-        Log::Error("[Loading]: The tween engine is not set up, so the game cannot load: put the Tween module in "
-                   "the start-up module list.");
+        Log::Error(
+            "[Loading]: The tween engine is not set up, so the game cannot load: put the Tween module in "
+            "the start-up module list.");
         return false;
     }
     routine = Tween::InvokeRoutine(LoadRoutine(std::move(onSceneLoaded), loadScene));
@@ -57,7 +58,10 @@ void GameLoading::SetLoadingMessage(const std::string& text)
     OnLoading.Invoke(progress, message);
 }
 
-void GameLoading::MarkAsReadyToHide() { readyToHide = true; }
+void GameLoading::MarkAsReadyToHide()
+{
+    readyToHide = true;
+}
 
 Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, bool loadScene)
 {
@@ -96,7 +100,8 @@ Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, b
         }
         operation.reset();
 
-        while (!readyToHide) co_await NextFrame{};
+        while (!readyToHide)
+            co_await NextFrame{};
 
         OnLoading.Invoke(1.0f, DONE_MESSAGE);
         co_await NextFrame{};

@@ -38,7 +38,7 @@ void Initialiser::Awake()
     if (isInitialised) return;
 
     isInitialised = true;
-    owner.Reset(this);
+    ownerId = GetInstanceID();
     canvas = systemCanvas;
     runnerObject.Reset(gameObject());
     Object::DontDestroyOnLoad(gameObject());
@@ -53,7 +53,10 @@ void Initialiser::Awake()
     }
 }
 
-void Initialiser::Start() { Initialise(true); }
+void Initialiser::Start()
+{
+    Initialise(true);
+}
 
 void Initialiser::Initialise(bool loadGameScene)
 {
@@ -74,9 +77,9 @@ void Initialiser::Initialise(bool loadGameScene)
 void Initialiser::OnDestroy()
 {
     // A second runner did nothing, so its end undoes nothing.
-    if (owner.Get() != this) return;
+    if (ownerId != GetInstanceID()) return;
     isInitialised = false;
-    owner.Reset();
+    ownerId = 0;
 }
 
 void Initialiser::OnApplicationFocus(bool hasFocus)
@@ -97,7 +100,7 @@ void Initialiser::ResetState()
     isStartInitialised = false;
     canvas.Reset();
     runnerObject.Reset();
-    owner.Reset();
+    ownerId = 0;
 }
 
 } // namespace Lumora

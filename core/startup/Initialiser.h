@@ -59,8 +59,9 @@ private:
     static inline bool isStartInitialised = false;
     static inline Engine::Ref<Engine::Canvas> canvas;
     static inline Engine::Ref<Engine::GameObject> runnerObject;
-    // The runner that ran the first half; only its end undoes it.
-    static inline Engine::Ref<Initialiser> owner;
+    // Instance id of the runner that ran the first half (0: none); only its end undoes it. An id, because
+    // a handle no longer resolves while its object is being destroyed.
+    static inline int ownerId = 0;
 };
 
 } // namespace Lumora

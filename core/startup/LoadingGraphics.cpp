@@ -27,9 +27,8 @@ void LoadingGraphics::Awake()
 
 void LoadingGraphics::OnEnable()
 {
-    loadingToken = GameLoading::OnLoading.Add([this](float state, const std::string& message) {
-        OnLoading(state, message);
-    });
+    loadingToken = GameLoading::OnLoading.Add(
+        [this](float state, const std::string& message) { OnLoading(state, message); });
     finishedToken = GameLoading::OnLoadingFinished.Add([this] { OnLoadingFinished(); });
 }
 

@@ -9,8 +9,9 @@ REGISTER_SUBTYPE(InitModule, PrefsInitModule);
 void PrefsInitModule::CreateComponent(Initialiser&)
 {
     if (!prefsSettings) {
-        Engine::Log::Error("[Initialiser]: The Prefs Settings module has no settings asset: set prefsSettings "
-                           "(databases/prefs_settings).");
+        Engine::Log::Error(
+            "[Initialiser]: The Prefs Settings module has no settings asset: set prefsSettings "
+            "(databases/prefs_settings).");
         return;
     }
     prefsSettings->Init();

@@ -14,8 +14,8 @@ constexpr RateName RATES[] = {{Lumora::AllowedFrameRates::Rate30, "Rate30"},
                               {Lumora::AllowedFrameRates::Rate120, "Rate120"}};
 } // namespace
 
-void Engine::FieldTraits<Lumora::AllowedFrameRates>::Read(const nlohmann::json& j, Lumora::AllowedFrameRates& v,
-                                                          ReadContext& ctx)
+void Engine::FieldTraits<Lumora::AllowedFrameRates>::Read(const nlohmann::json& j,
+                                                          Lumora::AllowedFrameRates& v, ReadContext& ctx)
 {
     for (const RateName& r : RATES) {
         bool byNumber = j.is_number_integer() && j.get<int>() == static_cast<int>(r.rate);
@@ -29,7 +29,8 @@ void Engine::FieldTraits<Lumora::AllowedFrameRates>::Read(const nlohmann::json& 
              (j.is_string() || j.is_number() ? j.dump() : Internal::JsonTypeName(j)));
 }
 
-nlohmann::json Engine::FieldTraits<Lumora::AllowedFrameRates>::Write(Lumora::AllowedFrameRates v, WriteContext&)
+nlohmann::json Engine::FieldTraits<Lumora::AllowedFrameRates>::Write(Lumora::AllowedFrameRates v,
+                                                                     WriteContext&)
 {
     for (const RateName& r : RATES)
         if (r.rate == v) return r.name;

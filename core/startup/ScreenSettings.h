@@ -18,8 +18,7 @@ enum class AllowedFrameRates
 
 /// Frame rates in content: a name ("Rate60") or the number of frames per second (60); anything else is
 /// refused.
-template <>
-struct Engine::FieldTraits<Lumora::AllowedFrameRates>
+template <> struct Engine::FieldTraits<Lumora::AllowedFrameRates>
 {
     static std::string Name() { return "frame rate (Rate30, Rate60, Rate90, Rate120)"; }
     static void Read(const nlohmann::json& j, Lumora::AllowedFrameRates& v, ReadContext& ctx);

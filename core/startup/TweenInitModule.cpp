@@ -6,7 +6,10 @@ namespace Lumora {
 
 REGISTER_SUBTYPE(InitModule, TweenInitModule);
 
-void TweenInitModule::CreateComponent(Initialiser& initialiser) { CreateComponent(*initialiser.gameObject()); }
+void TweenInitModule::CreateComponent(Initialiser& initialiser)
+{
+    CreateComponent(*initialiser.gameObject());
+}
 
 Tween* TweenInitModule::CreateComponent(Engine::GameObject& runnerObject)
 {

@@ -9,8 +9,7 @@
 namespace Lumora {
 namespace {
 
-template <class T>
-void RegisterDataAssetLoader()
+template <class T> void RegisterDataAssetLoader()
 {
     Engine::Assets::RegisterLoader<T>([](const std::string& name) -> Engine::Result<std::unique_ptr<T>> {
         const std::string file = name + ".json";
