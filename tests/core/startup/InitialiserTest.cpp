@@ -125,6 +125,37 @@ TEST_F(InitialiserTest, TheFrameRateFollowsTheDisplayWhenAskedAndKnown)
     EXPECT_EQ(Screen::sleepTimeout(), Engine::SleepTimeout::NeverSleep);
 }
 
+TEST_F(InitialiserTest, FrameRatesInContentAreNamesOrAllowedNumbers)
+{
+    struct Case
+    {
+        const char* json;
+        bool ok;
+        AllowedFrameRates expected;
+    };
+    const Case CASES[] = {
+        {R"({"defaultFrameRate": "Rate120"})", true, AllowedFrameRates::Rate120},
+        {R"({"defaultFrameRate": 90})", true, AllowedFrameRates::Rate90},
+        {R"({"defaultFrameRate": 75})", false, AllowedFrameRates::Rate60},
+        {R"({"defaultFrameRate": "Rate75"})", false, AllowedFrameRates::Rate60},
+        {R"({"defaultFrameRate": true})", false, AllowedFrameRates::Rate60},
+    };
+    for (const Case& c : CASES) {
+        auto r = Engine::ReadDataAsset<ScreenSettings>(nlohmann::json::parse(c.json), "screen.json");
+        ASSERT_EQ(r.ok(), c.ok) << c.json;
+        if (!c.ok) {
+            EXPECT_EQ(r.error().path, "defaultFrameRate") << r.error().ToString();
+            continue;
+        }
+        EXPECT_EQ(r.value()->defaultFrameRate, c.expected) << c.json;
+        Engine::WriteContext ctx;
+        auto written = Engine::FieldTraits<ScreenSettings>::Write(*r.value(), ctx);
+        auto again = Engine::ReadDataAsset<ScreenSettings>(written, "written.json");
+        ASSERT_TRUE(again.ok()) << written.dump();
+        EXPECT_EQ(again.value()->defaultFrameRate, c.expected);
+    }
+}
+
 TEST_F(InitialiserTest, AMissingTemplateIsReportedAndTheOthersAreMade)
 {
     Engine::Scene& templates = SceneManager::templateScene();
