@@ -47,6 +47,11 @@ bool GameLoading::Start(Engine::SimpleCallback onSceneLoaded, bool loadScene)
 LoadingTask* GameLoading::AddTask(std::unique_ptr<LoadingTask> task)
 {
     if (!task) return nullptr;
+    if (tasksPassed) {
+        Log::Warning(
+            "[Loading]: A loading task was added after the loader went through its tasks; it starts only "
+            "if the game loads again.");
+    }
     tasks.push_back(std::move(task));
     return tasks.back().get();
 }
@@ -66,6 +71,7 @@ void GameLoading::MarkAsReadyToHide()
 Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, bool loadScene)
 {
     readyToHide = false;
+    tasksPassed = false;
     double stamp = Time::realtimeSinceStartup;
 
     size_t taskIndex = 0;
@@ -79,6 +85,7 @@ Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, b
         if (task->isFinished) ++taskIndex;
         co_await NextFrame{};
     }
+    tasksPassed = true;
 
     if (loadScene) {
         int targetScene = SceneManager::GetActiveScene().buildIndex() + 1;
@@ -118,6 +125,7 @@ void GameLoading::Reset()
     tasks.clear();
     operation.reset();
     readyToHide = false;
+    tasksPassed = false;
     message.clear();
     OnLoading.Clear();
     OnLoadingFinished.Clear();

@@ -42,7 +42,8 @@ public:
     static void LoadGameScene(Engine::SimpleCallback onSceneLoaded = {});
     /// Runs only the loading tasks, then calls onSceneLoaded and raises OnLoadingFinished; loads no scene.
     static void SimpleLoad(Engine::SimpleCallback onSceneLoaded = {});
-    /// Appends a task; the loader owns it for the rest of the process. Returns the task (null for null).
+    /// Appends a task; the loader owns it for the rest of the process. Returns the task (null for null). A
+    /// task added after the running loader went through its list is logged: it waits for the next load.
     static LoadingTask* AddTask(std::unique_ptr<LoadingTask> task);
     /// Stores the message and raises OnLoading with the background load's progress (0 when none runs).
     static void SetLoadingMessage(const std::string& message);
@@ -72,6 +73,7 @@ private:
     static inline std::vector<std::unique_ptr<LoadingTask>> tasks;
     static inline std::shared_ptr<Engine::AsyncOperation> operation;
     static inline bool readyToHide = false;
+    static inline bool tasksPassed = false; // the last routine went through the whole task list
     static inline std::string message;
     static inline Engine::RoutineHandle routine;
 };

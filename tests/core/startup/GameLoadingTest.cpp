@@ -234,6 +234,16 @@ TEST_F(GameLoadingTest, SimpleLoadRunsTheTasksAndFinishesWithoutAScene)
     GameLoading::SimpleLoad([&] { order.push_back("callback"); });
     StepFrames(2);
     EXPECT_EQ(order, (std::vector<std::string>{"callback", "finished"}));
+
+    // Too late for this run: said so, and kept for the next.
+    EXPECT_FALSE(log->ContainsFragment("A loading task was added after"));
+    auto* late = static_cast<ManualTask*>(GameLoading::AddTask(std::make_unique<ManualTask>()));
+    EXPECT_TRUE(log->ContainsFragment("A loading task was added after"));
+    StepFrames(2);
+    EXPECT_EQ(late->activations, 0);
+    GameLoading::SimpleLoad();
+    StepFrames(4);
+    EXPECT_EQ(late->activations, 1);
 }
 
 TEST_F(GameLoadingTest, WithoutTheTweenEngineTheLoadCannotStartAndSaysWhy)
