@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -114,15 +115,22 @@ void ReportScene(Scene&, Scene& now)
               std::to_string(now.GetRootGameObjects().size()) + " root objects)");
 }
 
+// Ctrl-C in a headless run (a window gets it from SDL as a quit event) ends the run through the quit path.
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
+
 int RunHeadless(const Options& o)
 {
+    std::signal(SIGINT, &OnInterrupt);
     const int frames = o.frames >= 0 ? o.frames : 600;
     Log::Info("Headless run: " + std::to_string(frames) + " frames of 1/60 s");
     Application::headless = true;
     for (int i = 0; i < frames && !Application::quitRequested(); ++i) {
+        if (interrupted) Application::Quit();
         InjectTaps(o, i);
         Application::Step(1.0f / 60.0f);
     }
+    std::signal(SIGINT, SIG_DFL);
     Log::Info("Headless run done: " + std::to_string(Time::frameCount) + " frames, " +
               std::to_string(Time::time).substr(0, 5) + " s of game time, active scene '" +
               SceneManager::GetActiveScene().name() + "'");
@@ -210,6 +218,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sudsfire: %s\n", Application::failure().c_str());
         code = 1;
     }
+    // Quit handlers (save points) run while the scene is still there, however the run ended.
+    Application::DeliverQuit();
     Application::Reset();
     window.reset();
     SDL_Quit();

@@ -182,7 +182,14 @@ FieldType MakeFieldType(std::string name)
     t.name = std::move(name);
     t.read = [](const nlohmann::json& j, void* v, ReadContext& ctx) { FieldTraits<T>::Read(j, *static_cast<T*>(v), ctx); };
     t.write = [](const void* v, WriteContext& ctx) { return FieldTraits<T>::Write(*static_cast<const T*>(v), ctx); };
-    t.assign = &AssignDefault<T>;
+    // Types that cannot be assigned plainly (owned polymorphic records) bring their own deep copy.
+    if constexpr (requires(T& d, const T& s) { FieldTraits<T>::Assign(d, s); }) {
+        t.assign = [](void* d, const void* s) {
+            FieldTraits<T>::Assign(*static_cast<T*>(d), *static_cast<const T*>(s));
+        };
+    } else {
+        t.assign = &AssignDefault<T>;
+    }
     if constexpr (requires(T& x, const RemapTable& r) { FieldTraits<T>::Remap(x, r); }) {
         t.remap = [](void* v, const RemapTable& r) { FieldTraits<T>::Remap(*static_cast<T*>(v), r); };
     }

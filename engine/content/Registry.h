@@ -2,6 +2,7 @@
 
 #include "engine/content/Assets.h"
 #include "engine/content/FieldVisitor.h"
+#include "engine/content/Subtypes.h" // REGISTER_SUBTYPE
 #include "engine/scene/GameObject.h"
 
 #include <functional>

@@ -144,10 +144,16 @@ void Application::Step(float frameSeconds)
     world.Compact();
     ForEachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
 
-    if (loop.quit && !loop.quitDelivered) {
-        loop.quitDelivered = true;
-        world.Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
-    }
+    if (loop.quit) DeliverQuit();
+}
+
+void Application::DeliverQuit()
+{
+    auto& loop = L();
+    if (loop.quitDelivered) return;
+    loop.quit = true;
+    loop.quitDelivered = true;
+    Internal::World::Get().Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
 }
 
 void Application::Reset()

@@ -58,6 +58,9 @@ public:
     /// Asks the main loop to stop after this frame; behaviours get OnApplicationQuit.
     static void Quit();
     static bool quitRequested();
+    /// Delivers OnApplicationQuit now unless it was delivered already: a run that ends without Quit (the
+    /// last frame of a headless run) still reaches every quit handler once. Call it before Reset.
+    static void DeliverQuit();
     /// Stops the game because it cannot go on (content it needs is missing or broken): logs the reason as
     /// an error and quits after this frame with a failure exit code.
     static void Fail(const std::string& reason);

@@ -112,7 +112,7 @@ TEST_F(ContentToolTest, BrokenContentTheGameNeedsFailsValidateAndStopsTheGame)
                          R"({"name": "Stage", "children": [{"name": "Crate"}, {"name": "Crate"}]})",
                          scene + ".json: children[1]: another child of 'Stage' is already named 'Crate'"});
     }
-    cases.push_back({"materials/foam.json", R"({"color": )", "materials/foam.json"});
+    cases.push_back({"materials/office_floor.json", R"({"color": )", "materials/office_floor.json"});
 
     for (const Case& c : cases) {
         Fresh();

@@ -2,6 +2,7 @@
 
 #include "core/pool/PoolManager.h"
 #include "core/save/SaveController.h"
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Registry.h"
 #include "engine/platform/DataFolder.h"
