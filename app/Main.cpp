@@ -6,6 +6,7 @@
 #include "engine/content/Assets.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Log::Info("Content folder: " + content.string());
+    Physics::RegisterLayerNames();
     Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);

@@ -157,62 +157,10 @@ void JsonWriteVisitor::Visit(const char* name, void* value, const FieldType& typ
     result[name] = type.write(value, ctx_);
 }
 
-void RemapVisitor::Visit(const char*, void* value, const FieldType& type, const FieldMeta&)
-{
-    if (type.remap) type.remap(value, table_);
-}
-
 void DescribeVisitor::Visit(const char* name, void*, const FieldType& type, const FieldMeta& meta)
 {
     entries.push_back({name, type.name, meta.group ? meta.group : "", meta.showIf ? meta.showIf : "",
                        meta.help ? meta.help : ""});
-}
-
-namespace {
-struct TapeEntry
-{
-    const void* value;
-    const FieldType* type;
-};
-
-class TapeRecorder : public FieldVisitor
-{
-public:
-    std::vector<TapeEntry> tape;
-    void Visit(const char*, void* value, const FieldType& type, const FieldMeta&) override
-    {
-        tape.push_back({value, &type});
-    }
-};
-
-class TapePlayer : public FieldVisitor
-{
-public:
-    explicit TapePlayer(const std::vector<TapeEntry>& tape) : tape_(tape) {}
-    void Visit(const char*, void* value, const FieldType& type, const FieldMeta&) override
-    {
-        // Both sides are the same type, so their lists line up entry by entry.
-        if (next_ < tape_.size() && tape_[next_].type == &type) type.assign(value, tape_[next_].value);
-        ++next_;
-    }
-
-private:
-    const std::vector<TapeEntry>& tape_;
-    size_t next_ = 0;
-};
-} // namespace
-
-void CopyFieldsErased(const std::function<void(FieldVisitor&)>& sourceFields,
-                      const std::function<void(FieldVisitor&)>& destinationFields)
-{
-    thread_local std::vector<TapeEntry> scratch;
-    TapeRecorder recorder;
-    recorder.tape.swap(scratch);
-    recorder.tape.clear();
-    sourceFields(recorder);
-    TapePlayer player(recorder.tape);
-    destinationFields(player);
-    scratch.swap(recorder.tape);
 }
 
 } // namespace Engine
