@@ -48,7 +48,7 @@ void Animator::Fields(FieldVisitor& v)
 {
     v("runtimeAnimatorController", controller_);
     v("avatar", avatar_);
-    v("speed", speed);
+    v("speed", speed, FieldMeta::Range(0));
 }
 
 void Animator::SetRuntimeAnimatorController(AnimatorController* controller)

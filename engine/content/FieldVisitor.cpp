@@ -131,12 +131,30 @@ JsonReadVisitor::JsonReadVisitor(const nlohmann::json& object, ReadContext& ctx,
 {
 }
 
-void JsonReadVisitor::Visit(const char* name, void* value, const FieldType& type, const FieldMeta&)
+namespace {
+// A range applies to a number, or to every number of a vector or list (sizes, cell sizes, weights).
+void CheckRange(const nlohmann::json& j, const FieldMeta& meta, ReadContext& ctx)
+{
+    if (j.is_number()) {
+        if (!meta.InRange(j.get<double>())) ctx.Fail(j.dump() + " is out of range " + meta.RangeText());
+        return;
+    }
+    if (!j.is_array()) return;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ctx.path.push_back("[" + std::to_string(i) + "]");
+        CheckRange(j[i], meta, ctx);
+        ctx.path.pop_back();
+    }
+}
+} // namespace
+
+void JsonReadVisitor::Visit(const char* name, void* value, const FieldType& type, const FieldMeta& meta)
 {
     seen_.emplace_back(name);
     auto it = object_.find(name);
     if (it == object_.end()) return; // absent fields keep their defaults
     ctx_.path.emplace_back(name);
+    if (meta.HasRange()) CheckRange(*it, meta, ctx_);
     type.read(*it, value, ctx_);
     ctx_.path.pop_back();
 }
@@ -160,7 +178,7 @@ void JsonWriteVisitor::Visit(const char* name, void* value, const FieldType& typ
 void DescribeVisitor::Visit(const char* name, void*, const FieldType& type, const FieldMeta& meta)
 {
     entries.push_back({name, type.name, meta.group ? meta.group : "", meta.showIf ? meta.showIf : "",
-                       meta.help ? meta.help : ""});
+                       meta.help ? meta.help : "", meta.RangeText(), meta.min, meta.max});
 }
 
 } // namespace Engine

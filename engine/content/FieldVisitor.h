@@ -9,6 +9,7 @@
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -41,7 +42,8 @@ struct WriteContext
 
 // ---- visitors used by the engine ----
 
-/// Reads fields from a JSON object; unknown keys are an error (typos in content must not pass silently).
+/// Reads fields from a JSON object; unknown keys are an error (typos in content must not pass silently),
+/// and so is a number outside its field's range.
 class JsonReadVisitor : public FieldVisitor
 {
 public:
@@ -74,6 +76,11 @@ public:
     struct Entry
     {
         std::string name, type, group, showIf, help;
+        /// The values content may give the field, as FieldMeta::RangeText writes it ("[0, 1]"); empty when
+        /// any value goes.
+        std::string range;
+        double min = -std::numeric_limits<double>::infinity(); // inclusive; -inf when unbounded
+        double max = std::numeric_limits<double>::infinity();  // inclusive; inf when unbounded
     };
     void Visit(const char* name, void* value, const FieldType& type, const FieldMeta& meta) override;
     std::vector<Entry> entries;

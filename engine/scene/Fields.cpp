@@ -1,8 +1,30 @@
 #include "engine/scene/Fields.h"
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace Engine {
+
+namespace {
+std::string BoundText(double bound)
+{
+    if (std::isinf(bound)) return bound < 0 ? "-inf" : "inf";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", bound);
+    return text;
+}
+} // namespace
+
+std::string FieldMeta::RangeText() const
+{
+    if (!HasRange()) return {};
+    // An infinite end is open: no value reaches it.
+    std::string text = std::isinf(min) ? "(" : "[";
+    text += BoundText(min) + ", " + BoundText(max);
+    text += std::isinf(max) ? ")" : "]";
+    return text;
+}
 
 void RemapVisitor::Visit(const char*, void* value, const FieldType& type, const FieldMeta&)
 {
