@@ -70,7 +70,9 @@ const FieldType& FieldTypeOf();
 
 /// Walks the fields a component or data asset lists in `Fields(FieldVisitor&)`:
 ///     void Fields(FieldVisitor& v) { v("hitsToKill", hitsToKill); v("behavior", behavior); }
-/// One list serves loading, Instantiate, saving back, validation and describe.
+/// One list serves loading, Instantiate, saving back, validation and describe. A file that writes a Fields
+/// list includes engine/content/FieldVisitor.h, where the field types are defined; walking one through the
+/// virtual `Fields` (as Instantiate does) needs only this header.
 class FieldVisitor
 {
 public:
@@ -126,7 +128,8 @@ void CopyFieldsErased(const std::function<void(FieldVisitor&)>& sourceFields,
 template <class T>
 void CopyFields(T& source, T& destination)
 {
-    CopyFieldsErased([&](FieldVisitor& v) { source.Fields(v); }, [&](FieldVisitor& v) { destination.Fields(v); });
+    CopyFieldsErased([&](FieldVisitor& v) { source.Fields(v); },
+                     [&](FieldVisitor& v) { destination.Fields(v); });
 }
 
 } // namespace Engine

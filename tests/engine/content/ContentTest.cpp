@@ -1,8 +1,8 @@
+#include "engine/animation/TwoBoneIKConstraint.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Prefab.h"
 #include "engine/content/Registry.h"
-#include "engine/animation/TwoBoneIKConstraint.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
@@ -154,14 +154,22 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
         {R"({"name": "A", "oops": 1})", "oops: unknown key"},
         {R"({"children": [1, 2]})", "children[0]: expected an object, got an integer"},
         {R"([1, 2)", "invalid JSON"},
-        {R"({"components": [{"type": "Rigidbody", "mass": -2}]})", "bad.json: components[0].mass: -2 is out of range [0.0001, inf)"},
-        {R"({"components": [{"type": "Rigidbody", "mass": 0}]})", "components[0].mass: 0 is out of range [0.0001, inf)"},
-        {R"({"children": [{"name": "A", "components": [{"type": "SphereCollider", "radius": -0.5}]}]})", "bad.json: children[0].components[0].radius: -0.5 is out of range [0, inf)"},
-        {R"({"components": [{"type": "BoxCollider", "size": [1, -1, 1]}]})", "components[0].size[1]: -1 is out of range [0, inf)"},
-        {R"({"components": [{"type": "TwoBoneIKConstraint", "weight": 1.5}]})", "bad.json: components[0].weight: 1.5 is out of range [0, 1]"},
-        {R"({"components": [{"type": "AudioSource", "pitch": 0}]})", "components[0].pitch: 0 is out of range [0.01, 3]"},
-        {R"({"components": [{"type": "Camera", "fieldOfView": 180}]})", "components[0].fieldOfView: 180 is out of range [1, 179]"},
-        {R"({"components": [{"type": "Rigidbody", "mass": "heavy"}]})", "components[0].mass: expected a number, got a string"},
+        {R"({"components": [{"type": "Rigidbody", "mass": -2}]})",
+         "bad.json: components[0].mass: -2 is out of range [0.0001, inf)"},
+        {R"({"components": [{"type": "Rigidbody", "mass": 0}]})",
+         "components[0].mass: 0 is out of range [0.0001, inf)"},
+        {R"({"children": [{"name": "A", "components": [{"type": "SphereCollider", "radius": -0.5}]}]})",
+         "bad.json: children[0].components[0].radius: -0.5 is out of range [0, inf)"},
+        {R"({"components": [{"type": "BoxCollider", "size": [1, -1, 1]}]})",
+         "components[0].size[1]: -1 is out of range [0, inf)"},
+        {R"({"components": [{"type": "TwoBoneIKConstraint", "weight": 1.5}]})",
+         "bad.json: components[0].weight: 1.5 is out of range [0, 1]"},
+        {R"({"components": [{"type": "AudioSource", "pitch": 0}]})",
+         "components[0].pitch: 0 is out of range [0.01, 3]"},
+        {R"({"components": [{"type": "Camera", "fieldOfView": 180}]})",
+         "components[0].fieldOfView: 180 is out of range [1, 179]"},
+        {R"({"components": [{"type": "Rigidbody", "mass": "heavy"}]})",
+         "components[0].mass: expected a number, got a string"},
     };
     for (const Case& c : CASES) {
         Assets::UnloadAll();
