@@ -190,7 +190,11 @@ struct FieldTraits<E>
     static void Read(const nlohmann::json& j, E& v, ReadContext& ctx)
     {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            // A named enum's values run from 0 to its last name; any other number is no value of it.
+            long long n = j.get<long long>();
+            if (EnumNames<E>::count > 0 && (n < 0 || n >= EnumNames<E>::count))
+                ctx.Fail(j.dump() + " is not a value of " + Name());
+            v = static_cast<E>(n);
             return;
         }
         if (j.is_string() && EnumNames<E>::count > 0) {

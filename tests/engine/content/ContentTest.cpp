@@ -147,6 +147,8 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
         {R"({"components": [{"type": "Nope"}]})", "bad.json: components[0]: unknown component type 'Nope'"},
         {R"({"components": [{"type": "Spot", "aim": "Missing/Bone"}]})", "components[0].aim: no object at path 'Missing/Bone'"},
         {R"({"components": [{"type": "Spot", "mood": "Sleepy"}]})", "components[0].mood: unknown value 'Sleepy'"},
+        {R"({"components": [{"type": "Spot", "mood": 2}]})",
+         "components[0].mood: 2 is not a value of enum (Calm, Angry)"},
         {R"({"components": [{"type": "Spot", "sise": 1}]})", "components[0]: unknown field 'sise'"},
         {R"({"children": [{"name": "A", "prefab": "prefabs/missing"}]})", "children[0].prefab: prefab 'prefabs/missing' could not be loaded"},
         {R"({"components": [{"type": "Spot", "onPressed": [{"target": "", "component": "Spot", "method": "Explode"}]}]})", "'Spot.Explode' is not an action content may call (actions: Press)"},
@@ -189,7 +191,8 @@ TEST_F(ContentTest, ValuesAtTheBoundsOfTheirRangesLoad)
         "components": [{"type": "Rigidbody", "mass": 0.0001, "drag": 0},
                        {"type": "SphereCollider", "radius": 0},
                        {"type": "Camera", "fieldOfView": 179, "nearClipPlane": 0.01},
-                       {"type": "AudioSource", "volume": 1, "pitch": 3}],
+                       {"type": "AudioSource", "volume": 1, "pitch": 3},
+                       {"type": "Spot", "mood": 1}],
         "children": [{"name": "Low", "components": [{"type": "TwoBoneIKConstraint", "weight": 0}]},
                      {"name": "High", "components": [{"type": "TwoBoneIKConstraint", "weight": 1}]}]
     })");
@@ -199,6 +202,7 @@ TEST_F(ContentTest, ValuesAtTheBoundsOfTheirRangesLoad)
     EXPECT_FLOAT_EQ(edge->GetComponent<Rigidbody>()->mass(), 0.0001f);
     EXPECT_FLOAT_EQ(edge->GetComponent<Camera>()->fieldOfView, 179.0f);
     EXPECT_FLOAT_EQ(edge->transform()->Find("High")->GetComponent<TwoBoneIKConstraint>()->weight, 1.0f);
+    EXPECT_EQ(edge->GetComponent<Spot>()->mood, Mood::Angry) << "the last named value by number";
 
     Write("databases/tuning.json", R"({"speeds": [0, 2]})");
     EXPECT_NE(Assets::Get<Tuning>("databases/tuning"), nullptr);
