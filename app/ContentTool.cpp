@@ -7,6 +7,7 @@
 #include "engine/content/FieldVisitor.h"
 #include "engine/content/Prefab.h"
 #include "engine/content/Registry.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
@@ -305,6 +306,7 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
     Log::SetVerbose(false);
+    Physics::RegisterLayerNames();
     int code = 2;
     if (args[0] == "validate")
         code = Validate(args.size() > 1 ? fs::path(args[1]) : Assets::root());

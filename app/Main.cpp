@@ -7,6 +7,7 @@
 #include "engine/content/ContentCheck.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
@@ -182,6 +183,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Log::Info("Content folder: " + content.string());
+    Physics::RegisterLayerNames();
     // Content the game needs is loaded now, so a broken file stops it here rather than at the first tap.
     auto checkStart = std::chrono::steady_clock::now();
     std::vector<ContentError> contentErrors = CheckContent(Sudsfire::SceneContent(), true);

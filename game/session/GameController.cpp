@@ -4,6 +4,7 @@
 #include "core/audio/Vibration.h"
 #include "core/currency/CurrenciesController.h"
 #include "core/save/SaveController.h"
+#include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
@@ -46,6 +47,7 @@ void GameController::Awake()
 void GameController::Start()
 {
     LoadGame();
+    GameLoading::MarkAsReadyToHide();
 }
 
 void GameController::OnDestroy()

@@ -1,9 +1,16 @@
+#include "engine/animation/TwoBoneIKConstraint.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/content/Prefab.h"
 #include "engine/content/Registry.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "tests/support/HeadlessFixture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -64,7 +71,7 @@ struct Tuning
     void Fields(FieldVisitor& v)
     {
         v("hitsToKill", hitsToKill);
-        v("speeds", speeds);
+        v("speeds", speeds, FieldMeta::Range(0));
         v("tint", tint);
     }
 };
@@ -172,6 +179,8 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
          "components[0].aim: no object at path 'Missing/Bone'"},
         {R"({"components": [{"type": "Spot", "mood": "Sleepy"}]})",
          "components[0].mood: unknown value 'Sleepy'"},
+        {R"({"components": [{"type": "Spot", "mood": 2}]})",
+         "components[0].mood: 2 is not a value of enum (Calm, Angry)"},
         {R"({"components": [{"type": "Spot", "sise": 1}]})", "components[0]: unknown field 'sise'"},
         {R"({"children": [{"name": "A", "prefab": "prefabs/missing"}]})",
          "children[0].prefab: prefab 'prefabs/missing' could not be loaded"},
@@ -209,6 +218,22 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
          "bad.json: children[0].children[0]: another child of 'Base' is already named 'Body'"},
         {R"({"children": [{"name": "A", "children": [{"name": "B"}, {"name": "B"}]}]})",
          "bad.json: children[0].children[1]: another child of 'A' is already named 'B'"},
+        {R"({"components": [{"type": "Rigidbody", "mass": -2}]})",
+         "bad.json: components[0].mass: -2 is out of range [0.0001, inf)"},
+        {R"({"components": [{"type": "Rigidbody", "mass": 0}]})",
+         "components[0].mass: 0 is out of range [0.0001, inf)"},
+        {R"({"children": [{"name": "A", "components": [{"type": "SphereCollider", "radius": -0.5}]}]})",
+         "bad.json: children[0].components[0].radius: -0.5 is out of range [0, inf)"},
+        {R"({"components": [{"type": "BoxCollider", "size": [1, -1, 1]}]})",
+         "components[0].size[1]: -1 is out of range [0, inf)"},
+        {R"({"components": [{"type": "TwoBoneIKConstraint", "weight": 1.5}]})",
+         "bad.json: components[0].weight: 1.5 is out of range [0, 1]"},
+        {R"({"components": [{"type": "AudioSource", "pitch": 0}]})",
+         "components[0].pitch: 0 is out of range [0.01, 3]"},
+        {R"({"components": [{"type": "Camera", "fieldOfView": 180}]})",
+         "components[0].fieldOfView: 180 is out of range [1, 179]"},
+        {R"({"components": [{"type": "Rigidbody", "mass": "heavy"}]})",
+         "components[0].mass: expected a number, got a string"},
     };
     Write("prefabs/base.json", BASE_PREFAB);
     for (const Case& c : CASES) {
@@ -224,6 +249,70 @@ TEST_F(ContentTest, BadContentGivesErrorsNamingFileAndPath)
         EXPECT_EQ(SceneManager::templateScene().objectCount(), before)
             << "a failed load leaves nothing behind";
     }
+}
+
+TEST_F(ContentTest, ValuesAtTheBoundsOfTheirRangesLoad)
+{
+    Write("prefabs/edge.json", R"({
+        "components": [{"type": "Rigidbody", "mass": 0.0001, "drag": 0},
+                       {"type": "SphereCollider", "radius": 0},
+                       {"type": "Camera", "fieldOfView": 179, "nearClipPlane": 0.01},
+                       {"type": "AudioSource", "volume": 1, "pitch": 3},
+                       {"type": "Spot", "mood": 1}],
+        "children": [{"name": "Low", "components": [{"type": "TwoBoneIKConstraint", "weight": 0}]},
+                     {"name": "High", "components": [{"type": "TwoBoneIKConstraint", "weight": 1}]}]
+    })");
+    auto r = Assets::LoadPrefab("prefabs/edge");
+    ASSERT_TRUE(r) << r.error().ToString();
+    GameObject* edge = r.value();
+    EXPECT_FLOAT_EQ(edge->GetComponent<Rigidbody>()->mass(), 0.0001f);
+    EXPECT_FLOAT_EQ(edge->GetComponent<Camera>()->fieldOfView, 179.0f);
+    EXPECT_FLOAT_EQ(edge->transform()->Find("High")->GetComponent<TwoBoneIKConstraint>()->weight, 1.0f);
+    EXPECT_EQ(edge->GetComponent<Spot>()->mood, Mood::Angry) << "the last named value by number";
+
+    Write("databases/tuning.json", R"({"speeds": [0, 2]})");
+    EXPECT_NE(Assets::Get<Tuning>("databases/tuning"), nullptr);
+}
+
+TEST_F(ContentTest, DescribeShowsEachFieldsRange)
+{
+    auto describe = [](Component& c) {
+        DescribeVisitor d;
+        c.Fields(d);
+        return d.entries;
+    };
+    auto find = [](const std::vector<DescribeVisitor::Entry>& entries, const std::string& name) {
+        for (const auto& e : entries)
+            if (e.name == name) return e;
+        ADD_FAILURE() << "no field " << name;
+        return DescribeVisitor::Entry{};
+    };
+    GameObject* go = GameObject::Create("Described");
+    auto body = describe(*go->AddComponent<Rigidbody>());
+    auto ik = describe(*go->AddComponent<TwoBoneIKConstraint>());
+    auto camera = describe(*go->AddComponent<Camera>());
+
+    DescribeVisitor::Entry mass = find(body, "mass");
+    EXPECT_EQ(mass.range, "[0.0001, inf)");
+    EXPECT_DOUBLE_EQ(mass.min, 0.0001);
+    EXPECT_TRUE(std::isinf(mass.max));
+    EXPECT_EQ(mass.group, "Rigidbody") << "the range comes with the rest of the metadata";
+    EXPECT_EQ(find(ik, "weight").range, "[0, 1]");
+    EXPECT_EQ(find(camera, "fieldOfView").range, "[1, 179]");
+    DescribeVisitor::Entry gravity = find(body, "useGravity");
+    EXPECT_EQ(gravity.range, "");
+    EXPECT_TRUE(std::isinf(gravity.min) && std::isinf(gravity.max));
+}
+
+TEST_F(ContentTest, SwappedTwistLimitsFromContentAreOrderedLikeTheSetterDoes)
+{
+    Write("prefabs/joint.json", R"({"components": [{"type": "Rigidbody"},
+        {"type": "CharacterJoint", "lowTwistLimit": 30, "highTwistLimit": -10}]})");
+    GameObject* go = Prefab::Spawn("prefabs/joint");
+    ASSERT_NE(go, nullptr);
+    auto* joint = go->GetComponent<CharacterJoint>();
+    EXPECT_FLOAT_EQ(joint->lowTwistLimit(), -10.0f) << "a low limit above the high one leaves the twist free";
+    EXPECT_FLOAT_EQ(joint->highTwistLimit(), 30.0f);
 }
 
 TEST_F(ContentTest, PrefabCyclesAndMissingFilesAreErrors)
@@ -254,6 +343,9 @@ TEST_F(ContentTest, DataAssetsLoadOnceAndReportBadFields)
     Write("databases/broken.json", R"({"speeds": [1, "fast"]})");
     EXPECT_EQ(Assets::Get<Tuning>("databases/broken"), nullptr);
     EXPECT_TRUE(log->ContainsFragment("broken.json: speeds[1]: expected a number, got a string"));
+    Write("databases/slow.json", R"({"speeds": [1, -3]})");
+    EXPECT_EQ(Assets::Get<Tuning>("databases/slow"), nullptr);
+    EXPECT_TRUE(log->ContainsFragment("slow.json: speeds[1]: -3 is out of range [0, inf)"));
 }
 
 TEST_F(ContentTest, NestedPrefabOverridesReachTheComponentsItBrings)
