@@ -1,4 +1,5 @@
 // sudsfire-content: checks and describes the game's content.
+#include "app/LinkCheck.h"
 #include "core/save/SaveTool.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -140,7 +141,12 @@ int Describe(const std::string& prefab)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        Usage();
+        return 0;
+    }
     if (args.empty()) return Usage();
+    if (!Sudsfire::CheckComponentsRegistered()) return 1;
     Log::SetVerbose(false);
     int code = 2;
     if (args[0] == "validate")

@@ -8,7 +8,8 @@ struct ScreenState
     int width = Screen::DEFAULT_WIDTH;
     int height = Screen::DEFAULT_HEIGHT;
     float dpi = 160.0f;
-    Rect safeArea; // zero size: the whole screen
+    Rect safeArea;           // zero size: the whole screen
+    int targetFrameRate = 0; // frames per second; 0: none asked for
 };
 
 ScreenState& State()
@@ -68,6 +69,16 @@ void Screen::SetDpi(float dpi)
 void Screen::SetSafeArea(Rect safeArea)
 {
     State().safeArea = safeArea;
+}
+
+int Screen::targetFrameRate()
+{
+    return State().targetFrameRate;
+}
+
+void Screen::SetTargetFrameRate(int framesPerSecond)
+{
+    State().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 0;
 }
 
 } // namespace Engine

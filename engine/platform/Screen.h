@@ -33,6 +33,11 @@ public:
     static void SetDpi(float dpi);
     static void SetSafeArea(Rect safeArea);
 
+    /// Frames per second the game asks for; 0 when it asks for none (the display's refresh rate, or 60).
+    static int targetFrameRate();
+    /// Sets the frames per second to hold; 0 (or less) returns to the display's rate.
+    static void SetTargetFrameRate(int framesPerSecond);
+
     /// Portrait 540 x 960, the size of a new window and of a headless run.
     static constexpr int DEFAULT_WIDTH = 540;
     static constexpr int DEFAULT_HEIGHT = 960;
