@@ -110,7 +110,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
                             std::to_string(std::numeric_limits<uint64_t>::max()) + ", got " + Quoted(v));
             o.seeded = true;
         } else if (a == "--screenshot") {
-            if (!value(v) || v.empty()) return Fail("--screenshot needs a file name");
+            // "--screenshot --fps" forgot the name; it does not write a file called "--fps".
+            if (!value(v) || v.empty() || v[0] == '-') return Fail("--screenshot needs a file name");
             o.screenshot = std::string(v);
         } else if (a == "--tap") {
             if (!value(v)) return Fail("--tap needs FRAME:X:Y");

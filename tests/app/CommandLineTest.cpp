@@ -70,6 +70,7 @@ TEST(CommandLine, BadValuesAreRefusedNamingWhatIsAllowed)
          "frames 0 to 9)"},
         {{"--tap", "0:5:5", "--frames", "0"}, "(--frames 0 runs no frames)"},
         {{"--screenshot"}, "--screenshot needs a file name"},
+        {{"--screenshot", "--fps"}, "--screenshot needs a file name"},
         {{"--frame", "10"}, "unknown option '--frame'"},
         {{"--headless", "extra"}, "unknown option 'extra'"},
     };
