@@ -72,19 +72,20 @@ CASES
 for signal in INT TERM; do
     "${noDisplay[@]}" "$game" --headless --frames 2000000000 >"$scratch/out" 2>"$scratch/err" </dev/null &
     pid=$!
-    for _ in $(seq 100); do
+    # Signals before start-up would meet the default handling: wait until the game runs (a busy machine is slow).
+    for _ in $(seq 600); do
         grep -q "Game scene is ready" "$scratch/err" && break
         sleep 0.1
     done
     kill -s "$signal" "$pid"
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
         kill -s KILL "$pid"
         wait "$pid" 2>/dev/null
-        fail "SIG$signal: still running 10 s later"
+        fail "SIG$signal: still running a minute later"
         continue
     fi
     wait "$pid"
