@@ -25,7 +25,9 @@ run: build
 validate: build
 	$(BUILD)/app/sudsfire-content validate content
 
+# The layer check first: an upward include fails the run before anything is tested.
 test: build
+	tools/check-layers
 	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(BUILD)/app/sudsfire-content validate content
 	$(MAKE) --no-print-directory test-asan

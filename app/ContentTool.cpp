@@ -1,5 +1,6 @@
 // sudsfire-content: checks and describes the game's content.
 #include "app/BuildList.h"
+#include "app/LinkCheck.h"
 #include "core/save/SaveTool.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -304,7 +305,12 @@ int Describe(const std::string& asset)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        Usage();
+        return 0;
+    }
     if (args.empty()) return Usage();
+    if (!Sudsfire::CheckComponentsRegistered()) return 1;
     Log::SetVerbose(false);
     Physics::RegisterLayerNames();
     int code = 2;

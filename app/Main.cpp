@@ -1,5 +1,7 @@
 // The game: a window when a display is there (the mouse acts as the finger), otherwise a headless run.
 #include "app/BuildList.h"
+#include "app/CommandLine.h"
+#include "app/LinkCheck.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -8,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/FramePacer.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
@@ -17,34 +20,20 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
+#include <memory>
 #include <string>
-#include <vector>
 
 using namespace Engine;
+using Sudsfire::CommandLine;
+using Sudsfire::Options;
 
 namespace {
 
-struct Options
-{
-    bool headless = false;
-    int frames = -1; // -1: until quit
-    uint64_t seed = 0;
-    bool seeded = false;
-    std::string screenshot; // write the last frame here
-    bool fps = false;
-    struct Tap
-    {
-        int frame;
-        float x, y; // screen pixels, origin bottom left
-    };
-    std::vector<Tap> taps; // scripted taps for bots and checks
-};
+constexpr float FIXED_FRAME = 1.0f / 60.0f; // seconds a frame of a reproducible run
 
 /// Feeds the scripted taps due at this frame (0-based).
 void InjectTaps(const Options& o, int frame)
@@ -53,85 +42,37 @@ void InjectTaps(const Options& o, int frame)
         if (t.frame == frame) Input::InjectTap({t.x, t.y});
 }
 
-void PrintUsage()
-{
-    std::printf("usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps] [--tap F:X:Y]\n"
-                "  --headless        run without a window, sound device or GL context\n"
-                "  --frames N        stop after N frames (headless runs default to 600)\n"
-                "  --seed S          seed of the random source, for a reproducible run\n"
-                "  --screenshot F    render the frames (with --headless: in a hidden window at 1/60 s a frame)\n"
-                "                    and write the last one to F as PNG\n"
-                "  --fps             show the frame-rate counter\n"
-                "  --tap F:X:Y       tap at screen pixel X, Y (origin bottom left) before frame F (repeatable)\n");
-}
-
-bool ParseNumber(const char* text, long long& out)
-{
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return end && *end == 0 && end != text;
-}
-
-bool Parse(int argc, char** argv, Options& o)
-{
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        long long n = 0;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if ((a == "--frames" || a == "--seed") && i + 1 < argc && ParseNumber(argv[i + 1], n) && n >= 0) {
-            if (a == "--frames")
-                o.frames = static_cast<int>(n);
-            else {
-                o.seed = static_cast<uint64_t>(n);
-                o.seeded = true;
-            }
-            ++i;
-        } else if (a == "--screenshot" && i + 1 < argc) {
-            o.screenshot = argv[++i];
-        } else if (a == "--fps") {
-            o.fps = true;
-        } else if (a == "--tap" && i + 1 < argc) {
-            Options::Tap t{};
-            if (std::sscanf(argv[++i], "%d:%f:%f", &t.frame, &t.x, &t.y) != 3 || t.frame < 0) {
-                std::fprintf(stderr, "sudsfire: --tap wants FRAME:X:Y, got '%s'\n", argv[i]);
-                return false;
-            }
-            o.taps.push_back(t);
-        } else if (a == "--help" || a == "-h") {
-            PrintUsage();
-            std::exit(0);
-        } else {
-            std::fprintf(stderr, "sudsfire: unknown or incomplete option '%s'\n", a.c_str());
-            PrintUsage();
-            return false;
-        }
-    }
-    return true;
-}
-
 void ReportScene(Scene&, Scene& now)
 {
     Log::Info("Scene '" + now.name() + "' is active (build index " + std::to_string(now.buildIndex()) + ", " +
               std::to_string(now.GetRootGameObjects().size()) + " root objects)");
 }
 
-// Ctrl-C in a headless run (a window gets it from SDL as a quit event) ends the run through the quit path.
-volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+/// Whether the environment names a display at all; without one SDL would open an invisible window.
+bool DisplayNamed()
+{
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
 
 int RunHeadless(const Options& o)
 {
-    std::signal(SIGINT, &OnInterrupt);
-    const int frames = o.frames >= 0 ? o.frames : 600;
+    const int frames = o.frames >= 0 ? o.frames : Options::HEADLESS_FRAMES;
     Log::Info("Headless run: " + std::to_string(frames) + " frames of 1/60 s");
     Application::headless = true;
     for (int i = 0; i < frames && !Application::quitRequested(); ++i) {
-        if (interrupted) Application::Quit();
         InjectTaps(o, i);
-        Application::Step(1.0f / 60.0f);
+        Application::Step(FIXED_FRAME);
     }
-    std::signal(SIGINT, SIG_DFL);
+    Application::QuitNow();
     Log::Info("Headless run done: " + std::to_string(Time::frameCount) + " frames, " +
               std::to_string(Time::time).substr(0, 5) + " s of game time, active scene '" +
               SceneManager::GetActiveScene().name() + "'");
@@ -148,18 +89,25 @@ int RunWindowed(const Options& o, Window& window)
     };
     ForwardRenderer* renderer = ForwardRenderer::Install();
     renderer->showFps = o.fps;
-    // A screenshot of a hidden window is a reproducible run: fixed steps, no sound.
-    bool fixedStep = o.headless;
+    // A screenshot of a hidden window is a reproducible run: fixed steps, no sound, no waiting.
+    const bool fixedStep = o.headless;
     if (!fixedStep) AudioMixer::Instance().OpenDevice();
-    int frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 60);
-    auto last = std::chrono::steady_clock::now();
+    const int frames = o.frames >= 0 ? o.frames : (o.screenshot.empty() ? -1 : 60);
+    FramePacer pacer;
+    double last = Now();
     for (int i = 0; (frames < 0 || i < frames) && !Application::quitRequested(); ++i) {
-        auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - last).count();
+        if (!fixedStep) {
+            int cap =
+                FramePacer::CapFrameRate(Application::isFocused(), window.vsync(), window.refreshRate());
+            FramePacer::Wait(pacer.NextFrame(Now(), cap));
+        }
+        double now = Now();
+        float dt = static_cast<float>(now - last);
         last = now;
         InjectTaps(o, i);
-        Application::Step(fixedStep ? 1.0f / 60.0f : dt);
+        Application::Step(fixedStep ? FIXED_FRAME : dt);
     }
+    Application::QuitNow();
     int code = 0;
     if (!o.screenshot.empty() && !renderer->CaptureScreenshot(o.screenshot)) code = 1;
     if (!fixedStep) AudioMixer::Instance().CloseDevice();
@@ -172,8 +120,18 @@ int RunWindowed(const Options& o, Window& window)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!Parse(argc, argv, options)) return 2;
+    CommandLine command = CommandLine::Parse(argc, argv);
+    if (command.action == CommandLine::Action::Help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (command.action == CommandLine::Action::Error) {
+        std::fprintf(stderr, "%s\n", command.error.c_str());
+        std::fputs(CommandLine::Usage(), stderr);
+        return 2;
+    }
+    const Options& options = command.options;
+    if (!Sudsfire::CheckComponentsRegistered()) return 1;
     Random::InitState(options.seeded ? options.seed : static_cast<uint64_t>(std::time(nullptr)));
 
     auto content = Assets::root();
@@ -195,16 +153,27 @@ int main(int argc, char** argv)
     }
     double checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart).count();
     Log::Info("Content checked in " + std::to_string(checkMs).substr(0, 6) + " ms");
+    // Ctrl+C and a polite kill end the game through its quit path, which saves; SDL keeps its hands off.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Application::QuitOnTerminationSignals(true);
     Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);
 
     // A window with a GL context, unless headless; a screenshot of a headless run draws in a hidden one.
     std::unique_ptr<Window> window;
-    if (!options.headless || !options.screenshot.empty()) {
+    bool wantWindow = !options.headless || !options.screenshot.empty();
+    if (wantWindow && !options.headless && !DisplayNamed()) {
+        std::fprintf(stderr,
+                     "sudsfire: no display (DISPLAY and WAYLAND_DISPLAY are not set): running headless\n");
+        wantWindow = false;
+    }
+    if (wantWindow) {
         WindowSettings settings;
         settings.hidden = options.headless;
         window = Window::Open(settings);
+        if (!window && !options.headless)
+            std::fprintf(stderr, "sudsfire: the display cannot be opened: running headless\n");
     }
     int code = 0;
     if (window) {
@@ -220,8 +189,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sudsfire: %s\n", Application::failure().c_str());
         code = 1;
     }
-    // Quit handlers (save points) run while the scene is still there, however the run ended.
-    Application::DeliverQuit();
+    Application::QuitOnTerminationSignals(false);
     Application::Reset();
     window.reset();
     SDL_Quit();

@@ -23,11 +23,22 @@ constexpr double DEVICE_MAX_QUEUED_SECONDS = 0.25;
 constexpr int MIXER_SYSTEM_ORDER = 1000;
 constexpr Uint32 BYTES_PER_FRAME = sizeof(float) * AudioMixer::CHANNELS;
 
-// Advances the process-wide mixer by the real time of every frame, after everything else in the frame.
+// Advances the process-wide mixer by the real time of every frame, after everything else in the frame; the
+// sound card follows the application's focus.
 class MixerClock final : public EngineSystem
 {
 public:
-    void OnFrameEnd() override { AudioMixer::Instance().Advance(Time::unscaledDeltaTime); }
+    void OnFrameEnd() override
+    {
+        AudioMixer& mixer = AudioMixer::Instance();
+        if (Application::isFocused() == mixer.devicePaused()) {
+            if (Application::isFocused())
+                mixer.ResumeDevice();
+            else
+                mixer.PauseDevice();
+        }
+        mixer.Advance(Time::unscaledDeltaTime);
+    }
 };
 
 } // namespace
@@ -77,6 +88,7 @@ bool AudioMixer::OpenDevice()
     }
     sdlDevice_ = id;
     device_ = Device::Sdl;
+    devicePaused_ = false;
     SDL_PauseAudioDevice(id, 0);
     return true;
 }
@@ -87,6 +99,7 @@ void AudioMixer::CloseDevice()
     SDL_CloseAudioDevice(sdlDevice_);
     sdlDevice_ = 0;
     device_ = Device::Null;
+    devicePaused_ = false;
     if (sdlAudioInitialised_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlAudioInitialised_ = false;
@@ -99,6 +112,27 @@ double AudioMixer::queuedSeconds() const
     return static_cast<double>(SDL_GetQueuedAudioSize(sdlDevice_)) / (BYTES_PER_FRAME * SAMPLE_RATE);
 }
 
+void AudioMixer::PauseDevice()
+{
+    if (device_ != Device::Sdl || devicePaused_) return;
+    SDL_PauseAudioDevice(sdlDevice_, 1);
+    // What waits would play stale on return.
+    SDL_ClearQueuedAudio(sdlDevice_);
+    devicePaused_ = true;
+}
+
+void AudioMixer::ResumeDevice()
+{
+    if (device_ != Device::Sdl || !devicePaused_) return;
+    devicePaused_ = false;
+    SDL_PauseAudioDevice(sdlDevice_, 0);
+}
+
+bool AudioMixer::devicePaused() const
+{
+    return device_ == Device::Sdl && SDL_GetAudioDeviceStatus(sdlDevice_) == SDL_AUDIO_PAUSED;
+}
+
 void AudioMixer::Advance(double seconds)
 {
     if (!(seconds > 0)) return;
@@ -108,7 +142,7 @@ void AudioMixer::Advance(double seconds)
         int frames = static_cast<int>(std::min<int64_t>(due, CHUNK_FRAMES));
         Mix(scratch_.data(), frames);
         due -= frames;
-        if (device_ != Device::Sdl) continue;
+        if (device_ != Device::Sdl || devicePaused_) continue;
 
         Uint32 queued = SDL_GetQueuedAudioSize(sdlDevice_);
         // After an underrun (or at the start) put a little silence ahead, so the next late frame

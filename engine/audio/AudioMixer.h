@@ -21,9 +21,9 @@ struct VoiceId
 ///
 /// Everything runs on the main thread. At the end of each frame the mixer is advanced by the real time of
 /// the frame and mixes exactly that much audio, so playback time follows the frame time on
-/// every device. With the SDL device the mixed audio is queued to the sound card; with the null
-/// device (headless, or when no sound card opens) it is mixed and dropped, so sources still start,
-/// advance and end on time.
+/// every device. The process-wide mixer stops its sound card while the application has no focus. With the SDL
+/// device the mixed audio is queued to the sound card; with the null device (headless, or when no sound card
+/// opens) it is mixed and dropped, so sources still start, advance and end on time.
 class AudioMixer
 {
 public:
@@ -53,6 +53,13 @@ public:
     Device device() const { return device_; }
     /// Seconds of mixed audio waiting in the sound card's queue (0 on the null device).
     double queuedSeconds() const;
+    /// Stops the sound card (the application lost focus): what is queued is dropped and nothing more is
+    /// queued, while voices go on advancing as on the null device. Nothing on the null device.
+    void PauseDevice();
+    /// Starts the sound card again after `PauseDevice`.
+    void ResumeDevice();
+    /// Whether the sound card is open and stopped.
+    bool devicePaused() const;
 
     /// Advances playback by seconds of real time: mixes that much audio and hands it to the device.
     void Advance(double seconds);
@@ -121,6 +128,7 @@ private:
     Device device_ = Device::Null;
     uint32_t sdlDevice_ = 0;
     bool sdlAudioInitialised_ = false;
+    bool devicePaused_ = false;
     double clock_ = 0;        // seconds advanced in total
     int64_t framesMixed_ = 0; // frames mixed in total
     std::vector<float> scratch_;

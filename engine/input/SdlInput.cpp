@@ -30,6 +30,19 @@ Vector2 ToScreen(SDL_Window* window, float x, float y, bool normalized)
     return {x * sx, dh - y * sy};
 }
 
+bool IsFullscreenToggle(const SDL_Keysym& key)
+{
+    if (key.sym == SDLK_F11) return true;
+    return (key.mod & KMOD_ALT) && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER);
+}
+
+void ToggleFullscreen(SDL_Window* window)
+{
+    if (!window) return;
+    bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 KeyCode MapKey(SDL_Keycode key)
 {
     switch (key) {
@@ -81,7 +94,13 @@ void SdlInput::Pump(SDL_Window* window)
             Input::InjectPointerUp(ToScreen(window, e.tfinger.x, e.tfinger.y, true));
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat && MapKey(e.key.keysym.sym) != KeyCode::None) Input::InjectKeyDown(MapKey(e.key.keysym.sym));
+            // A held shortcut repeats; the window switches once per press.
+            if (IsFullscreenToggle(e.key.keysym)) {
+                if (!e.key.repeat) ToggleFullscreen(window);
+                break;
+            }
+            if (!e.key.repeat && MapKey(e.key.keysym.sym) != KeyCode::None)
+                Input::InjectKeyDown(MapKey(e.key.keysym.sym));
             break;
         case SDL_KEYUP:
             if (MapKey(e.key.keysym.sym) != KeyCode::None) Input::InjectKeyUp(MapKey(e.key.keysym.sym));

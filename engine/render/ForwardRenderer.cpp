@@ -695,120 +695,152 @@ void SetBones(GLint location, const std::vector<Matrix4x4>& palette, int offset,
 }
 } // namespace
 
+/// What the passes of one camera share.
+struct ForwardRenderer::CameraPass
+{
+    explicit CameraPass(const Camera& c) : camera(c) {}
+    const Camera& camera;
+    DrawList list;
+    CameraView view;
+    LightState light;
+    Matrix4x4 viewProj;
+    bool shadows = false;
+    Matrix4x4 lightViewProj; // identity without shadows
+};
+
 void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
 {
     Gpu& g = *gpu_;
-    DrawList list;
-    BuildDrawList(camera, list);
-    stats_.culled += list.culled;
-    CameraView view = camera.view();
-    LightState light = CurrentLight();
+    CameraPass pass(camera);
+    BuildDrawList(camera, pass.list);
+    stats_.culled += pass.list.culled;
+    pass.view = camera.view();
+    pass.light = CurrentLight();
 
     GLuint target = toScreen ? g.screenFbo() : camera.targetTexture->framebuffer();
     if (!toScreen && !target) return;
 
-    // Shadow pass.
-    bool shadows = light.shadows && RenderSettings::shadowDistance > 0 && !list.opaque.empty() &&
+    DrawShadowPass(pass);
+    ClearCameraTarget(pass, target);
+    BeginLitPasses(pass);
+    DrawOpaquePass(pass);
+    DrawTransparentPass(pass);
+    DrawParticlePass(pass);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (!toScreen) camera.targetTexture->Resolve();
+}
+
+void ForwardRenderer::DrawShadowPass(CameraPass& pass)
+{
+    Gpu& g = *gpu_;
+    pass.shadows = pass.light.shadows && RenderSettings::shadowDistance > 0 && !pass.list.opaque.empty() &&
                    g.EnsureShadow(std::clamp(RenderSettings::shadowResolution, 256, 4096));
-    Matrix4x4 lightViewProj;
-    if (shadows) {
-        CameraView sv = ShadowView(view, light.direction, g.shadowSize);
-        lightViewProj = sv.viewProjectionMatrix();
-        Frustum lightFrustum = Frustum::FromMatrix(lightViewProj);
-        std::vector<int> casters;
-        for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
-            const DrawItem& it = items_[i];
-            if (it.castShadows && (camera.cullingMask & (1 << it.layer)) &&
-                lightFrustum.Intersects(it.worldBounds)) {
-                casters.push_back(i);
-            }
+    if (!pass.shadows) return;
+    CameraView sv = ShadowView(pass.view, pass.light.direction, g.shadowSize);
+    pass.lightViewProj = sv.viewProjectionMatrix();
+    Frustum lightFrustum = Frustum::FromMatrix(pass.lightViewProj);
+    std::vector<int> casters;
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        const DrawItem& it = items_[i];
+        if (it.castShadows && (pass.camera.cullingMask & (1 << it.layer)) &&
+            lightFrustum.Intersects(it.worldBounds)) {
+            casters.push_back(i);
         }
-        std::stable_sort(casters.begin(), casters.end(),
-                         [&](int a, int b) { return KeyLess(KeyOf(items_[a]), KeyOf(items_[b])); });
-        std::vector<DrawBatch> batches;
-        Group(items_, casters, 0, RenderSettings::instancing, batches);
-        g.instanceData.clear();
-        for (int i : casters)
-            AppendInstance(g.instanceData, items_[i]);
-        g.UploadInstances();
-
-        // The map may still be bound for sampling from the previous camera; never read and write it at once.
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-        glViewport(0, 0, g.shadowSize, g.shadowSize);
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(g.depth);
-        glUniformMatrix4fv(g.depthLoc.viewProj, 1, GL_FALSE, lightViewProj.m);
-        for (const DrawBatch& b : batches) {
-            SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
-            if (sm.indexCount == 0) continue;
-            g.Upload(*b.mesh);
-            glBindVertexArray(b.mesh->gpu()->vao);
-            g.PointInstances(static_cast<size_t>(b.first) * INSTANCE_FLOATS);
-            const DrawItem& first = items_[casters[b.first]];
-            glUniform1i(g.depthLoc.skinned, b.skinned ? 1 : 0);
-            if (b.skinned) SetBones(g.depthLoc.bones, skinPalette_, first.skinOffset, first.skinCount);
-            glDrawElementsInstanced(GL_TRIANGLES, sm.indexCount, GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(sm.indexStart * sizeof(uint32_t)), b.count);
-            ++stats_.drawCalls;
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
     }
+    std::stable_sort(casters.begin(), casters.end(),
+                     [&](int a, int b) { return KeyLess(KeyOf(items_[a]), KeyOf(items_[b])); });
+    std::vector<DrawBatch> batches;
+    Group(items_, casters, 0, RenderSettings::instancing, batches);
+    g.instanceData.clear();
+    for (int i : casters)
+        AppendInstance(g.instanceData, items_[i]);
+    g.UploadInstances();
 
-    // Camera target and clear.
+    // The map may still be bound for sampling from the previous camera; never read and write it at once.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, g.shadowSize, g.shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(g.depth);
+    glUniformMatrix4fv(g.depthLoc.viewProj, 1, GL_FALSE, pass.lightViewProj.m);
+    for (const DrawBatch& b : batches) {
+        SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
+        if (sm.indexCount == 0) continue;
+        g.Upload(*b.mesh);
+        glBindVertexArray(b.mesh->gpu()->vao);
+        g.PointInstances(static_cast<size_t>(b.first) * INSTANCE_FLOATS);
+        const DrawItem& first = items_[casters[b.first]];
+        glUniform1i(g.depthLoc.skinned, b.skinned ? 1 : 0);
+        if (b.skinned) SetBones(g.depthLoc.bones, skinPalette_, first.skinOffset, first.skinCount);
+        glDrawElementsInstanced(GL_TRIANGLES, sm.indexCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(sm.indexStart * sizeof(uint32_t)), b.count);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void ForwardRenderer::ClearCameraTarget(const CameraPass& pass, uint32_t target)
+{
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    Rect pr = view.pixelRect;
+    Rect pr = pass.view.pixelRect;
     glViewport(static_cast<GLint>(pr.x), static_cast<GLint>(pr.y), static_cast<GLsizei>(pr.width),
                static_cast<GLsizei>(pr.height));
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(pr.x), static_cast<GLint>(pr.y), static_cast<GLsizei>(pr.width),
               static_cast<GLsizei>(pr.height));
     glDepthMask(GL_TRUE);
-    if (camera.clearFlags == CameraClearFlags::SolidColor) {
-        Color c = camera.backgroundColor;
+    if (pass.camera.clearFlags == CameraClearFlags::SolidColor) {
+        Color c = pass.camera.backgroundColor;
         glClearColor(c.r, c.g, c.b, c.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else if (camera.clearFlags == CameraClearFlags::Depth) {
+    } else if (pass.camera.clearFlags == CameraClearFlags::Depth) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     glDisable(GL_SCISSOR_TEST);
+}
 
-    Matrix4x4 viewProj = view.viewProjectionMatrix();
+void ForwardRenderer::BeginLitPasses(CameraPass& pass)
+{
+    Gpu& g = *gpu_;
+    pass.viewProj = pass.view.viewProjectionMatrix();
     glUseProgram(g.lit);
     const Gpu::LitLocations& L = g.litLoc;
-    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, lightViewProj.m);
+    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, pass.viewProj.m);
+    glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, pass.lightViewProj.m);
     glUniform1i(L.mainTex, 0);
     glUniform1i(L.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTexture : 0);
+    glBindTexture(GL_TEXTURE_2D, pass.shadows ? g.shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(L.shadowEnabled, shadows ? 1 : 0);
-    if (shadows) glUniform2f(L.shadowTexel, 1.0f / g.shadowSize, 1.0f / g.shadowSize);
-    glUniform1f(L.shadowStrength, light.strength);
-    glUniform3f(L.lightDir, light.direction.x, light.direction.y, light.direction.z);
-    glUniform3f(L.lightColor, light.color.r, light.color.g, light.color.b);
+    glUniform1i(L.shadowEnabled, pass.shadows ? 1 : 0);
+    if (pass.shadows) glUniform2f(L.shadowTexel, 1.0f / g.shadowSize, 1.0f / g.shadowSize);
+    glUniform1f(L.shadowStrength, pass.light.strength);
+    glUniform3f(L.lightDir, pass.light.direction.x, pass.light.direction.y, pass.light.direction.z);
+    glUniform3f(L.lightColor, pass.light.color.r, pass.light.color.g, pass.light.color.b);
     Color sky = RenderSettings::ambientSkyColor, ground = RenderSettings::ambientGroundColor;
     glUniform3f(L.ambientSky, sky.r, sky.g, sky.b);
     glUniform3f(L.ambientGround, ground.r, ground.g, ground.b);
-    glUniform3f(L.cameraPos, view.position.x, view.position.y, view.position.z);
+    glUniform3f(L.cameraPos, pass.view.position.x, pass.view.position.y, pass.view.position.z);
     glUniform1i(L.fogEnabled, RenderSettings::fog ? 1 : 0);
     Color fog = RenderSettings::fogColor;
     glUniform3f(L.fogColor, fog.r, fog.g, fog.b);
     glUniform2f(L.fogRange, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
 
+    // One upload for both lit passes: the opaque and the transparent batches index the same order.
     g.instanceData.clear();
-    for (int i : list.order)
+    for (int i : pass.list.order)
         AppendInstance(g.instanceData, items_[i]);
     g.UploadInstances();
 
@@ -816,120 +848,131 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
     glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-
-    auto drawBatches = [&](const std::vector<DrawBatch>& batches) {
-        for (const DrawBatch& b : batches) {
-            SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
-            if (sm.indexCount == 0) continue;
-            const Material& m = *b.material;
-            if (m.blendMode == BlendMode::Opaque) {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-            } else {
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA,
-                            m.blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            }
-            if (m.doubleSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            uint32_t tex = m.mainTexture ? m.mainTexture->GetNativeTexture() : 0;
-            glBindTexture(GL_TEXTURE_2D, tex ? tex : Internal::WhiteTexture());
-            glUniform1i(L.lit, m.shader == ShaderType::Lit ? 1 : 0);
-            g.Upload(*b.mesh);
-            glBindVertexArray(b.mesh->gpu()->vao);
-            g.PointInstances(static_cast<size_t>(b.first) * INSTANCE_FLOATS);
-            const DrawItem& first = items_[list.order[b.first]];
-            glUniform1i(L.skinned, b.skinned ? 1 : 0);
-            if (b.skinned) {
-                SetBones(L.bones, skinPalette_, first.skinOffset, first.skinCount);
-                ++stats_.skinnedDraws;
-            }
-            glDrawElementsInstanced(GL_TRIANGLES, sm.indexCount, GL_UNSIGNED_INT,
-                                    reinterpret_cast<void*>(sm.indexStart * sizeof(uint32_t)), b.count);
-            ++stats_.drawCalls;
-            stats_.instances += b.count;
-            if (b.count > 1) ++stats_.instancedBatches;
-            stats_.triangles += static_cast<int>(sm.indexCount / 3) * b.count;
-        }
-    };
-    drawBatches(list.opaque);
-    drawBatches(list.transparent);
-
-    // Particles: one instanced draw per system, back to front.
-    if (!list.particleSystems.empty()) {
-        Vector3 right = view.rotation * Vector3::right(), up = view.rotation * Vector3::up();
-        Vector3 eye = view.position;
-        glUseProgram(g.particle);
-        const Gpu::ParticleLocations& P = g.particleLoc;
-        glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, viewProj.m);
-        glUniform3f(P.cameraRight, right.x, right.y, right.z);
-        glUniform3f(P.cameraUp, up.x, up.y, up.z);
-        glUniform3f(P.cameraPos, eye.x, eye.y, eye.z);
-        glUniform1i(P.mainTex, 0);
-        glUniform1i(P.fogEnabled, RenderSettings::fog ? 1 : 0);
-        glUniform3f(P.fogColor, fog.r, fog.g, fog.b);
-        glUniform2f(P.fogRange, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
-        glEnable(GL_BLEND);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glBindVertexArray(g.quadVao);
-        static const std::shared_ptr<Texture2D> defaultDot = TextureGenerator::SoftCircle();
-        for (const ParticleSystem* ps : list.particleSystems) {
-            const ParticleSystemSettings& s = ps->settings();
-            const Material* m = s.material.get();
-            bool additive = m && m->blendMode == BlendMode::Additive;
-            glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-            glUniform1i(P.additive, additive ? 1 : 0);
-            Color tint = m ? m->color : Color::white();
-            glUniform4f(P.tint, tint.r, tint.g, tint.b, tint.a);
-            const Texture* tex = m && m->mainTexture ? m->mainTexture.get() : defaultDot.get();
-            glBindTexture(GL_TEXTURE_2D, tex->GetNativeTexture());
-
-            const Matrix4x4& world = ps->transform()->localToWorldMatrix();
-            bool local = s.simulationSpace == ParticleSimulationSpace::Local;
-            Vector3 sc = world.lossyScale();
-            float scale = local ? std::max({sc.x, sc.y, sc.z}) : 1.0f;
-            const auto& particles = ps->simulation().particles();
-            std::vector<int> idx(particles.size());
-            std::vector<float> depthKey(particles.size());
-            g.instanceData.clear();
-            for (size_t i = 0; i < particles.size(); ++i) {
-                idx[i] = static_cast<int>(i);
-                Vector3 p = local ? world.MultiplyPoint3x4(particles[i].position) : particles[i].position;
-                depthKey[i] = (p - eye).sqrMagnitude();
-            }
-            if (!additive) {
-                std::sort(idx.begin(), idx.end(), [&](int a, int b) { return depthKey[a] > depthKey[b]; });
-            }
-            for (int i : idx) {
-                const Particle& p = particles[i];
-                Vector3 pos = local ? world.MultiplyPoint3x4(p.position) : p.position;
-                const float inst[PARTICLE_FLOATS] = {
-                    pos.x,     pos.y,     pos.z,     p.size * scale, p.rotation * Mathf::Deg2Rad, 0, 0, 0,
-                    p.color.r, p.color.g, p.color.b, p.color.a};
-                g.instanceData.insert(g.instanceData.end(), inst, inst + PARTICLE_FLOATS);
-            }
-            g.UploadInstances();
-            const GLsizei stride = PARTICLE_FLOATS * sizeof(float);
-            glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
-            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
-            glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
-                                    static_cast<GLsizei>(particles.size()));
-            ++stats_.drawCalls;
-            stats_.particles += static_cast<int>(particles.size());
-        }
-    }
-    glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    if (!toScreen) camera.targetTexture->Resolve();
 }
 
-void ForwardRenderer::DrawCanvas()
+void ForwardRenderer::DrawOpaquePass(const CameraPass& pass)
+{
+    DrawLitBatches(pass, pass.list.opaque);
+}
+
+void ForwardRenderer::DrawTransparentPass(const CameraPass& pass)
+{
+    DrawLitBatches(pass, pass.list.transparent);
+}
+
+void ForwardRenderer::DrawLitBatches(const CameraPass& pass, const std::vector<DrawBatch>& batches)
+{
+    Gpu& g = *gpu_;
+    const Gpu::LitLocations& L = g.litLoc;
+    for (const DrawBatch& b : batches) {
+        SubMesh sm = b.mesh->GetSubMesh(b.subMesh);
+        if (sm.indexCount == 0) continue;
+        const Material& m = *b.material;
+        if (m.blendMode == BlendMode::Opaque) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        } else {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, m.blendMode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        if (m.doubleSided)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
+        uint32_t tex = m.mainTexture ? m.mainTexture->GetNativeTexture() : 0;
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : Internal::WhiteTexture());
+        glUniform1i(L.lit, m.shader == ShaderType::Lit ? 1 : 0);
+        g.Upload(*b.mesh);
+        glBindVertexArray(b.mesh->gpu()->vao);
+        g.PointInstances(static_cast<size_t>(b.first) * INSTANCE_FLOATS);
+        const DrawItem& first = items_[pass.list.order[b.first]];
+        glUniform1i(L.skinned, b.skinned ? 1 : 0);
+        if (b.skinned) {
+            SetBones(L.bones, skinPalette_, first.skinOffset, first.skinCount);
+            ++stats_.skinnedDraws;
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, sm.indexCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(sm.indexStart * sizeof(uint32_t)), b.count);
+        ++stats_.drawCalls;
+        stats_.instances += b.count;
+        if (b.count > 1) ++stats_.instancedBatches;
+        stats_.triangles += static_cast<int>(sm.indexCount / 3) * b.count;
+    }
+}
+
+void ForwardRenderer::DrawParticlePass(const CameraPass& pass)
+{
+    // One instanced draw per system, back to front.
+    if (pass.list.particleSystems.empty()) return;
+    Gpu& g = *gpu_;
+    const CameraView& view = pass.view;
+    Vector3 right = view.rotation * Vector3::right(), up = view.rotation * Vector3::up();
+    Vector3 eye = view.position;
+    glUseProgram(g.particle);
+    const Gpu::ParticleLocations& P = g.particleLoc;
+    glUniformMatrix4fv(P.viewProj, 1, GL_FALSE, pass.viewProj.m);
+    glUniform3f(P.cameraRight, right.x, right.y, right.z);
+    glUniform3f(P.cameraUp, up.x, up.y, up.z);
+    glUniform3f(P.cameraPos, eye.x, eye.y, eye.z);
+    glUniform1i(P.mainTex, 0);
+    glUniform1i(P.fogEnabled, RenderSettings::fog ? 1 : 0);
+    Color fog = RenderSettings::fogColor;
+    glUniform3f(P.fogColor, fog.r, fog.g, fog.b);
+    glUniform2f(P.fogRange, RenderSettings::fogStartDistance, RenderSettings::fogEndDistance);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(g.quadVao);
+    static const std::shared_ptr<Texture2D> defaultDot = TextureGenerator::SoftCircle();
+    for (const ParticleSystem* ps : pass.list.particleSystems) {
+        const ParticleSystemSettings& s = ps->settings();
+        const Material* m = s.material.get();
+        bool additive = m && m->blendMode == BlendMode::Additive;
+        glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1i(P.additive, additive ? 1 : 0);
+        Color tint = m ? m->color : Color::white();
+        glUniform4f(P.tint, tint.r, tint.g, tint.b, tint.a);
+        const Texture* tex = m && m->mainTexture ? m->mainTexture.get() : defaultDot.get();
+        glBindTexture(GL_TEXTURE_2D, tex->GetNativeTexture());
+
+        const Matrix4x4& world = ps->transform()->localToWorldMatrix();
+        bool local = s.simulationSpace == ParticleSimulationSpace::Local;
+        Vector3 sc = world.lossyScale();
+        float scale = local ? std::max({sc.x, sc.y, sc.z}) : 1.0f;
+        const auto& particles = ps->simulation().particles();
+        std::vector<int> idx(particles.size());
+        std::vector<float> depthKey(particles.size());
+        g.instanceData.clear();
+        for (size_t i = 0; i < particles.size(); ++i) {
+            idx[i] = static_cast<int>(i);
+            Vector3 p = local ? world.MultiplyPoint3x4(particles[i].position) : particles[i].position;
+            depthKey[i] = (p - eye).sqrMagnitude();
+        }
+        if (!additive) {
+            std::sort(idx.begin(), idx.end(), [&](int a, int b) { return depthKey[a] > depthKey[b]; });
+        }
+        for (int i : idx) {
+            const Particle& p = particles[i];
+            Vector3 pos = local ? world.MultiplyPoint3x4(p.position) : p.position;
+            const float inst[PARTICLE_FLOATS] = {
+                pos.x,     pos.y,     pos.z,     p.size * scale, p.rotation * Mathf::Deg2Rad, 0, 0, 0,
+                p.color.r, p.color.g, p.color.b, p.color.a};
+            g.instanceData.insert(g.instanceData.end(), inst, inst + PARTICLE_FLOATS);
+        }
+        g.UploadInstances();
+        const GLsizei stride = PARTICLE_FLOATS * sizeof(float);
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(32));
+        glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(particles.size()));
+        ++stats_.drawCalls;
+        stats_.particles += static_cast<int>(particles.size());
+    }
+}
+
+void ForwardRenderer::DrawCanvasPass()
 {
     Gpu& g = *gpu_;
     int w = g.targetWidth, h = g.targetHeight;
@@ -1011,7 +1054,7 @@ void ForwardRenderer::RenderFrame(bool present)
     for (Camera* c : cameras) {
         if (!c->targetTexture && c->pixelWidth() > 0 && c->pixelHeight() > 0) DrawCamera(*c, true);
     }
-    DrawCanvas();
+    DrawCanvasPass();
 
     if (g.msaaFbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msaaFbo);

@@ -123,8 +123,21 @@ public:
     struct Gpu;
 
 private:
+    /// What the passes of one camera share (defined beside them).
+    struct CameraPass;
+    /// One camera's passes in order: shadow map, target clear, opaque, transparent, particles.
     void DrawCamera(const Camera& camera, bool toScreen);
-    void DrawCanvas();
+    /// Fills the shadow map from the light's view; decides whether the lit passes sample it.
+    void DrawShadowPass(CameraPass& pass);
+    void ClearCameraTarget(const CameraPass& pass, uint32_t target);
+    /// The lit program's uniforms and the instances of both lit passes.
+    void BeginLitPasses(CameraPass& pass);
+    void DrawOpaquePass(const CameraPass& pass);
+    void DrawTransparentPass(const CameraPass& pass);
+    void DrawLitBatches(const CameraPass& pass, const std::vector<DrawBatch>& batches);
+    void DrawParticlePass(const CameraPass& pass);
+    /// The UI canvas and the frame-rate overlay over the screen.
+    void DrawCanvasPass();
     std::unique_ptr<Gpu> gpu_;
     std::vector<DrawItem> items_;
     std::vector<Matrix4x4> skinPalette_;

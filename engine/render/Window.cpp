@@ -16,6 +16,20 @@ void LogHeadless(const std::string& reason)
 {
     Log::Warning("[Render]: running headless (" + reason + ")");
 }
+
+// SDL falls back to these when no display opens; a window on them is never seen.
+bool ShowsNothing(const char* driver)
+{
+    if (!driver) return true;
+    std::string name = driver;
+    return name == "offscreen" || name == "dummy";
+}
+
+bool ChosenExplicitly(const char* driver)
+{
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return wanted && driver && SDL_strcasecmp(wanted, driver) == 0;
+}
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
@@ -26,6 +40,13 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         LogHeadless(std::string("no display: ") + SDL_GetError());
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!settings.hidden && ShowsNothing(driver) && !ChosenExplicitly(driver)) {
+        LogHeadless(std::string("no display: SDL fell back to its '") + (driver ? driver : "?") +
+                    "' video driver, which shows nothing");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -126,6 +147,35 @@ void Window::SwapBuffers()
 void Window::SetTitle(const std::string& title)
 {
     SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str());
+}
+
+int Window::refreshRate() const
+{
+    SDL_DisplayMode mode{};
+    int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+bool Window::vsync() const
+{
+    return SDL_GL_GetSwapInterval() != 0;
+}
+
+bool Window::isFullscreen() const
+{
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool Window::SetFullscreen(bool fullscreen)
+{
+    if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
+                                fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("[Render]: cannot change fullscreen: ") + SDL_GetError());
+        return false;
+    }
+    Refresh();
+    return true;
 }
 
 } // namespace Engine

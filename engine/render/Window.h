@@ -22,8 +22,10 @@ struct WindowSettings
 /// An SDL2 window with an OpenGL 3.3 core context, or OpenGL ES 3.0 (libepoxy loads the entry points).
 ///
 /// Open returns none when there is no display or no usable GL context; it then logs exactly one line and the
-/// caller keeps running headless. One window exists at a time; it keeps `Screen` up to date with its
-/// drawable size (pixels, high-DPI aware) and the display's dpi.
+/// caller keeps running headless. A shown window needs a real display: SDL's fallback video drivers that show
+/// nothing (offscreen, dummy) count as none, unless SDL_VIDEODRIVER names them. Hidden windows may use them.
+/// One window exists at a time; it keeps `Screen` up to date with its drawable size (pixels, high-DPI aware)
+/// and the display's dpi.
 class Window
 {
 public:
@@ -43,6 +45,14 @@ public:
     /// Shows the frame that was drawn.
     void SwapBuffers();
     void SetTitle(const std::string& title);
+    /// Refresh rate of the display the window is on, in frames per second; 0 when the display does not say.
+    int refreshRate() const;
+    /// Whether buffer swaps wait for the display (vsync asked for and granted).
+    bool vsync() const;
+    /// Whether the window covers the display (desktop fullscreen).
+    bool isFullscreen() const;
+    /// Covers the display without changing its mode, or returns to the window; false when SDL refuses.
+    bool SetFullscreen(bool fullscreen);
     /// The SDL_Window, for the input backend.
     void* nativeHandle() const { return window_; }
 

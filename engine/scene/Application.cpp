@@ -6,6 +6,7 @@
 #include "engine/scene/internal/World.h"
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 namespace Engine {
@@ -48,6 +49,24 @@ void RunHooks(const std::vector<void (*)()>& hooks)
     for (void (*hook)() : copy) hook();
 }
 
+// Set by the signal handler, read at the start of a frame: a handler may do nothing more.
+volatile std::sig_atomic_t terminationSignal = 0;
+
+extern "C" void OnTerminationSignal(int number)
+{
+    terminationSignal = 1;
+    // A second one while the quit path runs ends the process.
+    std::signal(number, SIG_DFL);
+}
+
+void DeliverQuit()
+{
+    auto& loop = L();
+    if (!loop.quit || loop.quitDelivered) return;
+    loop.quitDelivered = true;
+    Internal::World::Get().Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
+}
+
 template <class F>
 void ForEachSystem(F&& f)
 {
@@ -86,6 +105,19 @@ bool Application::isFocused() { return L().focused; }
 void Application::Quit() { L().quit = true; }
 bool Application::quitRequested() { return L().quit; }
 
+void Application::QuitNow()
+{
+    Quit();
+    DeliverQuit();
+}
+
+void Application::QuitOnTerminationSignals(bool on)
+{
+    terminationSignal = 0;
+    std::signal(SIGINT, on ? OnTerminationSignal : SIG_DFL);
+    std::signal(SIGTERM, on ? OnTerminationSignal : SIG_DFL);
+}
+
 void Application::Fail(const std::string& reason)
 {
     Log::Error(reason);
@@ -112,6 +144,11 @@ void Application::Step(float frameSeconds)
     Time::time += scaled;
 
     // 1. Platform events and input.
+    if (terminationSignal) {
+        terminationSignal = 0;
+        Log::Info("Quitting on a termination signal");
+        Quit();
+    }
     if (pollEvents) pollEvents();
     RunHooks(loop.frameBeginHooks);
     std::vector<bool> focus;
@@ -160,16 +197,7 @@ void Application::Step(float frameSeconds)
     world.Compact();
     ForEachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
 
-    if (loop.quit) DeliverQuit();
-}
-
-void Application::DeliverQuit()
-{
-    auto& loop = L();
-    if (loop.quitDelivered) return;
-    loop.quit = true;
-    loop.quitDelivered = true;
-    Internal::World::Get().Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
+    DeliverQuit();
 }
 
 void Application::Reset()
@@ -185,6 +213,7 @@ void Application::Reset()
     loop.focused = true;
     loop.quit = false;
     loop.quitDelivered = false;
+    terminationSignal = 0;
     loop.failure.clear();
     focusChanged.Clear();
 }

@@ -28,7 +28,7 @@ public:
 };
 
 /// The frame loop. One frame of Step(frameSeconds):
-///  1. platform events and input (pointer down/up this frame, back key, focus changes);
+///  1. platform events and input (pointer down/up this frame, back key, focus changes, a termination signal);
 ///  2. physics loop: while the scaled-time accumulator holds a step: Start of new behaviours, FixedUpdate
 ///     of every behaviour, one physics step of fixedDeltaTime, then trigger enter/exit calls;
 ///  3. Start for new behaviours, then Update;
@@ -64,9 +64,13 @@ public:
     /// Asks the main loop to stop after this frame; behaviours get OnApplicationQuit.
     static void Quit();
     static bool quitRequested();
-    /// Delivers OnApplicationQuit now unless it was delivered already: a run that ends without Quit (the
-    /// last frame of a headless run) still reaches every quit handler once. Call it before Reset.
-    static void DeliverQuit();
+    /// Ends a run whose frames ran out: asks to quit and, unless a frame has already done so, gives
+    /// behaviours OnApplicationQuit now. Loops call it once after their last frame, so every run ends the
+    /// same way.
+    static void QuitNow();
+    /// While on, SIGINT and SIGTERM ask to quit at the start of the next frame (a second signal ends the
+    /// process as usual); off restores the default handling.
+    static void QuitOnTerminationSignals(bool on);
     /// Stops the game because it cannot go on (content it needs is missing or broken): logs the reason as
     /// an error and quits after this frame with a failure exit code.
     static void Fail(const std::string& reason);

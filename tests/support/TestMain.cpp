@@ -1,3 +1,4 @@
+#include "app/LinkCheck.h"
 #include "engine/content/Assets.h"
 #include "engine/physics/Physics.h"
 
@@ -20,5 +21,7 @@ int main(int argc, char** argv)
     Engine::Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
     Engine::Physics::RegisterLayerNames();
     ::testing::InitGoogleTest(&argc, argv);
+    // Also when only listing: a test program without its components fails as it is built.
+    if (!Sudsfire::CheckComponentsRegistered()) return 1;
     return RUN_ALL_TESTS();
 }

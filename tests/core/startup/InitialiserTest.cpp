@@ -308,7 +308,7 @@ TEST_F(InitialiserTest, LosingFocusAndQuittingWriteAPendingSave)
             StepFrames(1);
             break; // no wait: the quit handler waited for the write
         case How::EndOfRun:
-            Engine::Application::DeliverQuit();
+            Engine::Application::QuitNow();
             break;
         }
         EXPECT_EQ(LevelIndexOnDisk(), value);
@@ -326,7 +326,7 @@ TEST_F(InitialiserTest, FocusLossWithoutAPendingChangeWritesNothing)
     StepFrames(1);
     Engine::Application::SetFocus(true);
     StepFrames(1);
-    Engine::Application::DeliverQuit();
+    Engine::Application::QuitNow();
     EXPECT_FALSE(std::filesystem::exists(Serializer::PersistentDataPath() + SaveController::SAVE_FILE_NAME));
     EXPECT_FALSE(log->Contains("[Save Controller]: Game is saved!"));
 }

@@ -280,3 +280,33 @@ TEST(AudioMixer, SoundCardDeviceKeepsTheSameClock)
     EXPECT_EQ(mixer.device(), AudioMixer::Device::Null);
     EXPECT_EQ(mixer.framesMixed(), 24000 + 96000);
 }
+
+TEST(AudioMixer, PausedSoundCardQueuesNothingWhileVoicesGoOn)
+{
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioMixer mixer;
+    if (!mixer.OpenDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    auto clip = ConstantClip(24000, 0.1f); // half a second
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, clip.get());
+    mixer.Play(voice);
+    mixer.Advance(0.1);
+    EXPECT_GT(mixer.queuedSeconds(), 0.0);
+    EXPECT_FALSE(mixer.devicePaused());
+
+    mixer.PauseDevice();
+    EXPECT_TRUE(mixer.devicePaused());
+    EXPECT_EQ(mixer.queuedSeconds(), 0.0) << "what waited would play stale on return";
+    mixer.Advance(0.3);
+    EXPECT_EQ(mixer.queuedSeconds(), 0.0);
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    mixer.Advance(0.1 + 1.0 / 48000);
+    EXPECT_FALSE(mixer.IsPlaying(voice)) << "the clip ends on time with the card stopped";
+
+    mixer.ResumeDevice();
+    EXPECT_FALSE(mixer.devicePaused());
+    mixer.Advance(0.05);
+    EXPECT_GT(mixer.queuedSeconds(), 0.0);
+    mixer.CloseDevice();
+    EXPECT_FALSE(mixer.devicePaused());
+}

@@ -1,0 +1,144 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+namespace Sudsfire {
+
+namespace {
+
+constexpr const char* PROGRAM = "sudsfire";
+
+// Digits only: no sign, no spaces, nothing after. from_chars itself refuses values out of range.
+template <class T> bool ParseWhole(std::string_view text, T& out)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A plain decimal number of pixels from 0 to MAX_TAP_PIXEL ("12", "12.5"); no sign, exponent, inf or nan.
+bool ParsePixel(std::string_view text, float& out)
+{
+    if (text.empty()) return false;
+    int dots = 0, digits = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++dots;
+        else if (c >= '0' && c <= '9')
+            ++digits;
+        else
+            return false;
+    }
+    if (dots > 1 || digits == 0) return false;
+    // strtof reads the same digits; the check above leaves it nothing to skip or stop at.
+    std::string copy(text);
+    out = std::strtof(copy.c_str(), nullptr);
+    return std::isfinite(out) && out <= Options::MAX_TAP_PIXEL;
+}
+
+CommandLine Fail(std::string message)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::Error;
+    result.error = std::string(PROGRAM) + ": " + std::move(message);
+    return result;
+}
+
+std::string Quoted(std::string_view value)
+{
+    return "'" + std::string(value) + "'";
+}
+
+} // namespace
+
+const char* CommandLine::Usage()
+{
+    return "usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps] [--tap "
+           "F:X:Y]...\n"
+           "       sudsfire --help\n"
+           "  --headless        run without a window, sound device or GL context\n"
+           "  --frames N        stop after N frames, 0 to 2147483647 (headless runs default to 600)\n"
+           "  --seed S          seed of the random source, 0 to 18446744073709551615, for a reproducible "
+           "run\n"
+           "  --screenshot F    render the frames (with --headless: in a hidden window at 1/60 s a frame)\n"
+           "                    and write the last one to F as PNG\n"
+           "  --fps             show the frame-rate counter\n"
+           "  --tap F:X:Y       tap at screen pixel X, Y (origin bottom left, 0 to 65535) before frame F\n"
+           "                    (0 to 2147483647); repeatable\n"
+           "  --help, -h        print this and exit\n"
+           "Without a display the game runs headless. Escape is the back key, F11 or Alt+Enter switch\n"
+           "fullscreen, SIGINT or SIGTERM quit (and save) at the end of the frame.\n";
+}
+
+CommandLine CommandLine::Parse(int argc, const char* const* argv)
+{
+    CommandLine result;
+    Options& o = result.options;
+    bool framesGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        // The value of an option that takes one.
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (a == "--help" || a == "-h") {
+            result.action = Action::Help;
+            return result;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fps") {
+            o.fps = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return Fail("--frames needs a number of frames");
+            if (!ParseWhole(v, o.frames))
+                return Fail("--frames wants a whole number of frames from 0 to " +
+                            std::to_string(std::numeric_limits<int>::max()) + ", got " + Quoted(v));
+            framesGiven = true;
+        } else if (a == "--seed") {
+            if (!value(v)) return Fail("--seed needs a number");
+            if (!ParseWhole(v, o.seed))
+                return Fail("--seed wants a whole number from 0 to " +
+                            std::to_string(std::numeric_limits<uint64_t>::max()) + ", got " + Quoted(v));
+            o.seeded = true;
+        } else if (a == "--screenshot") {
+            // "--screenshot --fps" forgot the name; it does not write a file called "--fps".
+            if (!value(v) || v.empty() || v[0] == '-') return Fail("--screenshot needs a file name");
+            o.screenshot = std::string(v);
+        } else if (a == "--tap") {
+            if (!value(v)) return Fail("--tap needs FRAME:X:Y");
+            size_t first = v.find(':');
+            size_t second = first == std::string_view::npos ? first : v.find(':', first + 1);
+            Options::Tap t{};
+            if (second == std::string_view::npos || !ParseWhole(v.substr(0, first), t.frame) ||
+                !ParsePixel(v.substr(first + 1, second - first - 1), t.x) ||
+                !ParsePixel(v.substr(second + 1), t.y))
+                return Fail("--tap wants FRAME:X:Y, a frame from 0 to " +
+                            std::to_string(std::numeric_limits<int>::max()) +
+                            " and pixels from 0 to 65535 (origin bottom left), got " + Quoted(v));
+            o.taps.push_back(t);
+        } else {
+            return Fail("unknown option " + Quoted(a));
+        }
+    }
+    // A tap past the last frame would never happen.
+    if (framesGiven)
+        for (const Options::Tap& t : o.taps)
+            if (t.frame >= o.frames)
+                return Fail("--tap at frame " + std::to_string(t.frame) +
+                            " comes after the last frame (--frames " + std::to_string(o.frames) + " runs " +
+                            (o.frames == 0 ? std::string("no frames")
+                                           : "frames 0 to " + std::to_string(o.frames - 1)) +
+                            ")");
+    return result;
+}
+
+} // namespace Sudsfire

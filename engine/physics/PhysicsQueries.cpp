@@ -1,0 +1,144 @@
+// Ray and sphere casts against everything in the world.
+#include "engine/physics/internal/PhysicsWorld.h"
+
+#include "engine/physics/internal/PhysicsWorldParts.h"
+
+#include <algorithm>
+
+namespace Engine::Internal {
+
+namespace {
+
+// Longest query Bullet is asked for; beyond this the floats lose the sub-millimetre precision queries need.
+constexpr float MAX_QUERY_DISTANCE = 1.0e5f;
+
+struct QueryFilter
+{
+    int mask = ~0;
+    bool hitTriggers = true;
+    Vector3 origin;
+    float startRadius = 0.0f; // colliders within this of the origin are not reported
+
+    bool PassesObject(const btCollisionObject* o) const
+    {
+        const ObjectInfo* info = InfoOf(o);
+        if (!info) return false;
+        if (info->kind == ObjectInfo::Kind::Trigger && !hitTriggers) return false;
+        if (info->kind != ObjectInfo::Kind::Body && !((mask >> info->layer) & 1)) return false;
+        return true;
+    }
+    float length = 0.0f;
+
+    bool PassesCollider(const ColliderState* c, float fraction) const
+    {
+        if (!c) return false;
+        if (!((mask >> c->owner->gameObject()->layer()) & 1)) return false;
+        // Already touching at the start: not met. Only a hit at the very start can be one.
+        if (fraction * length > startRadius + 1e-3f) return true;
+        Vector3 p = c->owner->ClosestPoint(origin);
+        return (p - origin).magnitude() > startRadius + 1e-6f;
+    }
+};
+
+struct RayCallback final : btCollisionWorld::RayResultCallback
+{
+    QueryFilter filter;
+    ColliderState* best = nullptr;
+    btVector3 normal;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return filter.PassesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
+    {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* c = ResolveCollider(r.m_collisionObject, child);
+        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = c;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct CastCallback final : btCollisionWorld::ConvexResultCallback
+{
+    QueryFilter filter;
+    ColliderState* best = nullptr;
+    btVector3 normal, point;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return filter.PassesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* c = ResolveCollider(r.m_hitCollisionObject, child);
+        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
+        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        best = c;
+        normal = normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+} // namespace
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                           bool hitTriggers)
+{
+    Flush();
+    float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
+    if (!(distance > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return false;
+    Vector3 dir = ray.direction.normalized();
+    btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * distance);
+    RayCallback cb;
+    cb.filter.mask = layerMask;
+    cb.filter.hitTriggers = hitTriggers;
+    cb.filter.origin = ray.origin;
+    cb.filter.length = distance;
+    world_->rayTest(from, to, cb);
+    if (!cb.best) return false;
+    hit.distance = cb.m_closestHitFraction * distance;
+    hit.point = ray.origin + dir * hit.distance;
+    hit.normal = FromBt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+    hit.collider = cb.best->owner;
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
+                              bool hitTriggers)
+{
+    Flush();
+    float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
+    if (!(distance > 0.0f) || !(radius > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return false;
+    Vector3 dir = ray.direction.normalized();
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + dir * distance));
+    CastCallback cb;
+    cb.filter.mask = layerMask;
+    cb.filter.hitTriggers = hitTriggers;
+    cb.filter.origin = ray.origin;
+    cb.filter.startRadius = radius;
+    cb.filter.length = distance;
+    world_->convexSweepTest(&sphere, from, to, cb);
+    if (!cb.best) return false;
+    hit.distance = cb.m_closestHitFraction * distance;
+    hit.point = FromBt(cb.point);
+    hit.normal = FromBt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+    hit.collider = cb.best->owner;
+    return true;
+}
+
+} // namespace Engine::Internal

@@ -1,0 +1,133 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Sudsfire::CommandLine;
+using Sudsfire::Options;
+
+namespace {
+
+CommandLine Parse(std::vector<std::string> args)
+{
+    std::vector<const char*> argv{"sudsfire"};
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    return CommandLine::Parse(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string Joined(const std::vector<std::string>& args)
+{
+    std::string s;
+    for (const std::string& a : args)
+        s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+TEST(CommandLine, BadValuesAreRefusedNamingWhatIsAllowed)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string allowed; // part of the error that says what would be right
+    };
+    const Case CASES[] = {
+        {{"--frames", "-1"}, "--frames wants a whole number of frames from 0 to 2147483647, got '-1'"},
+        {{"--frames", "ten"}, "from 0 to 2147483647, got 'ten'"},
+        {{"--frames", "12x"}, "got '12x'"},
+        {{"--frames", "1.5"}, "got '1.5'"},
+        {{"--frames", " 12"}, "got ' 12'"},
+        {{"--frames", "+12"}, "got '+12'"},
+        {{"--frames", ""}, "got ''"},
+        {{"--frames", "2147483648"}, "from 0 to 2147483647, got '2147483648'"},
+        {{"--frames", "99999999999999999999"}, "got '99999999999999999999'"},
+        {{"--frames"}, "--frames needs a number of frames"},
+        {{"--seed", "-5"}, "--seed wants a whole number from 0 to 18446744073709551615, got '-5'"},
+        {{"--seed", "18446744073709551616"}, "got '18446744073709551616'"},
+        {{"--seed", "0x10"}, "got '0x10'"},
+        {{"--seed", "7 "}, "got '7 '"},
+        {{"--seed"}, "--seed needs a number"},
+        {{"--tap", "10:20"},
+         "--tap wants FRAME:X:Y, a frame from 0 to 2147483647 and pixels from 0 to 65535"},
+        {{"--tap", "-1:20:30"}, "got '-1:20:30'"},
+        {{"--tap", "1:-20:30"}, "got '1:-20:30'"},
+        {{"--tap", "1:20:-30"}, "got '1:20:-30'"},
+        {{"--tap", "1:20:30:40"}, "got '1:20:30:40'"},
+        {{"--tap", "1:20:30x"}, "got '1:20:30x'"},
+        {{"--tap", "1:nan:30"}, "got '1:nan:30'"},
+        {{"--tap", "1:inf:30"}, "got '1:inf:30'"},
+        {{"--tap", "1:1e3:30"}, "got '1:1e3:30'"},
+        {{"--tap", "1:65536:30"}, "got '1:65536:30'"},
+        {{"--tap", "1:2.5.1:30"}, "got '1:2.5.1:30'"},
+        {{"--tap", "x:20:30"}, "got 'x:20:30'"},
+        {{"--tap", "3000000000:20:30"}, "got '3000000000:20:30'"},
+        {{"--tap", "1::30"}, "got '1::30'"},
+        {{"--tap"}, "--tap needs FRAME:X:Y"},
+        {{"--frames", "10", "--tap", "10:5:5"},
+         "--tap at frame 10 comes after the last frame (--frames 10 runs "
+         "frames 0 to 9)"},
+        {{"--tap", "0:5:5", "--frames", "0"}, "(--frames 0 runs no frames)"},
+        {{"--screenshot"}, "--screenshot needs a file name"},
+        {{"--screenshot", "--fps"}, "--screenshot needs a file name"},
+        {{"--frame", "10"}, "unknown option '--frame'"},
+        {{"--headless", "extra"}, "unknown option 'extra'"},
+    };
+    for (const Case& c : CASES) {
+        CommandLine r = Parse(c.args);
+        EXPECT_EQ(r.action, CommandLine::Action::Error) << Joined(c.args);
+        EXPECT_EQ(r.error.rfind("sudsfire: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(c.allowed), std::string::npos) << Joined(c.args) << " gave: " << r.error;
+    }
+}
+
+TEST(CommandLine, GoodValuesReachTheOptions)
+{
+    CommandLine r = Parse({"--headless", "--frames", "0", "--seed", "18446744073709551615", "--fps",
+                           "--screenshot", "shot.png"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 0);
+    EXPECT_TRUE(r.options.seeded);
+    EXPECT_EQ(r.options.seed, 18446744073709551615ull);
+    EXPECT_TRUE(r.options.fps);
+    EXPECT_EQ(r.options.screenshot, "shot.png");
+
+    r = Parse({"--tap", "40:270.5:65535", "--tap", "0:0:.5", "--frames", "2147483647"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    ASSERT_EQ(r.options.taps.size(), 2u);
+    EXPECT_EQ(r.options.taps[0].frame, 40);
+    EXPECT_FLOAT_EQ(r.options.taps[0].x, 270.5f);
+    EXPECT_FLOAT_EQ(r.options.taps[0].y, 65535.0f);
+    EXPECT_EQ(r.options.taps[1].frame, 0);
+    EXPECT_FLOAT_EQ(r.options.taps[1].y, 0.5f);
+    EXPECT_EQ(r.options.frames, 2147483647);
+    EXPECT_FALSE(r.options.seeded) << "no --seed: the run is seeded from the clock";
+}
+
+TEST(CommandLine, NothingGivenRunsUntilQuit)
+{
+    CommandLine r = Parse({});
+    ASSERT_EQ(r.action, CommandLine::Action::Run);
+    EXPECT_EQ(r.options.frames, -1);
+    EXPECT_FALSE(r.options.headless);
+}
+
+TEST(CommandLine, HelpWinsWhereverItStands)
+{
+    for (const auto& args : {std::vector<std::string>{"--help"}, {"-h"}, {"--frames", "10", "--help"}})
+        EXPECT_EQ(Parse(args).action, CommandLine::Action::Help) << Joined(args);
+    // A bad value before it is still reported.
+    EXPECT_EQ(Parse({"--frames", "x", "--help"}).action, CommandLine::Action::Error);
+}
+
+TEST(CommandLine, UsageListsEveryOption)
+{
+    std::string usage = CommandLine::Usage();
+    for (const char* option :
+         {"--headless", "--frames N", "--seed S", "--screenshot", "--fps", "--tap F:X:Y", "--help"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace
