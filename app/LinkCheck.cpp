@@ -3,13 +3,21 @@
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
 
+#include <string>
+
 namespace Sudsfire {
 
 bool CheckComponentsRegistered()
 {
-    if (!Engine::ComponentRegistry::Names().empty()) return true;
-    Engine::Log::Error(NO_COMPONENTS_REGISTERED);
-    return false;
+    // One component of each library linked whole: a plain link still keeps the object files something
+    // refers to, so some registrations survive it and an empty registry alone would not show the fault.
+    for (const char* name : {"Camera", "PoolManager", "GameController"}) {
+        if (!Engine::ComponentRegistry::Find(name)) {
+            Engine::Log::Error(std::string(NO_COMPONENTS_REGISTERED) + " ('" + name + "' is missing)");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Sudsfire

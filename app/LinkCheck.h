@@ -4,7 +4,8 @@ namespace Sudsfire {
 
 /// Components register themselves from static initialisers, and a linker drops every object file nothing
 /// refers to, registrations and all, unless the program is linked with `sudsfire_link_game` (CMakeLists.txt).
-/// Programs call this first: false, with the reason logged as an error, when no component is registered.
+/// Programs call this first: false, with the reason logged as an error, when the components of a library
+/// linked whole are missing.
 bool CheckComponentsRegistered();
 
 /// The error CheckComponentsRegistered logs.
