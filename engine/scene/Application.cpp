@@ -18,9 +18,17 @@ struct SystemEntry
     int order;
 };
 
+struct ResetHook
+{
+    std::string name;
+    int order;
+    std::function<void()> reset;
+};
+
 struct LoopState
 {
     std::vector<SystemEntry> systems;
+    std::vector<ResetHook> resetHooks; // sorted by order, stable
     double accumulator = 0.0;
     std::vector<bool> focusQueue;
     bool focused = true;
@@ -58,6 +66,29 @@ void Application::AddSystem(EngineSystem* system, int order)
 void Application::RemoveSystem(EngineSystem* system)
 {
     std::erase_if(L().systems, [system](const SystemEntry& e) { return e.system == system; });
+}
+
+void Application::AddResetHook(std::string name, int order, std::function<void()> reset)
+{
+    RemoveResetHook(name);
+    if (!reset) return;
+    auto& hooks = L().resetHooks;
+    auto it = std::upper_bound(hooks.begin(), hooks.end(), order,
+                               [](int o, const ResetHook& h) { return o < h.order; });
+    hooks.insert(it, {std::move(name), order, std::move(reset)});
+}
+
+void Application::RemoveResetHook(std::string_view name)
+{
+    std::erase_if(L().resetHooks, [name](const ResetHook& h) { return h.name == name; });
+}
+
+std::vector<std::string> Application::ResetHookNames()
+{
+    std::vector<std::string> names;
+    for (const ResetHook& h : L().resetHooks)
+        names.push_back(h.name);
+    return names;
 }
 
 void Application::NotifySceneUnloaded()
@@ -165,6 +196,11 @@ void Application::Reset()
     loop.quitDelivered = false;
     loop.failure.clear();
     focusChanged.Clear();
+
+    // A copy: a hook may add or remove hooks.
+    std::vector<ResetHook> hooks = loop.resetHooks;
+    for (const ResetHook& h : hooks)
+        h.reset();
 }
 
 } // namespace Engine

@@ -28,11 +28,6 @@ protected:
         source->SetVolume(0.8f);
         source->Play();
     }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
-    }
 
     AudioClip clip{"tone", 48000, 1, std::vector<float>(4800, 0.5f)};
     AudioSource* source = nullptr;

@@ -55,16 +55,14 @@ protected:
     void SetUp() override
     {
         HeadlessFixture::SetUp();
-        SaveController::Unload();
         RemoveSaveFiles();
     }
     void TearDown() override
     {
         DataFolder::SetWriteFaultHook(nullptr);
-        SaveController::Unload();
-        SaveController::OnSaveLoaded.Clear();
-        RemoveSaveFiles();
+        // The reset lets the queued writes land; only then are the files gone for good.
         HeadlessFixture::TearDown();
+        RemoveSaveFiles();
     }
 
     // A new process: the class-wide state forgotten, the file read again.
