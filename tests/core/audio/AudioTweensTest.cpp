@@ -50,7 +50,7 @@ TEST_F(AudioTweensTest, VolumeFadesFromTheCurrentValueAndEndsExactly)
 
 TEST_F(AudioTweensTest, DelayedFadeKeepsTheVolumeAtTheCall)
 {
-    DOVolume(source, 1.0f, 0.5f, /*delay*/ 0.5f)->SetEasing(Ease::Type::QuadIn);
+    DOVolume(source, 1.0f, 0.5f, {.delay = 0.5f})->SetEasing(Ease::Type::QuadIn);
     source->SetVolume(0.2f); // changed by something else during the delay
     StepFrames(4, FRAME_SECONDS);
     EXPECT_FLOAT_EQ(source->volume(), 0.2f);

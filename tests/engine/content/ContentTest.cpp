@@ -14,7 +14,7 @@ enum class Mood { Calm, Angry };
 
 } // namespace
 
-SUDSFIRE_ENUM_NAMES(Mood, "Calm", "Angry")
+REGISTER_ENUM_NAMES(Mood, "Calm", "Angry")
 
 namespace {
 
