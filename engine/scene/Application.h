@@ -68,8 +68,8 @@ public:
     static Event<bool> focusChanged;
 
     /// Puts the process back as it started (tests between cases, shutdown), in this order:
-    ///  1. every scene is destroyed (OnDisable and OnDestroy of their components run) and the systems hear
-    ///     OnSceneUnloaded;
+    ///  1. every scene is destroyed (their components get OnDestroy), the build list is cleared, and the
+    ///     systems hear OnSceneUnloaded;
     ///  2. the engine's own state: the object world, time, input, the frame loop's flags and focus
     ///     listeners;
     ///  3. the reset hooks, lowest order first, equal orders in the order they were added.
