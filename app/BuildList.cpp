@@ -4,7 +4,7 @@
 #include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 
-namespace Sudsfire {
+namespace Lumora::Sudsfire {
 
 using namespace Engine;
 
@@ -35,4 +35,4 @@ std::vector<std::string> SceneContent()
     return names;
 }
 
-} // namespace Sudsfire
+} // namespace Lumora::Sudsfire

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace Sudsfire {
+namespace Lumora::Sudsfire {
 
 /// The game's scenes in build order: 0 the loading scene, 1 "Game". Each is a prefab in content.
 struct SceneEntry
@@ -20,4 +20,4 @@ void RegisterBuildList();
 /// `sudsfire-content validate` load each, so a scene that cannot be built stops the game before it starts.
 std::vector<std::string> SceneContent();
 
-} // namespace Sudsfire
+} // namespace Lumora::Sudsfire

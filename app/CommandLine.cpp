@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-namespace Sudsfire {
+namespace Lumora::Sudsfire {
 
 namespace {
 
@@ -141,4 +141,4 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
     return result;
 }
 
-} // namespace Sudsfire
+} // namespace Lumora::Sudsfire

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace Sudsfire {
+namespace Lumora::Sudsfire {
 
 /// What the game's command line asks for.
 struct Options
@@ -45,4 +45,4 @@ struct CommandLine
     static const char* Usage();
 };
 
-} // namespace Sudsfire
+} // namespace Lumora::Sudsfire

@@ -121,7 +121,7 @@ int Validate(const fs::path& folder)
     }
     std::string required;
     if (whole) {
-        std::vector<std::string> scenes = Sudsfire::SceneContent();
+        std::vector<std::string> scenes = Lumora::Sudsfire::SceneContent();
         for (const ContentError& e : CheckContent(scenes))
             report(e.ToString());
         required = ", " + std::to_string(scenes.size()) + " scene prefabs and " +
@@ -310,7 +310,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.empty()) return Usage();
-    if (!Sudsfire::CheckComponentsRegistered()) return 1;
+    if (!Lumora::Sudsfire::CheckComponentsRegistered()) return 1;
     Log::SetVerbose(false);
     Physics::RegisterLayerNames();
     int code = 2;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace Sudsfire {
+namespace Lumora::Sudsfire {
 
 bool CheckComponentsRegistered()
 {
@@ -20,4 +20,4 @@ bool CheckComponentsRegistered()
     return true;
 }
 
-} // namespace Sudsfire
+} // namespace Lumora::Sudsfire

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Sudsfire {
+namespace Lumora::Sudsfire {
 
 /// Components register themselves from static initialisers, and a linker drops every object file nothing
 /// refers to, registrations and all, unless the program is linked with `sudsfire_link_game` (CMakeLists.txt).
@@ -12,4 +12,4 @@ bool CheckComponentsRegistered();
 inline constexpr const char* NO_COMPONENTS_REGISTERED =
     "no components are registered: link the engine with sudsfire_link_game";
 
-} // namespace Sudsfire
+} // namespace Lumora::Sudsfire

@@ -28,8 +28,8 @@
 #include <string>
 
 using namespace Engine;
-using Sudsfire::CommandLine;
-using Sudsfire::Options;
+using Lumora::Sudsfire::CommandLine;
+using Lumora::Sudsfire::Options;
 
 namespace {
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const Options& options = command.options;
-    if (!Sudsfire::CheckComponentsRegistered()) return 1;
+    if (!Lumora::Sudsfire::CheckComponentsRegistered()) return 1;
     Random::InitState(options.seeded ? options.seed : static_cast<uint64_t>(std::time(nullptr)));
 
     auto content = Assets::root();
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     Physics::RegisterLayerNames();
     // Content the game needs is loaded now, so a broken file stops it here rather than at the first tap.
     auto checkStart = std::chrono::steady_clock::now();
-    std::vector<ContentError> contentErrors = CheckContent(Sudsfire::SceneContent(), true);
+    std::vector<ContentError> contentErrors = CheckContent(Lumora::Sudsfire::SceneContent(), true);
     if (!contentErrors.empty()) {
         std::fprintf(stderr, "sudsfire: %s\n", contentErrors.front().ToString().c_str());
         Assets::UnloadAll();
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     // Ctrl+C and a polite kill end the game through its quit path, which saves; SDL keeps its hands off.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Application::QuitOnTerminationSignals(true);
-    Sudsfire::RegisterBuildList();
+    Lumora::Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);
 

@@ -26,7 +26,7 @@ void Cold()
 
 void BM_StartupContentCheck(benchmark::State& state)
 {
-    const std::vector<std::string> scenes = Sudsfire::SceneContent();
+    const std::vector<std::string> scenes = Lumora::Sudsfire::SceneContent();
     for (auto _ : state) {
         state.PauseTiming();
         Cold();
@@ -42,7 +42,7 @@ BENCHMARK(BM_StartupContentCheck)->Unit(benchmark::kMillisecond);
 
 void BM_ScenePrefabsAlone(benchmark::State& state)
 {
-    const std::vector<std::string> scenes = Sudsfire::SceneContent();
+    const std::vector<std::string> scenes = Lumora::Sudsfire::SceneContent();
     for (auto _ : state) {
         state.PauseTiming();
         Cold();

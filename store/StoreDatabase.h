@@ -163,6 +163,6 @@ struct StoreDatabase
 
 } // namespace Lumora::Store
 
-SUDSFIRE_ENUM_NAMES(Lumora::Store::TabType, "HatSkin", "GunSkin")
-SUDSFIRE_ENUM_NAMES(Lumora::Store::PreviewType, "Preview_2D", "Preview_3D")
-SUDSFIRE_ENUM_NAMES(Lumora::Store::ProductData::PurchaseType, "InGameCurrency", "RewardedVideo")
+REGISTER_ENUM_NAMES(Lumora::Store::TabType, "HatSkin", "GunSkin")
+REGISTER_ENUM_NAMES(Lumora::Store::PreviewType, "Preview_2D", "Preview_3D")
+REGISTER_ENUM_NAMES(Lumora::Store::ProductData::PurchaseType, "InGameCurrency", "RewardedVideo")

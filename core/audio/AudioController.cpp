@@ -1,8 +1,10 @@
 #include "core/audio/AudioController.h"
 
+#include "core/ResetOrder.h"
 #include "core/audio/PrefsSettings.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Application.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,12 +33,14 @@ namespace {
 constexpr float DEFAULT_VOLUME = 1.0f;
 constexpr bool DEFAULT_VIBRATION = true;
 
+// The missing-settings warning is given once per run.
+bool warnedAboutSettings = false;
+
 bool SettingsReady()
 {
     if (PrefsSettings::Instance()) return true;
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
+    if (!warnedAboutSettings) {
+        warnedAboutSettings = true;
         Engine::Log::Warning(
             "[AudioController]: the preference settings are not initialised; using volume 1 and "
             "vibration on. Put the preference settings module before the audio module.");
@@ -75,6 +79,10 @@ public:
     }
 };
 
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("AudioController", RESET_ORDER_AUDIO,
+                                                                 [] { AudioController::ResetClassState(); }),
+                               true);
+
 void AddOnce(std::vector<Ref<AudioSource>>& list, AudioSource* source)
 {
     if (std::find(list.begin(), list.end(), source) == list.end()) list.emplace_back(source);
@@ -86,6 +94,21 @@ void DropDead(std::vector<Ref<AudioSource>>& list)
 }
 
 } // namespace
+
+void AudioController::ResetClassState()
+{
+    instance_.Reset();
+    vibrationState = DEFAULT_VIBRATION;
+    volume = DEFAULT_VOLUME;
+    musicAudioClips.clear();
+    sounds = {};
+    music = {};
+    vibrations = {};
+    listener.Reset();
+    OnVolumeChanged.Clear();
+    OnVibrationChanged.Clear();
+    warnedAboutSettings = false;
+}
 
 void AudioController::Init(const AudioSettings* settings, Engine::GameObject* targetGameObject)
 {

@@ -74,6 +74,11 @@ public:
     /// Raised with the new state after SetVibrationState.
     static Engine::Event<bool> OnVibrationChanged;
 
+    /// Forgets the published controller, the settings and clips it took, the listener and the event
+    /// listeners, and goes back to volume 1 and vibration on, as at process start (Engine::Application::Reset
+    /// calls it).
+    static void ResetClassState();
+
 private:
     static void SetSourceDefaultSettings(Engine::AudioSource& source, AudioType type);
     static void Play(const Engine::AudioClip* clip, float volumePercentage, float pitch, AudioType type);

@@ -1,9 +1,11 @@
 #include "core/audio/PrefsSettings.h"
 
+#include "core/ResetOrder.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Registry.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/scene/Application.h"
 
 #include <cctype>
 #include <charconv>
@@ -100,6 +102,16 @@ void PrefsSettings::Init()
     instance = this;
     Load();
 }
+
+namespace {
+// The published registry and a test's store die with their owner; neither may outlive a reset.
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("PrefsSettings", RESET_ORDER_PREFS,
+                                                                 [] {
+                                                                     PrefsSettings::Unpublish();
+                                                                     PrefsSettings::UseStore(nullptr);
+                                                                 }),
+                               true);
+} // namespace
 
 const PrefsSettings::SettingInfo* PrefsSettings::Info(Key key) const
 {

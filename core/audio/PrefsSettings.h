@@ -154,8 +154,9 @@ private:
 
 } // namespace Lumora
 
-SUDSFIRE_ENUM_NAMES(Lumora::PrefsSettings::Key, "Vibration", "Volume")
-SUDSFIRE_ENUM_NAMES(Lumora::PrefsSettings::FieldType, "Bool", "Float", "Int", "Long", "String", "DateTime", "Double")
+REGISTER_ENUM_NAMES(Lumora::PrefsSettings::Key, "Vibration", "Volume")
+REGISTER_ENUM_NAMES(Lumora::PrefsSettings::FieldType, "Bool", "Float", "Int", "Long", "String", "DateTime",
+                    "Double")
 
 /// Dates in content are written in the round-trip form, "2026-12-23T07:20:53.0000000".
 template <>

@@ -1,8 +1,11 @@
 #include "core/currency/CurrenciesController.h"
 
+#include "core/ResetOrder.h"
+#include "core/currency/FloatingCloudCases.h"
 #include "core/save/SaveController.h"
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
+#include "engine/scene/Application.h"
 
 namespace Lumora {
 
@@ -27,6 +30,14 @@ Currency* Find(std::vector<Currency>* currencies, const std::map<Currency::Type,
     }
     return &(*currencies)[static_cast<size_t>(it->second)];
 }
+
+const bool RESET_REGISTERED =
+    (Engine::Application::AddResetHook("CurrenciesController", RESET_ORDER_CURRENCIES,
+                                       [] {
+                                           CurrenciesController::ResetClassState();
+                                           FloatingCloudCases::Clear();
+                                       }),
+     true);
 
 } // namespace
 
@@ -54,6 +65,15 @@ void CurrenciesController::Initialise()
             currenciesLink[currency.currencyType] = static_cast<int>(i);
         currency.SetSave(SaveController::GetSaveObject<Currency::Save>(SaveKey(currency.currencyType)));
     }
+}
+
+void CurrenciesController::ResetClassState()
+{
+    currenciesController = nullptr;
+    currencies = nullptr;
+    currenciesLink.clear();
+    globalCallbacks.clear();
+    lastCallbackToken = 0;
 }
 
 void CurrenciesController::OnDestroy()

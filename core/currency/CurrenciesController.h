@@ -51,6 +51,11 @@ public:
     /// The key of a currency's save object: "currency:0" for Money.
     static std::string SaveKey(Currency::Type currencyType);
 
+    /// Forgets the published controller, its currencies and the global callbacks, as at process start
+    /// (Engine::Application::Reset calls it). The currencies themselves are not touched: their database
+    /// may be gone already.
+    static void ResetClassState();
+
     static inline CurrenciesController* currenciesController = nullptr;
 
     void OnDestroy() override;

@@ -108,4 +108,4 @@ private:
 
 } // namespace Lumora
 
-SUDSFIRE_ENUM_NAMES(Lumora::Currency::Type, "Money")
+REGISTER_ENUM_NAMES(Lumora::Currency::Type, "Money")

@@ -1,6 +1,8 @@
 #include "core/pool/PoolManager.h"
 
+#include "core/ResetOrder.h"
 #include "engine/content/Registry.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
@@ -26,6 +28,12 @@ PoolManager* FindInScene(const Engine::Scene& scene)
     }
     return nullptr;
 }
+
+// The registry's object went with the scenes; a handle kept past that would only ever test false, but
+// the next case must not even see a stale one.
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("PoolManager", RESET_ORDER_POOLS,
+                                                                 [] { PoolManager::instance.Reset(); }),
+                               true);
 } // namespace
 
 void PoolManager::Awake()

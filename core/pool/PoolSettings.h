@@ -85,4 +85,4 @@ struct PoolSettings
 
 } // namespace Lumora
 
-SUDSFIRE_ENUM_NAMES(Lumora::PoolType, "Single", "Multi")
+REGISTER_ENUM_NAMES(Lumora::PoolType, "Single", "Multi")

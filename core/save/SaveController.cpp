@@ -1,8 +1,10 @@
 #include "core/save/SaveController.h"
 
+#include "core/ResetOrder.h"
 #include "core/save/internal/SaveWriter.h"
 #include "core/tween/Tween.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Time.h"
 
 #include <filesystem>
@@ -23,6 +25,14 @@ Engine::Routine AutoSave()
         SaveController::Save();
     }
 }
+
+// Between test cases: every write lands, the next case reads the file afresh and hears its own loads only.
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("SaveController", RESET_ORDER_SAVE,
+                                                                 [] {
+                                                                     SaveController::Unload();
+                                                                     SaveController::OnSaveLoaded.Clear();
+                                                                 }),
+                               true);
 
 } // namespace
 

@@ -610,15 +610,15 @@ private:
         return container;
     }
 
-    // The array's first `count` entries, every one a container.
+    // The containers among the array's first `count` entries, in order. Empty slots are skipped: the other
+    // runtime leaves them where a container was dropped, and refusing them would throw the player's
+    // progress away with them.
     GlobalSave::ContainerArray Containers(const ArrayObject& array, int32_t count, const char* where)
     {
         GlobalSave::ContainerArray result;
-        size_t next = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (next >= array.entries.size() || array.entries[next].first != i)
-                throw DecodeError{std::string(where) + " has no container at index " + std::to_string(i)};
-            result.push_back(Container(array.entries[next++].second, where));
+        for (const auto& [index, id] : array.entries) {
+            if (index >= count) break;
+            result.push_back(Container(id, where));
         }
         return result;
     }
@@ -683,7 +683,12 @@ private:
 class Writer
 {
 public:
-    Writer(const GlobalSave& save, std::string_view libraryName) : save(save), libraryName(libraryName) {}
+    // Empty slots are never written: a reader that refuses them would lose the whole save.
+    Writer(const GlobalSave& save, std::string_view libraryName)
+        : save(save), libraryName(libraryName), items(NonEmpty(save.saveObjectsList.items))
+    {
+        if (save.saveObjects) saveObjects = NonEmpty(*save.saveObjects);
+    }
 
     std::vector<uint8_t> Write()
     {
@@ -703,11 +708,13 @@ public:
             Pending next = queue.front();
             queue.pop_front();
             switch (next.what) {
-            case Pending::SAVE_OBJECTS: WriteArray(next.id, *save.saveObjects, static_cast<int32_t>(save.saveObjects->size())); break;
+            case Pending::SAVE_OBJECTS:
+                WriteArray(next.id, *saveObjects, static_cast<int32_t>(saveObjects->size()));
+                break;
             case Pending::LIST: WriteList(next.id); break;
             case Pending::ITEMS:
-                WriteArray(next.id, save.saveObjectsList.items,
-                           std::max(save.saveObjectsList.capacity, static_cast<int32_t>(save.saveObjectsList.items.size())));
+                WriteArray(next.id, items,
+                           std::max(save.saveObjectsList.capacity, static_cast<int32_t>(items.size())));
                 break;
             case Pending::CONTAINER: WriteContainer(next.id, *next.container); break;
             }
@@ -723,6 +730,14 @@ private:
         int32_t id;
         const SavedDataContainer* container = nullptr;
     };
+
+    static GlobalSave::ContainerArray NonEmpty(const GlobalSave::ContainerArray& containers)
+    {
+        GlobalSave::ContainerArray result;
+        for (const auto& container : containers)
+            if (container) result.push_back(container);
+        return result;
+    }
 
     void U8(uint8_t v) { out.push_back(v); }
     void U32(uint32_t v)
@@ -808,7 +823,7 @@ private:
 
         Text(save.buildId);
         I32(save.levelId);
-        if (save.saveObjects)
+        if (saveObjects)
             Reference(saveObjectsId = Schedule(Pending::SAVE_OBJECTS));
         else
             U8(OBJECT_NULL);
@@ -827,15 +842,15 @@ private:
         MemberHeader(LIST_MEMBERS, {});
         // An empty list and the empty array copied from it are one shared empty array in the runtime.
         const SavedDataList& list = save.saveObjectsList;
-        if (saveObjectsId && save.saveObjects->empty() && list.items.empty() && list.capacity == 0)
+        if (saveObjectsId && saveObjects->empty() && items.empty() && list.capacity == 0)
             Reference(saveObjectsId);
         else
             Reference(Schedule(Pending::ITEMS));
-        I32(static_cast<int32_t>(save.saveObjectsList.items.size()));
+        I32(static_cast<int32_t>(items.size()));
         I32(save.saveObjectsList.version);
     }
 
-    void WriteArray(int32_t id, const GlobalSave::ContainerArray& items, int32_t length)
+    void WriteArray(int32_t id, const GlobalSave::ContainerArray& containers, int32_t length)
     {
         U8(ARRAY);
         I32(id);
@@ -846,32 +861,20 @@ private:
         String(CONTAINER_CLASS);
         I32(libraryId);
 
-        int32_t nones = 0;
-        auto flushNones = [&]() {
-            if (nones == 1) {
-                U8(OBJECT_NULL);
-            } else if (nones > 1 && nones < 256) {
-                U8(OBJECT_NULL_MULTIPLE_256);
-                U8(static_cast<uint8_t>(nones));
-            } else if (nones >= 256) {
-                U8(OBJECT_NULL_MULTIPLE);
-                I32(nones);
-            }
-            nones = 0;
-        };
-        const int32_t used = std::min(length, static_cast<int32_t>(items.size()));
-        for (int32_t i = 0; i < used; ++i) {
-            const SavedDataContainer* container = items[static_cast<size_t>(i)].get();
-            if (!container) {
-                ++nones;
-                continue;
-            }
-            flushNones();
-            Reference(Schedule(Pending::CONTAINER, container));
-        }
+        const int32_t used = std::min(length, static_cast<int32_t>(containers.size()));
+        for (int32_t i = 0; i < used; ++i)
+            Reference(Schedule(Pending::CONTAINER, containers[static_cast<size_t>(i)].get()));
         // The spare room of a list's backing array: one run, however long.
-        nones += length - used;
-        flushNones();
+        const int32_t nones = length - used;
+        if (nones == 1) {
+            U8(OBJECT_NULL);
+        } else if (nones > 1 && nones < 256) {
+            U8(OBJECT_NULL_MULTIPLE_256);
+            U8(static_cast<uint8_t>(nones));
+        } else if (nones >= 256) {
+            U8(OBJECT_NULL_MULTIPLE);
+            I32(nones);
+        }
     }
 
     void WriteContainer(int32_t id, const SavedDataContainer& container)
@@ -895,6 +898,8 @@ private:
 
     const GlobalSave& save;
     std::string_view libraryName;
+    std::optional<GlobalSave::ContainerArray> saveObjects; // the record's, without empty slots
+    GlobalSave::ContainerArray items;                      // the live list's, without empty slots
     std::vector<uint8_t> out;
     int32_t nextId = 1;
     int32_t libraryId = 0;

@@ -22,7 +22,9 @@ namespace Lumora {
 /// The reader is strict, since the file comes from outside: it accepts only the records and classes of this
 /// graph and rejects anything else (unknown record types or classes, lengths past the end of the data,
 /// nesting deeper than MAX_DEPTH, references to undefined or wrongly typed objects, trailing data), and
-/// allocates no more than the size of the data justifies.
+/// allocates no more than the size of the data justifies. Empty (null) slots in the container array or
+/// the list, which the other runtime writes where a container was dropped, are skipped on reading and
+/// never written.
 class SaveFileFormat
 {
 public:

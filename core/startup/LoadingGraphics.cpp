@@ -63,7 +63,7 @@ void LoadingGraphics::OnLoadingFinished()
     }
     auto remaining = std::make_shared<int>(static_cast<int>(graphics.size()));
     for (Engine::Graphic* g : graphics) {
-        DOFade(g, 0.0f, FADE_DURATION, 0.0f, true)->OnComplete([self, remaining] {
+        DOFade(g, 0.0f, FADE_DURATION, {.unscaledTime = true})->OnComplete([self, remaining] {
             if (--*remaining == 0 && self) Object::Destroy(self.Get());
         });
     }

@@ -132,7 +132,7 @@ struct EasingSettings
 
 } // namespace Lumora
 
-SUDSFIRE_ENUM_NAMES(Lumora::Ease::Type, "Linear", "QuadIn", "QuadOut", "QuadOutIn", "CubicIn", "CubicOut",
+REGISTER_ENUM_NAMES(Lumora::Ease::Type, "Linear", "QuadIn", "QuadOut", "QuadOutIn", "CubicIn", "CubicOut",
                     "CubicInOut", "QuartIn", "QuartOut", "QuartInOut", "QuintIn", "QuintOut", "QuintInOut",
                     "SineIn", "SineOut", "SineInOut", "CircIn", "CircOut", "CircInOut", "ExpoIn", "ExpoOut",
                     "ExpoInOut", "ElasticIn", "ElasticOut", "ElastinInOut", "BackIn", "BackOut", "BackInOut",

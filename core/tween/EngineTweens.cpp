@@ -139,50 +139,44 @@ void AsyncOperationTweenCase::Invoke(float)
 // ---- operations ----
 
 TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Material>& tweenObject, int colorID,
-                                             Color resultValue, float time, float delay, bool unscaledTime,
-                                             TweenType tweenType)
+                                             Color resultValue, float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCaseMaterialColor>(time, delay, unscaledTime, tweenType, tweenObject, colorID,
-                                                  resultValue);
+    return StartTweenCase<TweenCaseMaterialColor>(time, options, tweenObject, colorID, resultValue);
 }
 
 TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Material>& tweenObject, int floatID,
-                                             float resultValue, float time, float delay, bool unscaledTime,
-                                             TweenType tweenType)
+                                             float resultValue, float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCaseMaterialFloat>(time, delay, unscaledTime, tweenType, tweenObject, floatID,
-                                                  resultValue);
+    return StartTweenCase<TweenCaseMaterialFloat>(time, options, tweenObject, floatID, resultValue);
 }
 
 TweenCaseRef<TweenCasePropertyBlockFloat>
 DOPropertyBlockFloat(Renderer* tweenObject, int floatID, const MaterialPropertyBlock& materialPropertyBlock,
-                     float resultValue, float time, float delay, bool unscaledTime, TweenType tweenType)
+                     float resultValue, float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCasePropertyBlockFloat>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                       floatID, materialPropertyBlock, resultValue);
+    return StartTweenCase<TweenCasePropertyBlockFloat>(time, options, tweenObject, floatID,
+                                                       materialPropertyBlock, resultValue);
 }
 
 TweenCaseRef<TweenCasePropertyBlockColor>
 DOPropertyBlockColor(Renderer* tweenObject, int colorID, const MaterialPropertyBlock& materialPropertyBlock,
-                     Color resultValue, float time, float delay, bool unscaledTime, TweenType tweenType)
+                     Color resultValue, float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCasePropertyBlockColor>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                       colorID, materialPropertyBlock, resultValue);
+    return StartTweenCase<TweenCasePropertyBlockColor>(time, options, tweenObject, colorID,
+                                                       materialPropertyBlock, resultValue);
 }
 
-TweenCaseRef<AnimationWaitTweenCase> WaitForEnd(Engine::Animator* tweenObject, float delay, bool unscaledTime,
-                                                TweenType tweenType)
+TweenCaseRef<AnimationWaitTweenCase> WaitForEnd(Engine::Animator* tweenObject, TweenOptions options)
 {
-    return StartTweenCase<AnimationWaitTweenCase>(std::numeric_limits<float>::max(), delay, unscaledTime,
-                                                  tweenType, tweenObject);
+    return StartTweenCase<AnimationWaitTweenCase>(std::numeric_limits<float>::max(), options, tweenObject);
 }
 
-TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, float delay,
-                                                     bool unscaledTime, TweenType tweenType)
+TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject,
+                                                     TweenOptions options)
 {
     // The wait has no length of its own: it ends by its condition.
-    return StartTweenCase<ParticleSystemWaitTweenCase>(std::numeric_limits<float>::max(), delay, unscaledTime,
-                                                       tweenType, tweenObject);
+    return StartTweenCase<ParticleSystemWaitTweenCase>(std::numeric_limits<float>::max(), options,
+                                                       tweenObject);
 }
 
 TweenCaseRef<AsyncOperationTweenCase> OnCompleted(const std::shared_ptr<Engine::AsyncOperation>& operation,

@@ -147,54 +147,50 @@ public:
     void DefaultComplete() override {}
 };
 
-#define LUMORA_TWEEN_TAIL float delay = 0, bool unscaledTime = false, TweenType tweenType = TweenType::Update
-
 /// An audio source's volume.
 inline TweenCaseRef<TweenCaseAudioSourceVolume> DOVolume(Engine::AudioSource* tweenObject, float resultValue,
-                                                         float time, LUMORA_TWEEN_TAIL)
+                                                         float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseAudioSourceVolume>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                      resultValue);
+    return StartTweenCase<TweenCaseAudioSourceVolume>(time, options, tweenObject, resultValue);
 }
 /// A camera's orthographic size.
 inline TweenCaseRef<TweenCaseCameraSize> DOSize(Engine::Camera* tweenObject, float resultValue, float time,
-                                                LUMORA_TWEEN_TAIL)
+                                                TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseCameraSize>(time, delay, unscaledTime, tweenType, tweenObject,
-                                               resultValue);
+    return StartTweenCase<TweenCaseCameraSize>(time, options, tweenObject, resultValue);
 }
 /// A camera's vertical field of view in degrees.
 inline TweenCaseRef<TweenCaseCameraFOV> DOFieldOfView(Engine::Camera* tweenObject, float resultValue,
-                                                      float time, LUMORA_TWEEN_TAIL)
+                                                      float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseCameraFOV>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseCameraFOV>(time, options, tweenObject, resultValue);
 }
 /// A material's colour property (Shader::PropertyToID).
 TweenCaseRef<TweenCaseMaterialColor> DOColor(const std::shared_ptr<Engine::Material>& tweenObject,
                                              int colorID, Engine::Color resultValue, float time,
-                                             LUMORA_TWEEN_TAIL);
+                                             TweenOptions options = {});
 /// A material's float property.
 TweenCaseRef<TweenCaseMaterialFloat> DoFloat(const std::shared_ptr<Engine::Material>& tweenObject,
-                                             int floatID, float resultValue, float time, LUMORA_TWEEN_TAIL);
+                                             int floatID, float resultValue, float time,
+                                             TweenOptions options = {});
 /// A float of a renderer's per-renderer overrides, starting from block's value for floatID.
 TweenCaseRef<TweenCasePropertyBlockFloat>
 DOPropertyBlockFloat(Engine::Renderer* tweenObject, int floatID,
                      const Engine::MaterialPropertyBlock& materialPropertyBlock, float resultValue,
-                     float time, LUMORA_TWEEN_TAIL);
+                     float time, TweenOptions options = {});
 /// A colour of a renderer's per-renderer overrides, starting from block's colour for colorID.
 TweenCaseRef<TweenCasePropertyBlockColor>
 DOPropertyBlockColor(Engine::Renderer* tweenObject, int colorID,
                      const Engine::MaterialPropertyBlock& materialPropertyBlock, Engine::Color resultValue,
-                     float time, LUMORA_TWEEN_TAIL);
+                     float time, TweenOptions options = {});
 /// Completes when the animator stops playing; add the follow-up with OnComplete.
-TweenCaseRef<AnimationWaitTweenCase> WaitForEnd(Engine::Animator* tweenObject, LUMORA_TWEEN_TAIL);
+TweenCaseRef<AnimationWaitTweenCase> WaitForEnd(Engine::Animator* tweenObject, TweenOptions options = {});
 /// Completes when the particle effect is no longer alive; add the follow-up with OnComplete.
-TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject, LUMORA_TWEEN_TAIL);
+TweenCaseRef<ParticleSystemWaitTweenCase> WaitForEnd(Engine::ParticleSystem* tweenObject,
+                                                     TweenOptions options = {});
 /// Runs callback once the loading operation is done.
 TweenCaseRef<AsyncOperationTweenCase> OnCompleted(const std::shared_ptr<Engine::AsyncOperation>& operation,
                                                   TweenCallback callback, bool unscaledTime = false,
                                                   TweenType tweenType = TweenType::Update);
-
-#undef LUMORA_TWEEN_TAIL
 
 } // namespace Lumora

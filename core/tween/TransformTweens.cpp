@@ -274,23 +274,21 @@ void TweenCaseTransfomFollow::DefaultComplete()
 TweenCaseRef<TweenCaseTransfomPushScale> DOPushScale(Engine::Component* tweenObject, Vector3 firstScale,
                                                      Vector3 secondScale, float firstScaleTime,
                                                      float secondScaleTime, Ease::Type firstScaleEasing,
-                                                     Ease::Type secondScaleEasing, float delay,
-                                                     bool unscaledTime, TweenType tweenType)
+                                                     Ease::Type secondScaleEasing, TweenOptions options)
 {
     return StartTweenCase<TweenCaseTransfomPushScale>(
-        firstScaleTime + secondScaleTime, delay, unscaledTime, tweenType, Internal::TransformOf(tweenObject),
-        firstScale, secondScale, firstScaleTime, secondScaleTime, firstScaleEasing, secondScaleEasing);
+        firstScaleTime + secondScaleTime, options, Internal::TransformOf(tweenObject), firstScale,
+        secondScale, firstScaleTime, secondScaleTime, firstScaleEasing, secondScaleEasing);
 }
 
 TweenCaseRef<TweenCaseTransfomPushScale> DOPushScale(Engine::Component* tweenObject, float firstScale,
                                                      float secondScale, float firstScaleTime,
                                                      float secondScaleTime, Ease::Type firstScaleEasing,
-                                                     Ease::Type secondScaleEasing, float delay,
-                                                     bool unscaledTime, TweenType tweenType)
+                                                     Ease::Type secondScaleEasing, TweenOptions options)
 {
     return DOPushScale(tweenObject, Vector3(firstScale, firstScale, firstScale),
                        Vector3(secondScale, secondScale, secondScale), firstScaleTime, secondScaleTime,
-                       firstScaleEasing, secondScaleEasing, delay, unscaledTime, tweenType);
+                       firstScaleEasing, secondScaleEasing, options);
 }
 
 TweenCaseRef<TweenCaseTransfomPingPongScale> DOPingPongScale(Engine::Component* tweenObject, float minValue,
@@ -299,66 +297,60 @@ TweenCaseRef<TweenCaseTransfomPingPongScale> DOPingPongScale(Engine::Component* 
                                                              Ease::Type negativeScaleEasing, float delay,
                                                              bool unscaledTime)
 {
-    return StartTweenCase<TweenCaseTransfomPingPongScale>(time, delay, unscaledTime, TweenType::Update,
+    return StartTweenCase<TweenCaseTransfomPingPongScale>(time, {delay, unscaledTime, TweenType::Update},
                                                           Internal::TransformOf(tweenObject), minValue,
                                                           maxValue, positiveScaleEasing, negativeScaleEasing);
 }
 
 TweenCaseRef<TweenCaseTransfomLookAt> DOLookAt(Engine::Component* tweenObject, Vector3 resultValue,
-                                               float time, float delay, bool unscaledTime,
-                                               TweenType tweenType)
+                                               float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCaseTransfomLookAt>(time, delay, unscaledTime, tweenType,
-                                                   Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomLookAt>(time, options, Internal::TransformOf(tweenObject),
+                                                   resultValue);
 }
 
 TweenCaseRef<TweenCaseTransfomLookAt2D> DOLookAt2D(Engine::Component* tweenObject, Vector3 resultValue,
-                                                   LookAtAxis axis, float time, float delay,
-                                                   bool unscaledTime, TweenType tweenType)
+                                                   LookAtAxis axis, float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCaseTransfomLookAt2D>(time, delay, unscaledTime, tweenType,
-                                                     Internal::TransformOf(tweenObject), resultValue, axis);
+    return StartTweenCase<TweenCaseTransfomLookAt2D>(time, options, Internal::TransformOf(tweenObject),
+                                                     resultValue, axis);
 }
 
 TweenCaseRef<TweenCaseTransfomShake> DOShake(Engine::Component* tweenObject, float magnitude, float time,
-                                             float delay, bool unscaledTime, TweenType tweenType)
+                                             TweenOptions options)
 {
-    return StartTweenCase<TweenCaseTransfomShake>(time, delay, unscaledTime, tweenType,
-                                                  Internal::TransformOf(tweenObject), magnitude);
+    return StartTweenCase<TweenCaseTransfomShake>(time, options, Internal::TransformOf(tweenObject),
+                                                  magnitude);
 }
 
 TweenCaseRef<TweenCaseBezierTransfomPosition> DOBezierMove(Engine::Component* tweenObject,
                                                            Vector3 resultValue, float upOffset,
-                                                           float rightOffset, float time, float delay,
-                                                           bool unscaledTime, TweenType tweenType)
+                                                           float rightOffset, float time,
+                                                           TweenOptions options)
 {
-    return StartTweenCase<TweenCaseBezierTransfomPosition>(time, delay, unscaledTime, tweenType,
-                                                           Internal::TransformOf(tweenObject), resultValue,
-                                                           upOffset, rightOffset);
+    return StartTweenCase<TweenCaseBezierTransfomPosition>(time, options, Internal::TransformOf(tweenObject),
+                                                           resultValue, upOffset, rightOffset);
 }
 
 TweenCaseRef<TweenCaseBezierTransfomFollow> DOBezierFollow(Engine::Component* tweenObject, Transform* target,
                                                            float upOffset, float rightOffset, float time,
-                                                           float delay, bool unscaledTime,
-                                                           TweenType tweenType)
+                                                           TweenOptions options)
 {
-    return StartTweenCase<TweenCaseBezierTransfomFollow>(time, delay, unscaledTime, tweenType,
-                                                         Internal::TransformOf(tweenObject), target, upOffset,
-                                                         rightOffset);
+    return StartTweenCase<TweenCaseBezierTransfomFollow>(time, options, Internal::TransformOf(tweenObject),
+                                                         target, upOffset, rightOffset);
 }
 
 TweenCaseRef<TweenCaseTransfomDoPath> DoPath(Engine::Component* tweenObject, std::vector<Vector3> path,
-                                             float time, float delay, bool unscaledTime, TweenType tweenType)
+                                             float time, TweenOptions options)
 {
-    return StartTweenCase<TweenCaseTransfomDoPath>(time, delay, unscaledTime, tweenType,
-                                                   Internal::TransformOf(tweenObject), std::move(path));
+    return StartTweenCase<TweenCaseTransfomDoPath>(time, options, Internal::TransformOf(tweenObject),
+                                                   std::move(path));
 }
 
 TweenCaseRef<TweenCaseTransfomFollow> DoFollow(Engine::Component* tweenObject, Transform* target, float time,
-                                               float delay, bool unscaledTime, TweenType tweenType)
+                                               TweenOptions options)
 {
-    return StartTweenCase<TweenCaseTransfomFollow>(time, delay, unscaledTime, tweenType,
-                                                   Internal::TransformOf(tweenObject), target);
+    return StartTweenCase<TweenCaseTransfomFollow>(time, options, Internal::TransformOf(tweenObject), target);
 }
 
 } // namespace Lumora

@@ -303,8 +303,6 @@ public:
 
 // ---- extension operations ----
 
-#define LUMORA_TWEEN_TAIL float delay = 0, bool unscaledTime = false, TweenType tweenType = TweenType::Update
-
 namespace Internal {
 inline Engine::Transform* TransformOf(Engine::Component* c)
 {
@@ -314,137 +312,140 @@ inline Engine::Transform* TransformOf(Engine::Component* c)
 
 /// World position.
 inline TweenCaseRef<TweenCaseTransfomPosition>
-DOMove(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+DOMove(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomPosition>(time, delay, unscaledTime, tweenType,
-                                                     Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomPosition>(time, options, Internal::TransformOf(tweenObject),
+                                                     resultValue);
 }
 /// The same as DOMove.
-inline TweenCaseRef<TweenCaseTransfomPosition>
-DOMoveDelay(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPosition> DOMoveDelay(Engine::Component* tweenObject,
+                                                           Engine::Vector3 resultValue, float time,
+                                                           TweenOptions options = {})
 {
-    return DOMove(tweenObject, resultValue, time, delay, unscaledTime, tweenType);
+    return DOMove(tweenObject, resultValue, time, options);
 }
 inline TweenCaseRef<TweenCaseTransfomPositionX> DOMoveX(Engine::Component* tweenObject, float resultValue,
-                                                        float time, LUMORA_TWEEN_TAIL)
+                                                        float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomPositionX>(time, delay, unscaledTime, tweenType,
-                                                      Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomPositionX>(time, options, Internal::TransformOf(tweenObject),
+                                                      resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomPositionY> DOMoveY(Engine::Component* tweenObject, float resultValue,
-                                                        float time, LUMORA_TWEEN_TAIL)
+                                                        float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomPositionY>(time, delay, unscaledTime, tweenType,
-                                                      Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomPositionY>(time, options, Internal::TransformOf(tweenObject),
+                                                      resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomPositionZ> DOMoveZ(Engine::Component* tweenObject, float resultValue,
-                                                        float time, LUMORA_TWEEN_TAIL)
+                                                        float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomPositionZ>(time, delay, unscaledTime, tweenType,
-                                                      Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomPositionZ>(time, options, Internal::TransformOf(tweenObject),
+                                                      resultValue);
 }
 /// x and z of the world position.
-inline TweenCaseRef<TweenCaseTransfomPositionXZ> DOMoveXZ(Engine::Component* tweenObject, float resultX,
-                                                          float resultZ, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomPositionXZ>
+DOMoveXZ(Engine::Component* tweenObject, float resultX, float resultZ, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomPositionXZ>(time, delay, unscaledTime, tweenType,
-                                                       Internal::TransformOf(tweenObject),
+    return StartTweenCase<TweenCaseTransfomPositionXZ>(time, options, Internal::TransformOf(tweenObject),
                                                        Engine::Vector2(resultX, resultZ));
 }
 /// Local position.
-inline TweenCaseRef<TweenCaseTransfomLocalMove>
-DOLocalMove(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalMove> DOLocalMove(Engine::Component* tweenObject,
+                                                            Engine::Vector3 resultValue, float time,
+                                                            TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomLocalMove>(time, delay, unscaledTime, tweenType,
-                                                      Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomLocalMove>(time, options, Internal::TransformOf(tweenObject),
+                                                      resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomLocalPositionX>
-DOLocalMoveX(Engine::Component* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
+DOLocalMoveX(Engine::Component* tweenObject, float resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomLocalPositionX>(time, delay, unscaledTime, tweenType,
-                                                           Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomLocalPositionX>(time, options, Internal::TransformOf(tweenObject),
+                                                           resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomLocalPositionY>
-DOLocalMoveY(Engine::Component* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
+DOLocalMoveY(Engine::Component* tweenObject, float resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomLocalPositionY>(time, delay, unscaledTime, tweenType,
-                                                           Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomLocalPositionY>(time, options, Internal::TransformOf(tweenObject),
+                                                           resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomLocalPositionZ>
-DOLocalMoveZ(Engine::Component* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
+DOLocalMoveZ(Engine::Component* tweenObject, float resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomLocalPositionZ>(time, delay, unscaledTime, tweenType,
-                                                           Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomLocalPositionZ>(time, options, Internal::TransformOf(tweenObject),
+                                                           resultValue);
 }
 /// World rotation.
-inline TweenCaseRef<TweenCaseTransfomRotateQuaternion>
-DORotate(Engine::Component* tweenObject, Engine::Quaternion resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomRotateQuaternion> DORotate(Engine::Component* tweenObject,
+                                                                Engine::Quaternion resultValue, float time,
+                                                                TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomRotateQuaternion>(time, delay, unscaledTime, tweenType,
+    return StartTweenCase<TweenCaseTransfomRotateQuaternion>(time, options,
                                                              Internal::TransformOf(tweenObject), resultValue);
 }
 /// World Euler angles in degrees (interpolated angle by angle, so 0 -> 270 turns the long way).
 inline TweenCaseRef<TweenCaseTransfomRotateAngle>
-DORotate(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+DORotate(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomRotateAngle>(time, delay, unscaledTime, tweenType,
-                                                        Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomRotateAngle>(time, options, Internal::TransformOf(tweenObject),
+                                                        resultValue);
 }
 /// Local rotation.
-inline TweenCaseRef<TweenCaseTransfomLocalRotate>
-DOLocalRotate(Engine::Component* tweenObject, Engine::Quaternion resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalRotate> DOLocalRotate(Engine::Component* tweenObject,
+                                                                Engine::Quaternion resultValue, float time,
+                                                                TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomLocalRotate>(time, delay, unscaledTime, tweenType,
-                                                        Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomLocalRotate>(time, options, Internal::TransformOf(tweenObject),
+                                                        resultValue);
 }
 /// Local Euler angles in degrees; stops while the object is inactive.
-inline TweenCaseRef<TweenCaseTransfomLocalRotateAngle>
-DOLocalRotate(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseTransfomLocalRotateAngle> DOLocalRotate(Engine::Component* tweenObject,
+                                                                     Engine::Vector3 resultValue, float time,
+                                                                     TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomLocalRotateAngle>(time, delay, unscaledTime, tweenType,
+    return StartTweenCase<TweenCaseTransfomLocalRotateAngle>(time, options,
                                                              Internal::TransformOf(tweenObject), resultValue);
 }
 /// Local scale.
 inline TweenCaseRef<TweenCaseTransfomScale>
-DOScale(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+DOScale(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomScale>(time, delay, unscaledTime, tweenType,
-                                                  Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomScale>(time, options, Internal::TransformOf(tweenObject),
+                                                  resultValue);
 }
 /// Uniform local scale (s, s, s).
 inline TweenCaseRef<TweenCaseTransfomScale> DOScale(Engine::Component* tweenObject, float resultValue,
-                                                    float time, LUMORA_TWEEN_TAIL)
+                                                    float time, TweenOptions options = {})
 {
-    return DOScale(tweenObject, Engine::Vector3(resultValue, resultValue, resultValue), time, delay,
-                   unscaledTime, tweenType);
+    return DOScale(tweenObject, Engine::Vector3(resultValue, resultValue, resultValue), time, options);
 }
 inline TweenCaseRef<TweenCaseTransfomScaleX> DOScaleX(Engine::Component* tweenObject, float resultValue,
-                                                      float time, LUMORA_TWEEN_TAIL)
+                                                      float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomScaleX>(time, delay, unscaledTime, tweenType,
-                                                   Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomScaleX>(time, options, Internal::TransformOf(tweenObject),
+                                                   resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomScaleY> DOScaleY(Engine::Component* tweenObject, float resultValue,
-                                                      float time, LUMORA_TWEEN_TAIL)
+                                                      float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomScaleY>(time, delay, unscaledTime, tweenType,
-                                                   Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomScaleY>(time, options, Internal::TransformOf(tweenObject),
+                                                   resultValue);
 }
 inline TweenCaseRef<TweenCaseTransfomScaleZ> DOScaleZ(Engine::Component* tweenObject, float resultValue,
-                                                      float time, LUMORA_TWEEN_TAIL)
+                                                      float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTransfomScaleZ>(time, delay, unscaledTime, tweenType,
-                                                   Internal::TransformOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseTransfomScaleZ>(time, options, Internal::TransformOf(tweenObject),
+                                                   resultValue);
 }
 /// Scales to firstScale in firstScaleTime, then to secondScale in secondScaleTime.
 TweenCaseRef<TweenCaseTransfomPushScale>
 DOPushScale(Engine::Component* tweenObject, Engine::Vector3 firstScale, Engine::Vector3 secondScale,
             float firstScaleTime, float secondScaleTime, Ease::Type firstScaleEasing = Ease::Type::Linear,
-            Ease::Type secondScaleEasing = Ease::Type::Linear, LUMORA_TWEEN_TAIL);
+            Ease::Type secondScaleEasing = Ease::Type::Linear, TweenOptions options = {});
 TweenCaseRef<TweenCaseTransfomPushScale>
 DOPushScale(Engine::Component* tweenObject, float firstScale, float secondScale, float firstScaleTime,
             float secondScaleTime, Ease::Type firstScaleEasing = Ease::Type::Linear,
-            Ease::Type secondScaleEasing = Ease::Type::Linear, LUMORA_TWEEN_TAIL);
+            Ease::Type secondScaleEasing = Ease::Type::Linear, TweenOptions options = {});
 /// Uniform scale up to maxValue and back to minValue over time; always on the every-frame list.
 TweenCaseRef<TweenCaseTransfomPingPongScale>
 DOPingPongScale(Engine::Component* tweenObject, float minValue, float maxValue, float time,
@@ -453,29 +454,30 @@ DOPingPongScale(Engine::Component* tweenObject, float minValue, float maxValue, 
                 bool unscaledTime = false);
 /// Turns to face a world point.
 TweenCaseRef<TweenCaseTransfomLookAt> DOLookAt(Engine::Component* tweenObject, Engine::Vector3 resultValue,
-                                               float time, LUMORA_TWEEN_TAIL);
+                                               float time, TweenOptions options = {});
 /// Turns about one axis to face a world point.
 TweenCaseRef<TweenCaseTransfomLookAt2D> DOLookAt2D(Engine::Component* tweenObject,
                                                    Engine::Vector3 resultValue, LookAtAxis axis, float time,
-                                                   LUMORA_TWEEN_TAIL);
+                                                   TweenOptions options = {});
 /// Shakes the world position by up to magnitude world units.
 TweenCaseRef<TweenCaseTransfomShake> DOShake(Engine::Component* tweenObject, float magnitude, float time,
-                                             LUMORA_TWEEN_TAIL);
+                                             TweenOptions options = {});
 /// Moves along a quadratic Bezier curve to resultValue (see BezierControlPoint).
 TweenCaseRef<TweenCaseBezierTransfomPosition> DOBezierMove(Engine::Component* tweenObject,
                                                            Engine::Vector3 resultValue, float upOffset,
-                                                           float rightOffset, float time, LUMORA_TWEEN_TAIL);
+                                                           float rightOffset, float time,
+                                                           TweenOptions options = {});
 /// Moves along a quadratic Bezier curve to a moving target.
 TweenCaseRef<TweenCaseBezierTransfomFollow> DOBezierFollow(Engine::Component* tweenObject,
                                                            Engine::Transform* target, float upOffset,
-                                                           float rightOffset, float time, LUMORA_TWEEN_TAIL);
+                                                           float rightOffset, float time,
+                                                           TweenOptions options = {});
 /// Moves through the points of path.
-TweenCaseRef<TweenCaseTransfomDoPath>
-DoPath(Engine::Component* tweenObject, std::vector<Engine::Vector3> path, float time, LUMORA_TWEEN_TAIL);
+TweenCaseRef<TweenCaseTransfomDoPath> DoPath(Engine::Component* tweenObject,
+                                             std::vector<Engine::Vector3> path, float time,
+                                             TweenOptions options = {});
 /// Moves to a moving target, arriving at its position when the time is up.
 TweenCaseRef<TweenCaseTransfomFollow> DoFollow(Engine::Component* tweenObject, Engine::Transform* target,
-                                               float time, LUMORA_TWEEN_TAIL);
-
-#undef LUMORA_TWEEN_TAIL
+                                               float time, TweenOptions options = {});
 
 } // namespace Lumora

@@ -1,7 +1,10 @@
 #include "core/tween/Tween.h"
 
+#include "core/ResetOrder.h"
+#include "core/tween/Ease.h"
 #include "core/tween/TweenCases.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Time.h"
 
 #include <algorithm>
@@ -19,6 +22,16 @@ bool IsListType(TweenType type)
 {
     return static_cast<unsigned>(type) < 3u;
 }
+
+// Cases left from one test case (or one run) must never be stepped in the next: their targets and
+// callbacks belong to what was just destroyed.
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("Tween", RESET_ORDER_TWEEN,
+                                                                 [] {
+                                                                     Tween::Init(0, 0, 0);
+                                                                     Tween::instance = nullptr;
+                                                                     Ease::Initialise(EasingSettings{});
+                                                                 }),
+                               true);
 
 } // namespace
 

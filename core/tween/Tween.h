@@ -7,6 +7,7 @@
 //     TweenCaseRef<> move = DOMove(transform, target, 0.4f)->SetEasing(Ease::Type::QuadOut);
 //     Tween::DelayedCall(1.0f, [] { GameController::LevelComplete(); });
 //     if (move && !move->isCompleted) move->Kill();   // the usual "stop the old one first"
+//     DOScale(icon, 1.2f, 0.2f, {.delay = 0.1f, .unscaledTime = true}); // options last: TweenOptions
 //
 // Where the cases are: TweenCases.h (the values behind the static operations below), TransformTweens.h
 // (DOMove, DOScale, DOPushScale, DOLookAt, DoPath ...), EngineTweens.h (audio volume, camera size and field

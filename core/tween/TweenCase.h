@@ -29,9 +29,18 @@ enum class TweenType : uint8_t
     FixedUpdate = 1, // stepped every physics step
     LateUpdate = 2,  // stepped after every frame
 };
+
+/// How an extension operation (DOMove, DOScale, DOFade ...) runs its case; always its last argument:
+///     DOMove(transform, target, 0.4f, {.delay = 0.1f, .unscaledTime = true});
+struct TweenOptions
+{
+    float delay = 0.0f;                      // seconds before the case starts, counted on its own clock
+    bool unscaledTime = false;               // runs on unscaled time, so it keeps going while time is stopped
+    TweenType tweenType = TweenType::Update; // the list that steps it
+};
 } // namespace Lumora
 
-SUDSFIRE_ENUM_NAMES(Lumora::TweenType, "Update", "FixedUpdate", "LateUpdate")
+REGISTER_ENUM_NAMES(Lumora::TweenType, "Update", "FixedUpdate", "LateUpdate")
 
 namespace Lumora {
 

@@ -14,13 +14,12 @@
 //         };
 //  2. The case, named as the game knows it:
 //         using TweenCaseAudioSourceVolume = TweenCaseProperty<AudioSourceVolumeProperty>;
-//  3. The extension operation, which sets delay, time, unscaled mode and list and starts the case:
+//  3. The extension operation, which sets time and the options (delay, unscaled mode, list) and starts
+//     the case:
 //         inline TweenCaseRef<TweenCaseAudioSourceVolume> DOVolume(Engine::AudioSource* tweenObject,
-//             float resultValue, float time, float delay = 0, bool unscaledTime = false,
-//             TweenType tweenType = TweenType::Update)
+//             float resultValue, float time, TweenOptions options = {})
 //         {
-//             return StartTweenCase<TweenCaseAudioSourceVolume>(time, delay, unscaledTime, tweenType,
-//                                                               tweenObject, resultValue);
+//             return StartTweenCase<TweenCaseAudioSourceVolume>(time, options, tweenObject, resultValue);
 //         }
 //
 // The case captures the start value and the target's scene object when it is created (not when its delay
@@ -126,12 +125,11 @@ public:
     void DefaultComplete() override { Property::Set(this->TargetObject(), this->resultValue); }
 };
 
-/// Creates a case from args, applies delay, time, unscaled mode and list, and starts it; none (logged)
-/// when the target (the first of args) is null.
+/// Creates a case from args, applies time and the options (delay, unscaled mode, list), and starts it;
+/// none (logged) when the target (the first of args) is null.
 /// The target is a pointer to a scene object or a shared asset (a material).
 template <class Case, class Target, class... Args>
-TweenCaseRef<Case> StartTweenCase(float time, float delay, bool unscaledTime, TweenType tweenType,
-                                  Target&& tweenObject, Args&&... args)
+TweenCaseRef<Case> StartTweenCase(float time, TweenOptions options, Target&& tweenObject, Args&&... args)
 {
     if (!tweenObject) {
         Engine::Log::Error("[Tween]: A tween needs a target object; nothing is animated.");
@@ -139,11 +137,11 @@ TweenCaseRef<Case> StartTweenCase(float time, float delay, bool unscaledTime, Tw
     }
     TweenCaseRef<Case> c =
         TweenCase::Create<Case>(std::forward<Target>(tweenObject), std::forward<Args>(args)...);
-    c->delay = delay;
+    c->delay = options.delay;
     c->currentDelay = 0;
     c->duration = time;
-    c->isUnscaled = unscaledTime;
-    c->tweenType = tweenType;
+    c->isUnscaled = options.unscaledTime;
+    c->tweenType = options.tweenType;
     c->StartTween();
     return c;
 }

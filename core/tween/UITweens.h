@@ -145,10 +145,6 @@ public:
     void DefaultComplete() override { TargetObject().SetAnchoredPosition(startPosition); }
 };
 
-#ifndef LUMORA_TWEEN_TAIL
-#define LUMORA_TWEEN_TAIL float delay = 0, bool unscaledTime = false, TweenType tweenType = TweenType::Update
-#endif
-
 namespace Internal {
 inline Engine::RectTransform* RectOf(Engine::Component* c)
 {
@@ -157,85 +153,85 @@ inline Engine::RectTransform* RectOf(Engine::Component* c)
 } // namespace Internal
 
 /// Anchored 2D position of a rectangle (or of a graphic's rectangle).
-inline TweenCaseRef<TweenCaseRectTransformAnchoredPosition>
-DOAnchoredPosition(Engine::Component* tweenObject, Engine::Vector2 resultValue, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseRectTransformAnchoredPosition> DOAnchoredPosition(Engine::Component* tweenObject,
+                                                                               Engine::Vector2 resultValue,
+                                                                               float time,
+                                                                               TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseRectTransformAnchoredPosition>(time, delay, unscaledTime, tweenType,
+    return StartTweenCase<TweenCaseRectTransformAnchoredPosition>(time, options,
                                                                   Internal::RectOf(tweenObject), resultValue);
 }
 /// Anchored position with its z.
 inline TweenCaseRef<TweenCaseRectTransformAnchoredPosition3D>
-DOAnchoredPosition(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time, LUMORA_TWEEN_TAIL)
+DOAnchoredPosition(Engine::Component* tweenObject, Engine::Vector3 resultValue, float time,
+                   TweenOptions options = {})
 {
     return StartTweenCase<TweenCaseRectTransformAnchoredPosition3D>(
-        time, delay, unscaledTime, tweenType, Internal::RectOf(tweenObject), resultValue);
+        time, options, Internal::RectOf(tweenObject), resultValue);
 }
 /// Anchored position along an arc: the curve's value at the eased progress is added to y.
 inline TweenCaseRef<TweenCaseRectTransformAnchoredPositionWithVerticalOffset>
 DOAnchoredPositionWithVerticalOffset(Engine::Component* tweenObject, Engine::Vector2 resultValue,
-                                     Engine::AnimationCurve verticalOffset, float time, LUMORA_TWEEN_TAIL)
+                                     Engine::AnimationCurve verticalOffset, float time,
+                                     TweenOptions options = {})
 {
     return StartTweenCase<TweenCaseRectTransformAnchoredPositionWithVerticalOffset>(
-        time, delay, unscaledTime, tweenType, Internal::RectOf(tweenObject), resultValue,
-        std::move(verticalOffset));
+        time, options, Internal::RectOf(tweenObject), resultValue, std::move(verticalOffset));
 }
 /// Shakes the anchored position by up to magnitude reference pixels.
-inline TweenCaseRef<TweenCaseRectTransformShake>
-DOAnchoredPositionShake(Engine::Component* tweenObject, float magnitude, float time, LUMORA_TWEEN_TAIL)
+inline TweenCaseRef<TweenCaseRectTransformShake> DOAnchoredPositionShake(Engine::Component* tweenObject,
+                                                                         float magnitude, float time,
+                                                                         TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseRectTransformShake>(time, delay, unscaledTime, tweenType,
-                                                       Internal::RectOf(tweenObject), magnitude);
+    return StartTweenCase<TweenCaseRectTransformShake>(time, options, Internal::RectOf(tweenObject),
+                                                       magnitude);
 }
 /// The rectangle's size (sizeDelta) to resultValue.
 inline TweenCaseRef<TweenCaseRectTransformSizeScale>
-DOSize(Engine::Component* tweenObject, Engine::Vector2 resultValue, float time, LUMORA_TWEEN_TAIL)
+DOSize(Engine::Component* tweenObject, Engine::Vector2 resultValue, float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseRectTransformSizeScale>(time, delay, unscaledTime, tweenType,
-                                                           Internal::RectOf(tweenObject), resultValue);
+    return StartTweenCase<TweenCaseRectTransformSizeScale>(time, options, Internal::RectOf(tweenObject),
+                                                           resultValue);
 }
 /// The rectangle's size to its current size times scale.
 inline TweenCaseRef<TweenCaseRectTransformSizeScale> DOSizeScale(Engine::Component* tweenObject, float scale,
-                                                                 float time, LUMORA_TWEEN_TAIL)
+                                                                 float time, TweenOptions options = {})
 {
     Engine::RectTransform* rt = Internal::RectOf(tweenObject);
     Engine::Vector2 result = rt ? rt->sizeDelta() * scale : Engine::Vector2();
-    return StartTweenCase<TweenCaseRectTransformSizeScale>(time, delay, unscaledTime, tweenType, rt, result);
+    return StartTweenCase<TweenCaseRectTransformSizeScale>(time, options, rt, result);
 }
 inline TweenCaseRef<TweenCaseLayoutElementPrefferedHeight>
-DOPreferredHeight(Engine::LayoutElement* tweenObject, float resultValue, float time, LUMORA_TWEEN_TAIL)
+DOPreferredHeight(Engine::LayoutElement* tweenObject, float resultValue, float time,
+                  TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseLayoutElementPrefferedHeight>(time, delay, unscaledTime, tweenType,
-                                                                 tweenObject, resultValue);
+    return StartTweenCase<TweenCaseLayoutElementPrefferedHeight>(time, options, tweenObject, resultValue);
 }
 inline TweenCaseRef<TweenCaseGraphicColor> DOColor(Engine::Graphic* tweenObject, Engine::Color resultValue,
-                                                   float time, LUMORA_TWEEN_TAIL)
+                                                   float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseGraphicColor>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                 resultValue);
+    return StartTweenCase<TweenCaseGraphicColor>(time, options, tweenObject, resultValue);
 }
 /// A graphic's alpha only.
 inline TweenCaseRef<TweenCaseGraphicFade> DOFade(Engine::Graphic* tweenObject, float resultValue, float time,
-                                                 LUMORA_TWEEN_TAIL)
+                                                 TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseGraphicFade>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                resultValue);
+    return StartTweenCase<TweenCaseGraphicFade>(time, options, tweenObject, resultValue);
 }
 inline TweenCaseRef<TweenCaseCanvasGroupFade> DOFade(Engine::CanvasGroup* tweenObject, float resultValue,
-                                                     float time, LUMORA_TWEEN_TAIL)
+                                                     float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseCanvasGroupFade>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                    resultValue);
+    return StartTweenCase<TweenCaseCanvasGroupFade>(time, options, tweenObject, resultValue);
 }
 inline TweenCaseRef<TweenCaseImageFill> DOFillAmount(Engine::Image* tweenObject, float resultValue,
-                                                     float time, LUMORA_TWEEN_TAIL)
+                                                     float time, TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseImageFill>(time, delay, unscaledTime, tweenType, tweenObject, resultValue);
+    return StartTweenCase<TweenCaseImageFill>(time, options, tweenObject, resultValue);
 }
 inline TweenCaseRef<TweenCaseTextFontSize> DOFontSize(Engine::Text* tweenObject, int resultValue, float time,
-                                                      LUMORA_TWEEN_TAIL)
+                                                      TweenOptions options = {})
 {
-    return StartTweenCase<TweenCaseTextFontSize>(time, delay, unscaledTime, tweenType, tweenObject,
-                                                 resultValue);
+    return StartTweenCase<TweenCaseTextFontSize>(time, options, tweenObject, resultValue);
 }
 
 } // namespace Lumora

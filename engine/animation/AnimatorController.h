@@ -30,8 +30,8 @@ enum class AnimatorConditionMode
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::AnimatorControllerParameterType, "Float", "Int", "Bool", "Trigger")
-SUDSFIRE_ENUM_NAMES(Engine::AnimatorConditionMode, "If", "IfNot", "Greater", "Less", "Equals", "NotEqual")
+REGISTER_ENUM_NAMES(Engine::AnimatorControllerParameterType, "Float", "Int", "Bool", "Trigger")
+REGISTER_ENUM_NAMES(Engine::AnimatorConditionMode, "If", "IfNot", "Greater", "Less", "Equals", "NotEqual")
 
 namespace Engine {
 

@@ -37,7 +37,7 @@ void Push(const InputEvent& e)
 {
     static const bool hooked = [] {
         Application::AddFrameBeginHook(&Input::BeginFrame);
-        Application::AddResetHook(&Input::Reset);
+        Application::AddResetHook("Input", 0, &Input::Reset);
         return true;
     }();
     (void)hooked;

@@ -137,4 +137,4 @@ private:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::CapsuleCollider::Direction, "X", "Y", "Z")
+REGISTER_ENUM_NAMES(Engine::CapsuleCollider::Direction, "X", "Y", "Z")

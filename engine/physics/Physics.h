@@ -110,4 +110,4 @@ public:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::QueryTriggerInteraction, "UseGlobal", "Ignore", "Collide")
+REGISTER_ENUM_NAMES(Engine::QueryTriggerInteraction, "UseGlobal", "Ignore", "Collide")

@@ -141,5 +141,5 @@ template <> struct FieldTraits<RigidbodyConstraints>
 };
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::CollisionDetectionMode, "Discrete", "Continuous")
-SUDSFIRE_ENUM_NAMES(Engine::ForceMode, "Force", "Acceleration", "Impulse", "VelocityChange")
+REGISTER_ENUM_NAMES(Engine::CollisionDetectionMode, "Discrete", "Continuous")
+REGISTER_ENUM_NAMES(Engine::ForceMode, "Force", "Acceleration", "Impulse", "VelocityChange")

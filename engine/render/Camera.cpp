@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-SUDSFIRE_ENUM_NAMES(Engine::CameraClearFlags, "SolidColor", "Depth", "Nothing")
+REGISTER_ENUM_NAMES(Engine::CameraClearFlags, "SolidColor", "Depth", "Nothing")
 
 #include "engine/content/Registry.h"
 

@@ -18,11 +18,18 @@ struct SystemEntry
     int order;
 };
 
+struct ResetHook
+{
+    std::string name;
+    int order;
+    std::function<void()> reset;
+};
+
 struct LoopState
 {
     std::vector<SystemEntry> systems;
     std::vector<void (*)()> frameBeginHooks;
-    std::vector<void (*)()> resetHooks;
+    std::vector<ResetHook> resetHooks; // sorted by order, stable
     double accumulator = 0.0;
     std::vector<bool> focusQueue;
     bool focused = true;
@@ -93,7 +100,29 @@ void Application::RemoveSystem(EngineSystem* system)
 }
 
 void Application::AddFrameBeginHook(void (*hook)()) { AddOnce(L().frameBeginHooks, hook); }
-void Application::AddResetHook(void (*hook)()) { AddOnce(L().resetHooks, hook); }
+
+void Application::AddResetHook(std::string name, int order, std::function<void()> reset)
+{
+    RemoveResetHook(name);
+    if (!reset) return;
+    auto& hooks = L().resetHooks;
+    auto it = std::upper_bound(hooks.begin(), hooks.end(), order,
+                               [](int o, const ResetHook& h) { return o < h.order; });
+    hooks.insert(it, {std::move(name), order, std::move(reset)});
+}
+
+void Application::RemoveResetHook(std::string_view name)
+{
+    std::erase_if(L().resetHooks, [name](const ResetHook& h) { return h.name == name; });
+}
+
+std::vector<std::string> Application::ResetHookNames()
+{
+    std::vector<std::string> names;
+    for (const ResetHook& h : L().resetHooks)
+        names.push_back(h.name);
+    return names;
+}
 
 void Application::NotifySceneUnloaded()
 {
@@ -206,7 +235,6 @@ void Application::Reset()
     NotifySceneUnloaded();
     Internal::World::Get().Reset();
     Time::Reset();
-    RunHooks(L().resetHooks);
     auto& loop = L();
     loop.accumulator = 0.0;
     loop.focusQueue.clear();
@@ -216,6 +244,11 @@ void Application::Reset()
     terminationSignal = 0;
     loop.failure.clear();
     focusChanged.Clear();
+
+    // A copy: a hook may add or remove hooks.
+    std::vector<ResetHook> hooks = loop.resetHooks;
+    for (const ResetHook& h : hooks)
+        h.reset();
 }
 
 } // namespace Engine

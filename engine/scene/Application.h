@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -53,8 +55,6 @@ public:
     /// input module applies its gathered events here). Hooks run in the order added; adding one twice
     /// keeps one. Hooks stay across Reset.
     static void AddFrameBeginHook(void (*hook)());
-    /// Adds a call made by Reset after scenes and time are reset (the input module clears its state).
-    static void AddResetHook(void (*hook)());
     /// Headless runs skip rendering.
     static inline bool headless = true;
 
@@ -78,8 +78,24 @@ public:
     static const std::string& failure();
     static Event<bool> focusChanged;
 
-    /// Destroys every scene and resets time, input and the frame loop (tests, shutdown).
+    /// Puts the process back as it started (tests between cases, shutdown), in this order:
+    ///  1. every scene is destroyed (their components get OnDestroy), the build list is cleared, and the
+    ///     systems hear OnSceneUnloaded;
+    ///  2. the engine's own state: the object world, time, input, the frame loop's flags and focus
+    ///     listeners;
+    ///  3. the reset hooks, lowest order first, equal orders in the order they were added.
+    /// Hooks run last so that nothing a destroyed component did on its way out survives the reset.
     static void Reset();
+
+    /// Registers the reset of class-wide state outside the engine layer (a framework service's statics),
+    /// run by Reset after the engine's own state. `name` says whose state it is ("SaveController"); adding
+    /// a name again replaces the earlier hook and its order. Services register once, from a static
+    /// initialiser in their .cpp.
+    static void AddResetHook(std::string name, int order, std::function<void()> reset);
+    /// Forgets the hook of that name; nothing when there is none.
+    static void RemoveResetHook(std::string_view name);
+    /// The names of the hooks in the order Reset runs them.
+    static std::vector<std::string> ResetHookNames();
 };
 
 } // namespace Engine

@@ -91,7 +91,7 @@ public:
 template <class T>
 concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
 
-/// Names of an enum's values for content, in value order from 0: specialise with SUDSFIRE_ENUM_NAMES.
+/// Names of an enum's values for content, in value order from 0: specialise with REGISTER_ENUM_NAMES.
 template <class E>
 struct EnumNames
 {
@@ -99,7 +99,7 @@ struct EnumNames
     static constexpr int count = 0;
 };
 
-#define SUDSFIRE_ENUM_NAMES(Enum, ...)                                                                       \
+#define REGISTER_ENUM_NAMES(Enum, ...)                                                                       \
     template <>                                                                                              \
     struct Engine::EnumNames<Enum>                                                                           \
     {                                                                                                        \

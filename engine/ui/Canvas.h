@@ -77,4 +77,4 @@ public:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::CanvasScaler::ScaleMode, "ConstantPixelSize", "ScaleWithScreenSize")
+REGISTER_ENUM_NAMES(Engine::CanvasScaler::ScaleMode, "ConstantPixelSize", "ScaleWithScreenSize")

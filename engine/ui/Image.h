@@ -64,5 +64,5 @@ public:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::Image::Type, "Simple", "Sliced", "Filled")
-SUDSFIRE_ENUM_NAMES(Engine::Image::FillMethod, "Horizontal", "Vertical", "Radial360")
+REGISTER_ENUM_NAMES(Engine::Image::Type, "Simple", "Sliced", "Filled")
+REGISTER_ENUM_NAMES(Engine::Image::FillMethod, "Horizontal", "Vertical", "Radial360")

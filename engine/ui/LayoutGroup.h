@@ -121,6 +121,6 @@ public:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::GridLayoutGroup::Corner, "UpperLeft", "UpperRight", "LowerLeft", "LowerRight")
-SUDSFIRE_ENUM_NAMES(Engine::GridLayoutGroup::Axis, "Horizontal", "Vertical")
-SUDSFIRE_ENUM_NAMES(Engine::GridLayoutGroup::Constraint, "Flexible", "FixedColumnCount", "FixedRowCount")
+REGISTER_ENUM_NAMES(Engine::GridLayoutGroup::Corner, "UpperLeft", "UpperRight", "LowerLeft", "LowerRight")
+REGISTER_ENUM_NAMES(Engine::GridLayoutGroup::Axis, "Horizontal", "Vertical")
+REGISTER_ENUM_NAMES(Engine::GridLayoutGroup::Constraint, "Flexible", "FixedColumnCount", "FixedRowCount")

@@ -78,4 +78,4 @@ private:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::ScrollRect::MovementType, "Unrestricted", "Elastic", "Clamped")
+REGISTER_ENUM_NAMES(Engine::ScrollRect::MovementType, "Unrestricted", "Elastic", "Clamped")

@@ -100,8 +100,8 @@ public:
 
 } // namespace Engine
 
-SUDSFIRE_ENUM_NAMES(Engine::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
+REGISTER_ENUM_NAMES(Engine::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft",
                     "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")
-SUDSFIRE_ENUM_NAMES(Engine::FontStyle, "Normal", "Bold")
-SUDSFIRE_ENUM_NAMES(Engine::HorizontalWrapMode, "Wrap", "Overflow")
-SUDSFIRE_ENUM_NAMES(Engine::VerticalWrapMode, "Truncate", "Overflow")
+REGISTER_ENUM_NAMES(Engine::FontStyle, "Normal", "Bold")
+REGISTER_ENUM_NAMES(Engine::HorizontalWrapMode, "Wrap", "Overflow")
+REGISTER_ENUM_NAMES(Engine::VerticalWrapMode, "Truncate", "Overflow")

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-using Sudsfire::CommandLine;
-using Sudsfire::Options;
+using Lumora::Sudsfire::CommandLine;
+using Lumora::Sudsfire::Options;
 
 namespace {
 

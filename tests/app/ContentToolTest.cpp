@@ -105,8 +105,8 @@ TEST_F(ContentToolTest, BrokenContentTheGameNeedsFailsValidateAndStopsTheGame)
     ASSERT_FALSE(Engine::RequiredAssets().empty());
     for (const Engine::RequiredAsset& asset : Engine::RequiredAssets())
         cases.push_back({asset.name + ".json", "", asset.name + ".json: ", true});
-    ASSERT_FALSE(Sudsfire::SceneContent().empty());
-    for (const std::string& scene : Sudsfire::SceneContent()) {
+    ASSERT_FALSE(Lumora::Sudsfire::SceneContent().empty());
+    for (const std::string& scene : Lumora::Sudsfire::SceneContent()) {
         cases.push_back({scene + ".json", "", scene + ".json: file not found"});
         cases.push_back({scene + ".json",
                          R"({"name": "Stage", "children": [{"name": "Crate"}, {"name": "Crate"}]})",

@@ -22,6 +22,6 @@ int main(int argc, char** argv)
     Engine::Physics::RegisterLayerNames();
     ::testing::InitGoogleTest(&argc, argv);
     // Also when only listing: a test program without its components fails as it is built.
-    if (!Sudsfire::CheckComponentsRegistered()) return 1;
+    if (!Lumora::Sudsfire::CheckComponentsRegistered()) return 1;
     return RUN_ALL_TESTS();
 }

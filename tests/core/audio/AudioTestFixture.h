@@ -37,7 +37,6 @@ protected:
     void TearDown() override
     {
         HeadlessFixture::TearDown();
-        PrefsSettings::UseStore(nullptr);
         store.reset();
         std::filesystem::remove(path);
     }

@@ -29,11 +29,6 @@ protected:
         source->SetVolume(0.8f);
         source->Play();
     }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
-    }
 
     AudioClip clip{"tone", 48000, 1, std::vector<float>(4800, 0.5f)};
     AudioSource* source = nullptr;
@@ -56,7 +51,7 @@ TEST_F(AudioTweensTest, VolumeFadesFromTheCurrentValueAndEndsExactly)
 
 TEST_F(AudioTweensTest, DelayedFadeKeepsTheVolumeAtTheCall)
 {
-    DOVolume(source, 1.0f, 0.5f, /*delay*/ 0.5f)->SetEasing(Ease::Type::QuadIn);
+    DOVolume(source, 1.0f, 0.5f, {.delay = 0.5f})->SetEasing(Ease::Type::QuadIn);
     source->SetVolume(0.2f); // changed by something else during the delay
     StepFrames(4, FRAME_SECONDS);
     EXPECT_FLOAT_EQ(source->volume(), 0.2f);

@@ -63,19 +63,16 @@ protected:
     {
         HeadlessFixture::SetUp();
         CurrenciesHelper::SetDecimalSeparator(".");
-        SaveController::Unload();
         std::filesystem::remove(Serializer::PersistentDataPath() + "save");
         SaveController::Initialise(false, false, 0.0f);
         database.currencies.resize(1);
         database.currencies[0].icon = &coin;
         database.currencies[0].floatingCloud.addToCloud = true;
-        FloatingCloudCases::Clear();
     }
     void TearDown() override
     {
-        SaveController::Unload();
-        std::filesystem::remove(Serializer::PersistentDataPath() + "save");
         HeadlessFixture::TearDown();
+        std::filesystem::remove(Serializer::PersistentDataPath() + "save");
     }
 
     CurrenciesController* StartScene()

@@ -55,16 +55,14 @@ protected:
     void SetUp() override
     {
         HeadlessFixture::SetUp();
-        SaveController::Unload();
         RemoveSaveFiles();
     }
     void TearDown() override
     {
         DataFolder::SetWriteFaultHook(nullptr);
-        SaveController::Unload();
-        SaveController::OnSaveLoaded.Clear();
-        RemoveSaveFiles();
+        // The reset lets the queued writes land; only then are the files gone for good.
         HeadlessFixture::TearDown();
+        RemoveSaveFiles();
     }
 
     // A new process: the class-wide state forgotten, the file read again.
@@ -430,4 +428,28 @@ TEST_F(SaveControllerTest, AutoSaveRoutineSavesEveryThirtySecondsWhenMarked)
     // Nothing marked: the next rounds write nothing.
     StepSeconds(61.0f);
     EXPECT_EQ(log->Count("[Save Controller]: Game is saved!"), 1);
+}
+
+TEST_F(SaveControllerTest, ASaveWithEmptySlotsKeepsTheProgressAndIsWrittenWithoutThem)
+{
+    Lumora::Testing::PeerSave peer;
+    const int32_t money = SaveKeyHash("currency:0");
+    peer.saveObjects = {LEVEL_INDEX_HASH, Lumora::Testing::PeerSave::NONE, money};
+    peer.listItems = peer.saveObjects;
+    peer.listCapacity = 4;
+    PutSaveFile(peer.Build());
+
+    SaveController::Initialise(false, false, 0.0f);
+    EXPECT_FALSE(log->ContainsFragment("is unreadable or damaged"));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("save.corrupt")));
+    EXPECT_EQ(SaveController::LevelId(), 4);
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>(LEVEL_INDEX_HASH)->Value(), LEVEL_INDEX_HASH);
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>(money)->Value(), money);
+
+    SaveController::ForceSave();
+    GlobalSave file = FileRecord();
+    ASSERT_TRUE(file.saveObjects);
+    ASSERT_EQ(file.saveObjects->size(), 2u);
+    EXPECT_EQ((*file.saveObjects)[0]->hash, LEVEL_INDEX_HASH);
+    EXPECT_EQ((*file.saveObjects)[1]->hash, money);
 }

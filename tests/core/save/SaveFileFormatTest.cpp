@@ -305,3 +305,90 @@ TEST(SaveFileFormat, AHugeListArrayCostsNothing)
     EXPECT_EQ(result.save->saveObjectsList.capacity, 2147483647);
     EXPECT_EQ(SaveFileFormat::Encode(*result.save), bytes);
 }
+
+using Lumora::Testing::PeerSave;
+
+namespace {
+
+std::vector<int32_t> NonEmpty(const std::vector<int32_t>& slots)
+{
+    std::vector<int32_t> hashes;
+    for (int32_t hash : slots)
+        if (hash != PeerSave::NONE) hashes.push_back(hash);
+    return hashes;
+}
+
+} // namespace
+
+TEST(SaveFileFormat, EmptySlotsInTheContainerListsAreSkippedAndNeverWrittenBack)
+{
+    constexpr int32_t GAP = PeerSave::NONE;
+    std::vector<int32_t> many(300, GAP);
+    many[0] = 7, many[299] = 8;
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> saveObjects;
+        std::vector<int32_t> listItems;
+        int32_t capacity;
+    };
+    const Case CASES[] = {
+        {"an empty slot between two containers", {11, GAP, 12}, {11, GAP, 12}, 4},
+        {"leading and trailing empty slots", {GAP, 11, 12, GAP}, {GAP, 11, 12, GAP}, 8},
+        {"a run of empty slots",
+         {11, GAP, GAP, GAP, GAP, GAP, 12, 13},
+         {11, GAP, GAP, GAP, GAP, GAP, 12, 13},
+         8},
+        {"a run longer than 255", many, many, 512},
+        {"only empty slots", {GAP, GAP}, {GAP, GAP}, 4},
+        {"empty slots in the list only", {11, 12}, {11, GAP, 12}, 4},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.what);
+        PeerSave peer;
+        peer.saveObjects = c.saveObjects;
+        peer.listItems = c.listItems;
+        peer.listCapacity = c.capacity;
+        peer.listVersion = 5;
+        peer.exitTime = FIXTURE_EXIT_TIME.ToBinaryRaw();
+        SaveFileFormat::DecodeResult read = SaveFileFormat::Decode(peer.Build());
+        ASSERT_TRUE(read.save) << read.error;
+
+        // Every container that is there, in order, and the same objects in the array and the list.
+        const GlobalSave& save = *read.save;
+        ASSERT_TRUE(save.saveObjects);
+        EXPECT_EQ(Hashes(*save.saveObjects), NonEmpty(c.saveObjects));
+        EXPECT_EQ(Hashes(save.saveObjectsList.items), NonEmpty(c.listItems));
+        for (const auto& container : save.saveObjectsList.items)
+            EXPECT_EQ(container->json, "{\"value\":" + std::to_string(container->hash) + "}");
+        if (!save.saveObjects->empty() && !save.saveObjectsList.items.empty()) {
+            EXPECT_EQ(save.saveObjects->front(), save.saveObjectsList.items.front());
+        }
+        EXPECT_EQ(save.saveObjectsList.capacity, c.capacity);
+        EXPECT_EQ(save.saveObjectsList.version, 5);
+        EXPECT_EQ(save.levelId, 4);
+
+        // Written back, it is the graph of the same lists without their empty slots.
+        PeerSave clean = peer;
+        clean.saveObjects = NonEmpty(c.saveObjects);
+        clean.listItems = NonEmpty(c.listItems);
+        const Bytes written = SaveFileFormat::Encode(save);
+        SaveFileFormat::DecodeResult again = SaveFileFormat::Decode(written);
+        ASSERT_TRUE(again.save) << again.error;
+        EXPECT_EQ(Hashes(*again.save->saveObjects), NonEmpty(c.saveObjects));
+        EXPECT_EQ(written, SaveFileFormat::Encode(*SaveFileFormat::Decode(clean.Build()).save));
+    }
+}
+
+TEST(SaveFileFormat, EmptySlotsInTheLiveRecordAreNotWritten)
+{
+    // Code that left an empty slot in the live record must not produce a file with one.
+    GlobalSave withGaps;
+    withGaps.Init(0.0f);
+    withGaps.GetSaveObject<SimpleIntSave>("level_index");
+    withGaps.saveObjectsList.items.insert(withGaps.saveObjectsList.items.begin(), nullptr);
+    withGaps.saveObjectsList.items.push_back(nullptr);
+    withGaps.Flush();
+    withGaps.lastExitTime = FIXTURE_EXIT_TIME;
+    EXPECT_EQ(SaveFileFormat::Encode(withGaps), Fixture("level_index.save"));
+}

@@ -49,8 +49,8 @@ TEST_F(TweenHost, FrameLoopStepsEachListWithItsOwnCounter)
     Transform* b = NewObject("B");
     Transform* c = NewObject("C");
     DOMove(a, {1, 0, 0}, 1.0f);
-    DOMove(b, {1, 0, 0}, 1.0f, 0, false, TweenType::FixedUpdate);
-    DOMove(c, {1, 0, 0}, 1.0f, 0, false, TweenType::LateUpdate);
+    DOMove(b, {1, 0, 0}, 1.0f, {.tweenType = TweenType::FixedUpdate});
+    DOMove(c, {1, 0, 0}, 1.0f, {.tweenType = TweenType::LateUpdate});
     Frames(2);
     EXPECT_EQ(Tween::UpdateFramesCount(), 2);
     EXPECT_EQ(Tween::LateUpdateFramesCount(), 2);
@@ -75,8 +75,8 @@ TEST_F(TweenHost, TimeScaleZeroFreezesScaledMovesWhileUnscaledOnesGoOn)
 {
     Transform* scaled = NewObject("Scaled");
     Transform* unscaled = NewObject("Unscaled");
-    DOMove(scaled, {1, 0, 0}, 1.0f, 0.25f);
-    DOMove(unscaled, {1, 0, 0}, 1.0f, 0, true);
+    DOMove(scaled, {1, 0, 0}, 1.0f, {.delay = 0.25f});
+    DOMove(unscaled, {1, 0, 0}, 1.0f, {.unscaledTime = true});
     Engine::Time::timeScale = 0;
     Frames(4);
     EXPECT_EQ(scaled->position().x, 0.0f);
@@ -198,7 +198,7 @@ TEST_F(TweenHost, NullTargetIsLoggedAndReturnsNone)
 TEST_F(TweenHost, DelayedScaleInterpolatesFromTheScaleAtTheCall)
 {
     Transform* t = NewObject("T");
-    DOScale(t, 3.0f, 1.0f, 0.5f);
+    DOScale(t, 3.0f, 1.0f, {.delay = 0.5f});
     t->SetLocalScale({10, 10, 10}); // changed by something else during the delay
     Frames(4);
     ExpectNear(t->localScale(), {10, 10, 10});

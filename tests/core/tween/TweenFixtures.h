@@ -20,11 +20,6 @@ protected:
         HeadlessFixture::SetUp();
         Tween::Init(300, 30, 0);
     }
-    void TearDown() override
-    {
-        Tween::Init(0, 0, 0);
-        HeadlessFixture::TearDown();
-    }
     static void Step(TweenType type = TweenType::Update, float dt = STEP, float timeScale = 1.0f)
     {
         Tween::StepList(type, dt * timeScale, dt, timeScale);
@@ -43,11 +38,6 @@ protected:
         host = module.CreateComponent(*runner);
         // No physics steps unless a test wants them.
         Engine::Time::fixedDeltaTime = 1000.0f;
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
     }
     void Frames(int n) { StepFrames(n, STEP); }
 

@@ -26,7 +26,7 @@ enum class Mood
 
 } // namespace
 
-SUDSFIRE_ENUM_NAMES(Mood, "Calm", "Angry")
+REGISTER_ENUM_NAMES(Mood, "Calm", "Angry")
 
 namespace {
 

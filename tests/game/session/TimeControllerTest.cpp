@@ -25,7 +25,6 @@ protected:
     {
         TimeController::timeTweenCase = nullptr;
         HeadlessFixture::TearDown();
-        Tween::Init(0, 0, 0);
     }
     // Slow motion down to 0.2 half way and back up (flat at the keys).
     static AnimationCurve Dip()

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Lumora {
+
+/// When Engine::Application::Reset clears the class-wide state of each framework service, lowest first. The
+/// save controller goes first so that its queued writes land while every save object is still as it was;
+/// the preference settings go last, after the audio controller that reads them.
+enum ResetOrder : int
+{
+    RESET_ORDER_SAVE = 100,       // SaveController: waits for queued writes, unloads, forgets listeners
+    RESET_ORDER_CURRENCIES = 200, // CurrenciesController, FloatingCloudCases
+    RESET_ORDER_POOLS = 300,      // PoolManager
+    RESET_ORDER_TWEEN = 400,      // Tween lists and collections, custom easings
+    RESET_ORDER_AUDIO = 500,      // AudioController settings, clips, listeners
+    RESET_ORDER_PREFS = 600,      // PrefsSettings published registry and store
+};
+
+} // namespace Lumora
