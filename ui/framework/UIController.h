@@ -117,6 +117,7 @@ public:
         gamePageClass = std::type_index(typeid(T));
     }
     static void SetGamePageClass(std::optional<std::type_index> pageClass) { gamePageClass = pageClass; }
+    static std::optional<std::type_index> GamePageClass() { return gamePageClass; }
     /// The live controller, or null.
     static UIController* Instance() { return uiController.Get(); }
 
