@@ -63,8 +63,7 @@ protected:
 
     /// A full-screen page of class T below the main canvas, with its own canvas, raycaster and group; it is
     /// added to the controller's pages.
-    template <class T>
-    T* MakePage(UIController* controller, const char* name)
+    template <class T> T* MakePage(UIController* controller, const char* name)
     {
         Engine::GameObject* go = Engine::GameObject::Create(name, controller->transform());
         go->AddComponent<Engine::RectTransform>()->StretchToParent();

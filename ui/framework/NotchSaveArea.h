@@ -24,7 +24,7 @@ struct NotchSaveArea
     bool ConformX = true; // follow the safe area across the width
     bool ConformY = true; // follow the safe area along the height
 
-    Engine::Rect lastSafeArea;       // pixels, as last applied
+    Engine::Rect lastSafeArea;         // pixels, as last applied
     Engine::Vector2Int lastScreenSize; // pixels, as last applied
     /// None until the first refresh: no screen reports it, so the first refresh always applies.
     std::optional<Engine::ScreenOrientation> lastOrientation;

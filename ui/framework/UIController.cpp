@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace Lumora {
@@ -53,8 +53,8 @@ void UIController::OnDestroy()
 std::string UIController::ClassName(std::type_index pageClass)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(pageClass.name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(pageClass.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(pageClass.name());
 }
 
@@ -63,7 +63,8 @@ void UIController::Initialise()
     uiController = this;
     mainCanvas.Reset(GetComponent<Engine::Canvas>());
     canvasScaler.Reset(GetComponent<Engine::CanvasScaler>());
-    if (!mainCanvas) Log::Error("[UIController]: No Canvas on the UIController's object. Put it on the main canvas.");
+    if (!mainCanvas)
+        Log::Error("[UIController]: No Canvas on the UIController's object. Put it on the main canvas.");
 
     isTablet = GetTabletStage();
     mainCamera.Reset(Camera::main());

@@ -58,24 +58,15 @@ public:
     /// Refits the safe panels (also an authoring button); nothing before Initialise.
     void RefreshSafeAreas();
 
-    template <class T>
-    static void ShowPage()
-    {
-        ShowPage(typeid(T));
-    }
+    template <class T> static void ShowPage() { ShowPage(typeid(T)); }
     /// Starts hiding the page; onPageClosed waits for the page to report its closing (or runs at once when
     /// the page is already hidden) and replaces any callback still pending.
-    template <class T>
-    static void HidePage(Engine::SimpleCallback onPageClosed = {})
+    template <class T> static void HidePage(Engine::SimpleCallback onPageClosed = {})
     {
         HidePage(typeid(T), std::move(onPageClosed));
     }
     /// The registered page of class T, or null (logged).
-    template <class T>
-    static T* GetPage()
-    {
-        return static_cast<T*>(FindPage(typeid(T)));
-    }
+    template <class T> static T* GetPage() { return static_cast<T*>(FindPage(typeid(T))); }
 
     static void ShowPage(std::type_index pageClass);
     static void HidePage(std::type_index pageClass, Engine::SimpleCallback onPageClosed);
@@ -104,18 +95,13 @@ public:
     static Engine::Canvas* MainCanvas() { return mainCanvas.Get(); }
     static Engine::CanvasScaler* CanvasScaler() { return canvasScaler.Get(); }
     /// The registered game page (the class set by SetGamePageClass), or null.
-    template <class T = Sudsfire::UIGame>
-    static T* GamePage()
+    template <class T = Sudsfire::UIGame> static T* GamePage()
     {
         if (!gamePageClass || *gamePageClass != std::type_index(typeid(T))) return nullptr;
         return static_cast<T*>(gamePage.Get());
     }
     /// The page class that counts as the game page; the game sets it once for its own game page.
-    template <class T>
-    static void SetGamePageClass()
-    {
-        gamePageClass = std::type_index(typeid(T));
-    }
+    template <class T> static void SetGamePageClass() { gamePageClass = std::type_index(typeid(T)); }
     static void SetGamePageClass(std::optional<std::type_index> pageClass) { gamePageClass = pageClass; }
     static std::optional<std::type_index> GamePageClass() { return gamePageClass; }
     /// The live controller, or null.

@@ -23,7 +23,8 @@ void UIFade::Run(float from, float to, float duration, bool immediately, SimpleC
     KillActive(fadeTweenCase);
     fadeTweenCase = nullptr;
     if (!fadeCanvasGroup) {
-        Log::Error("[UIFade]: No canvas group is set. Point \"fadeCanvasGroup\" at the backdrop's CanvasGroup.");
+        Log::Error(
+            "[UIFade]: No canvas group is set. Point \"fadeCanvasGroup\" at the backdrop's CanvasGroup.");
         if (onCompleted) onCompleted();
         return;
     }

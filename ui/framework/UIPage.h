@@ -30,7 +30,8 @@ public:
     virtual void Initialise() = 0;
     /// Starts the show animation; does nothing when the page is already shown.
     virtual void PlayShowAnimation() = 0;
-    /// Starts the hide animation; the page decides whether it reports back through UIController::OnPageClosed.
+    /// Starts the hide animation; the page decides whether it reports back through
+    /// UIController::OnPageClosed.
     virtual void PlayHideAnimation() = 0;
     /// Hides at once, without animation.
     virtual void Unload();

@@ -19,13 +19,15 @@ RectTransform* UIScalableObject::GetRect() const
     return rect.Get();
 }
 
-void UIScalableObject::Show(bool immediately, float scaleMultiplier, float duration, SimpleCallback onCompleted)
+void UIScalableObject::Show(bool immediately, float scaleMultiplier, float duration,
+                            SimpleCallback onCompleted)
 {
     Run(immediately, 0.0f, scaleMultiplier, 1.0f, LONG_PART * duration, SHORT_PART * duration,
         std::move(onCompleted));
 }
 
-void UIScalableObject::Hide(bool immediately, float scaleMultiplier, float duration, SimpleCallback onCompleted)
+void UIScalableObject::Hide(bool immediately, float scaleMultiplier, float duration,
+                            SimpleCallback onCompleted)
 {
     // A scale-out starts from wherever the widget is now.
     float current = rect ? rect->localScale().x : 1.0f;

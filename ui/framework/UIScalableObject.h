@@ -32,8 +32,8 @@ struct UIScalableObject
     void Fields(Engine::FieldVisitor& v) { v("rect", rect); }
 
 private:
-    void Run(bool immediately, float startScale, float peakScale, float endScale, float upTime, float downTime,
-             Engine::SimpleCallback onCompleted);
+    void Run(bool immediately, float startScale, float peakScale, float endScale, float upTime,
+             float downTime, Engine::SimpleCallback onCompleted);
 };
 
 } // namespace Lumora

@@ -34,11 +34,11 @@ constexpr float WIDGET_DURATION = 0.5f;   // seconds
 constexpr float BACKDROP_FADE_IN = 0.3f;  // seconds
 constexpr float REWARD_COUNT_TIME = 0.3f; // seconds
 constexpr float BUMP_SCALE = 1.1f;
-constexpr float BUMP_TIME = 0.2f; // seconds each way
+constexpr float BUMP_TIME = 0.2f;     // seconds each way
 constexpr float HIDE_DURATION = 0.4f; // seconds
 constexpr float REWARD_HIDE_PEAK = 0.4f;
-constexpr float COIN_FLIGHT_TIME = 0.5f;   // seconds for one coin to reach the balance
-constexpr float COIN_STAGGER = 0.025f;     // seconds between two coins' starts
+constexpr float COIN_FLIGHT_TIME = 0.5f; // seconds for one coin to reach the balance
+constexpr float COIN_STAGGER = 0.025f;   // seconds between two coins' starts
 const char* MONEY_CLOUD = "Money";
 
 void PlayButtonSound()
@@ -72,7 +72,8 @@ void UIComplete::Initialise()
 
 void UIComplete::RefreshBalanceText()
 {
-    if (moneyAmountText) moneyAmountText->text = std::to_string(CurrenciesController::Get(Currency::Type::Money));
+    if (moneyAmountText)
+        moneyAmountText->text = std::to_string(CurrenciesController::Get(Currency::Type::Money));
 }
 
 void UIComplete::PlayShowAnimation()
@@ -120,7 +121,8 @@ void UIComplete::OnRewardCounted()
     });
 }
 
-void UIComplete::ShowRewardLabel(int rewardAmounts, bool immediately, float duration, SimpleCallback onComplted)
+void UIComplete::ShowRewardLabel(int rewardAmounts, bool immediately, float duration,
+                                 SimpleCallback onComplted)
 {
     rewardLabel.Show(immediately, WIDGET_OVERSHOOT, WIDGET_DURATION);
     KillActive(rewardCountCase);

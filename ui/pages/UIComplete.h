@@ -32,8 +32,8 @@ public:
     UIScalableObject levelCompleteLabel;    // the title
     UIScalableObject moneyScalableObject;   // the balance widget, target of the coins
     Engine::Ref<Engine::Text> moneyAmountText;
-    UIScalableObject rewardLabel;              // the reward widget
-    Engine::Ref<Engine::Text> rewardAmountText; // "+N"; where the coins start
+    UIScalableObject rewardLabel;                         // the reward widget
+    Engine::Ref<Engine::Text> rewardAmountText;           // "+N"; where the coins start
     Engine::Ref<Engine::CanvasGroup> continueButtonGroup; // its object starts inactive
 
     void Fields(Engine::FieldVisitor& v) override;
@@ -46,7 +46,8 @@ public:
     void ContinueButton();
     /// Scales the reward widget in and writes "+amount", counting up from "+0" over duration seconds unless
     /// immediately; onComplted runs when the text shows the full amount.
-    void ShowRewardLabel(int rewardAmounts, bool immediately, float duration, Engine::SimpleCallback onComplted);
+    void ShowRewardLabel(int rewardAmounts, bool immediately, float duration,
+                         Engine::SimpleCallback onComplted);
     /// Activates the continue button now, or after delayToShow seconds of game time.
     void ShowContinueButton(float delayToShow, bool immediately);
     void HideContinueButton();

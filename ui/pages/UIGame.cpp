@@ -59,7 +59,8 @@ void UIGame::PlayShowAnimation()
     KillActive(panelCase);
     if (progressbarRectTrasform) {
         progressbarRectTrasform->SetAnchoredPosition(PANEL_AWAY_POSITION);
-        panelCase = DOAnchoredPosition(progressbarRectTrasform.Get(), progressbarDefaultPosition, PANEL_SLIDE_TIME);
+        panelCase =
+            DOAnchoredPosition(progressbarRectTrasform.Get(), progressbarDefaultPosition, PANEL_SLIDE_TIME);
         if (panelCase) panelCase->SetEasing(Ease::Type::BackOut);
     }
     isPageDisplayed = true;

@@ -23,8 +23,8 @@ REGISTER_ACTION(UIGameOver, ReplayButton);
 namespace {
 constexpr float TITLE_OVERSHOOT = 1.1f;
 constexpr float SKIP_OVERSHOOT = 1.05f;
-constexpr float WIDGET_DURATION = 0.5f;  // seconds
-constexpr float BACKDROP_FADE = 0.3f;    // seconds, in and out
+constexpr float WIDGET_DURATION = 0.5f; // seconds
+constexpr float BACKDROP_FADE = 0.3f;   // seconds, in and out
 
 void PlayButtonSound()
 {

@@ -45,7 +45,8 @@ void UIMainMenu::Initialise()
 
 void UIMainMenu::UpdateCashLabel()
 {
-    if (moneyAmountText) moneyAmountText->text = std::to_string(CurrenciesController::Get(Currency::Type::Money));
+    if (moneyAmountText)
+        moneyAmountText->text = std::to_string(CurrenciesController::Get(Currency::Type::Money));
 }
 
 void UIMainMenu::PlayShowAnimation()
@@ -99,8 +100,8 @@ void UIMainMenu::ShowTapToPlay(bool immediately)
         return;
     }
     tapToPlayRect->SetLocalScale(Vector3::zero());
-    tapToPlayScaleCase = DOPushScale(tapToPlayRect.Get(), PROMPT_PEAK, 1.0f, PROMPT_GROW_TIME, PROMPT_SETTLE_TIME,
-                                     Ease::Type::CubicOut, Ease::Type::CubicIn);
+    tapToPlayScaleCase = DOPushScale(tapToPlayRect.Get(), PROMPT_PEAK, 1.0f, PROMPT_GROW_TIME,
+                                     PROMPT_SETTLE_TIME, Ease::Type::CubicOut, Ease::Type::CubicIn);
     if (tapToPlayScaleCase)
         tapToPlayScaleCase->OnComplete([self] {
             if (self) StartPulse(self->tapToPlayRect.Get(), self->tapToPlayPingPong, self);
@@ -115,8 +116,8 @@ void UIMainMenu::HideTapToPlayText(bool immediately)
         tapToPlayRect->SetLocalScale(Vector3::zero());
         return;
     }
-    tapToPlayScaleCase = DOPushScale(tapToPlayRect.Get(), PROMPT_PEAK, 0.0f, PROMPT_PUSH_TIME, PROMPT_SHRINK_TIME,
-                                     Ease::Type::CubicOut, Ease::Type::CubicIn);
+    tapToPlayScaleCase = DOPushScale(tapToPlayRect.Get(), PROMPT_PEAK, 0.0f, PROMPT_PUSH_TIME,
+                                     PROMPT_SHRINK_TIME, Ease::Type::CubicOut, Ease::Type::CubicIn);
 }
 
 } // namespace Lumora::Sudsfire

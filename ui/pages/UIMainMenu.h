@@ -22,9 +22,9 @@ public:
     /// Seconds between starting the hide and switching the canvas off.
     static constexpr float HIDDEN_PAGE_DELAY = 0.55f;
 
-    Engine::Ref<Engine::RectTransform> tapToPlayRect;     // the pulsing prompt
+    Engine::Ref<Engine::RectTransform> tapToPlayRect;       // the pulsing prompt
     Engine::Ref<Engine::GameObject> tapToPlayRaycastObject; // the area that takes the starting tap
-    UIScalableObject moneyLabelScalable;                  // the coin balance widget
+    UIScalableObject moneyLabelScalable;                    // the coin balance widget
     Engine::Ref<Engine::Text> moneyAmountText;
 
     void Fields(Engine::FieldVisitor& v) override;

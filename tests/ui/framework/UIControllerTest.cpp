@@ -233,12 +233,12 @@ struct TabletCase
 TEST_F(UIControllerTest, TabletsMatchTheHeightAndPhonesTheWidth)
 {
     const TabletCase CASES[] = {
-        {1536, 2048, 264, true},   // about 9.7 in., aspect 1.33
-        {1080, 2340, 420, false},  // about 6.1 in., aspect 2.17
-        {2048, 1536, 264, true},   // the same tablet held sideways
-        {1080, 1920, 160, false},  // big enough, but a phone's aspect (1.78)
-        {1200, 1600, 400, false},  // a tablet's aspect, but only 5 in.
-        {1000, 1700, 100, false},  // aspect exactly 1.7 is not below it
+        {1536, 2048, 264, true},  // about 9.7 in., aspect 1.33
+        {1080, 2340, 420, false}, // about 6.1 in., aspect 2.17
+        {2048, 1536, 264, true},  // the same tablet held sideways
+        {1080, 1920, 160, false}, // big enough, but a phone's aspect (1.78)
+        {1200, 1600, 400, false}, // a tablet's aspect, but only 5 in.
+        {1000, 1700, 100, false}, // aspect exactly 1.7 is not below it
     };
     for (const TabletCase& c : CASES) {
         Screen::Override(c.width, c.height, c.dpi);

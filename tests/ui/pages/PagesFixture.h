@@ -71,8 +71,7 @@ protected:
     }
 
     Engine::Transform* Find(const char* path) const { return canvas->transform()->Find(path); }
-    template <class T>
-    T* Get(const char* path) const
+    template <class T> T* Get(const char* path) const
     {
         Engine::Transform* t = Find(path);
         return t ? t->gameObject()->GetComponent<T>() : nullptr;

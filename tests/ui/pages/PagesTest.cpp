@@ -142,8 +142,9 @@ TEST_F(PagesTest, ASecondCongratulationWhileOneShowsIsIgnored)
     game->ShowCongratulationText();
     EXPECT_TRUE(textObject->activeSelf());
     std::string first = text->text;
-    EXPECT_NE(std::find(std::begin(UIGame::CONGRATULATION_TEXTS), std::end(UIGame::CONGRATULATION_TEXTS), first),
-              std::end(UIGame::CONGRATULATION_TEXTS))
+    EXPECT_NE(
+        std::find(std::begin(UIGame::CONGRATULATION_TEXTS), std::end(UIGame::CONGRATULATION_TEXTS), first),
+        std::end(UIGame::CONGRATULATION_TEXTS))
         << first;
     EXPECT_EQ(text->rectTransform()->anchoredPosition(), Vector2(0, -280));
     Run(1.0f);
