@@ -154,7 +154,8 @@ void UIComplete::FlyCoins(SimpleCallback onArrived)
     Vector3 target = WorldCentre(*to);
     auto remaining = std::make_shared<int>(FLYING_COINS_COUNT);
     auto arrived = std::make_shared<SimpleCallback>(std::move(onArrived));
-    flyingCoins.clear();
+    const AudioClip* collectClip = cloud->collectAudioClip;
+    if (cloud->appearAudioClip) AudioController::PlaySound(cloud->appearAudioClip, 1.0f, 1.0f);
     for (int i = 0; i < FLYING_COINS_COUNT; ++i) {
         GameObject* coin = GameObject::Create("Flying Coin", transform());
         auto* rect = coin->AddComponent<RectTransform>();
@@ -164,14 +165,15 @@ void UIComplete::FlyCoins(SimpleCallback onArrived)
         image->raycastTarget = false;
         Vector2 spread = Random::insideUnitCircle() * cloud->radius * scale;
         rect->SetPosition(start + Vector3(spread.x, spread.y, 0));
-        flyingCoins.emplace_back(coin);
 
         Ref<GameObject> coinRef(coin);
         auto flight = DOMove(rect, target, COIN_FLIGHT_TIME, COIN_STAGGER * static_cast<float>(i));
         flight->SetEasing(Ease::Type::QuadIn);
-        flight->OnComplete([coinRef, remaining, arrived] {
+        flight->OnComplete([coinRef, remaining, arrived, collectClip] {
             if (coinRef) Object::Destroy(coinRef.Get());
-            if (--*remaining == 0 && *arrived) (*arrived)();
+            if (--*remaining > 0) return;
+            if (collectClip) AudioController::PlaySound(collectClip, 1.0f, 1.0f);
+            if (*arrived) (*arrived)();
         });
     }
 }

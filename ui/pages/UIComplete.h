@@ -7,8 +7,6 @@
 #include "ui/framework/UIPage.h"
 #include "ui/framework/UIScalableObject.h"
 
-#include <vector>
-
 namespace Engine {
 class CanvasGroup;
 class GameObject;
@@ -68,7 +66,6 @@ private:
     int creditedReward = 0;
     TweenCaseRef<> rewardCountCase;
     TweenCaseRef<> continueDelayCase;
-    std::vector<Engine::Ref<Engine::GameObject>> flyingCoins;
 };
 
 } // namespace Lumora::Sudsfire

@@ -85,6 +85,28 @@ TEST_F(PagesTest, TheMenuShowsTheBalanceOfTheSceneLoadAndTheLevelToPlay)
     EXPECT_FALSE(UILevelNumberText::IsDisplayed());
 }
 
+TEST_F(PagesTest, AMenuShownAgainWhileHidingStaysUpWithoutAStrayPulse)
+{
+    Build();
+    UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
+    Transform* prompt = Find("Main Menu/Tap To Play");
+    UIController::ShowPage<UIMainMenu>();
+    Run(0.2f); // the prompt is still scaling in
+    UIController::HidePage<UIMainMenu>();
+    Run(1.0f);
+    EXPECT_EQ(prompt->localScale().x, 0.0f) << "a scale-in cut off by the hide must not start the pulse";
+
+    UIController::ShowPage<UIMainMenu>();
+    Run(0.3f);
+    UIController::HidePage<UIMainMenu>();
+    Run(0.3f);
+    UIController::ShowPage<UIMainMenu>(); // back before the hide switched the canvas off
+    Run(0.6f);
+    EXPECT_TRUE(menu->IsPageDisplayed());
+    EXPECT_TRUE(menu->Canvas()->enabled());
+    EXPECT_TRUE(Active("Main Menu/Tap Area"));
+}
+
 // ---- game page ----
 
 TEST_F(PagesTest, TheGamePageCaptionAndBarEndsFollowTheLevelIndex)
