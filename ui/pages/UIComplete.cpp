@@ -9,6 +9,7 @@
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Text.h"
 #include "game/level/LevelController.h"
 #include "game/session/GameController.h"
+#include "ui/pages/PagePulse.h"
 #include "ui/pages/RewardedVideoOffer.h"
 
 #include <memory>
@@ -27,6 +29,7 @@ using namespace Engine;
 
 REGISTER_COMPONENT(UIComplete);
 REGISTER_ACTION(UIComplete, ContinueButton);
+REGISTER_ACTION(UIComplete, GetX3Button);
 
 namespace {
 constexpr float WIDGET_OVERSHOOT = 1.1f;
@@ -56,17 +59,25 @@ Vector3 WorldCentre(const RectTransform& rect)
 void UIComplete::Fields(FieldVisitor& v)
 {
     v("continueButtonAppearDelay", continueButtonAppearDelay);
+    v("activeButtonColor", activeButtonColor);
+    v("activeButtonShadowColor", activeButtonShadowColor);
+    v("activeAdSprite", activeAdSprite);
     v("backgroundFade", backgroundFade);
     v("levelCompleteLabel", levelCompleteLabel);
     v("moneyScalableObject", moneyScalableObject);
     v("moneyAmountText", moneyAmountText);
     v("rewardLabel", rewardLabel);
     v("rewardAmountText", rewardAmountText);
+    v("getX3ScalableObject", getX3ScalableObject);
+    v("getX3Button", getX3Button);
+    v("getX3ButtonImage", getX3ButtonImage);
+    v("adImage", adImage);
     v("continueButtonGroup", continueButtonGroup);
 }
 
 void UIComplete::Initialise()
 {
+    getX3ButtonShadow.Reset(getX3ButtonImage ? getX3ButtonImage->GetComponent<Shadow>() : nullptr);
     if (continueButtonGroup) continueButtonGroup->gameObject()->SetActive(false);
 }
 
@@ -84,6 +95,7 @@ void UIComplete::PlayShowAnimation()
     closePagePressed = false;
 
     rewardLabel.Hide(true, WIDGET_OVERSHOOT, WIDGET_DURATION);
+    getX3ScalableObject.Hide(true, WIDGET_OVERSHOOT, WIDGET_DURATION);
     moneyScalableObject.Hide(true, WIDGET_OVERSHOOT, WIDGET_DURATION);
     // The balance the player had before this level, then the reward goes in for good.
     RefreshBalanceText();
@@ -96,28 +108,83 @@ void UIComplete::PlayShowAnimation()
     moneyScalableObject.Show(false, WIDGET_OVERSHOOT, WIDGET_DURATION);
 
     Ref<UIComplete> self(this);
+    RefreshX3Button();
+    getX3ScalableObject.Show(false, WIDGET_OVERSHOOT, WIDGET_DURATION, [self] {
+        if (self && RewardedVideoOffer::IsAdAndRewardedVideoEnabled())
+            StartPulse(self->getX3ScalableObject.GetRect(), self->getX3PingPongCase, self);
+    });
     ShowRewardLabel(creditedReward, false, REWARD_COUNT_TIME, [self] {
         if (self) self->OnRewardCounted();
     });
 }
 
+void UIComplete::RefreshX3Button()
+{
+    if (!getX3Button) return;
+    if (!RewardedVideoOffer::IsAdAndRewardedVideoEnabled()) {
+        getX3Button->gameObject()->SetActive(false);
+        return;
+    }
+    getX3Button->gameObject()->SetActive(true);
+    getX3Button->SetInteractable(true);
+    if (getX3ButtonImage) getX3ButtonImage->color = activeButtonColor;
+    if (getX3ButtonShadow) getX3ButtonShadow->effectColor = activeButtonShadowColor;
+    if (adImage && activeAdSprite) adImage->sprite = activeAdSprite;
+}
+
 void UIComplete::OnRewardCounted()
 {
     Ref<UIComplete> self(this);
-    FlyCoins([self] {
+    FlyCoinsAndBump([self] {
+        if (self)
+            self->ShowContinueButton(self->continueButtonAppearDelay,
+                                     !RewardedVideoOffer::IsAdAndRewardedVideoEnabled());
+    });
+}
+
+void UIComplete::FlyCoinsAndBump(SimpleCallback then)
+{
+    Ref<UIComplete> self(this);
+    FlyCoins([self, then = std::move(then)] {
         if (!self) return;
         self->RefreshBalanceText();
         RectTransform* rewardRect = self->rewardLabel.GetRect();
         auto bump = rewardRect ? DOPushScale(rewardRect, BUMP_SCALE, 1.0f, BUMP_TIME, BUMP_TIME) : nullptr;
-        auto showContinue = [self] {
-            if (self)
-                self->ShowContinueButton(self->continueButtonAppearDelay,
-                                         !RewardedVideoOffer::IsAdAndRewardedVideoEnabled());
-        };
         if (bump)
-            bump->OnComplete(showContinue);
-        else
-            showContinue();
+            bump->OnComplete(then);
+        else if (then)
+            then();
+    });
+}
+
+void UIComplete::GetX3Button()
+{
+    if (closePagePressed) return;
+    closePagePressed = true;
+    if (getX3Button) getX3Button->SetInteractable(false);
+    PlayButtonSound();
+    Ref<UIComplete> self(this);
+    RewardedVideoOffer::ShowRewardedVideo(
+        [self](bool finished) {
+            if (self) self->OnBonusVideoEnded(finished);
+        },
+        true);
+}
+
+void UIComplete::OnBonusVideoEnded(bool finished)
+{
+    if (!finished) {
+        GameController::OnCompletePageClosed();
+        return;
+    }
+    int bonus = BONUS_MULTIPLIER * LevelController::LevelCompleteReward();
+    // Earned now: the count-up below only shows it.
+    CurrenciesController::Add(Currency::Type::Money, bonus);
+    SaveController::MarkAsSaveIsRequired();
+    creditedReward += bonus;
+    Ref<UIComplete> self(this);
+    ShowRewardLabel(bonus, false, REWARD_COUNT_TIME, [self] {
+        if (self) self->FlyCoinsAndBump([] { GameController::OnCompletePageClosed(); });
     });
 }
 
@@ -211,6 +278,7 @@ void UIComplete::PlayHideAnimation()
     if (!isPageDisplayed) return;
     levelCompleteLabel.Hide(true, WIDGET_OVERSHOOT, HIDE_DURATION);
     backgroundFade.Hide(HIDE_DURATION, false);
+    getX3ScalableObject.Hide(false, WIDGET_OVERSHOOT, HIDE_DURATION);
     rewardLabel.Hide(false, REWARD_HIDE_PEAK, WIDGET_DURATION);
     moneyScalableObject.Hide(false, WIDGET_OVERSHOOT, HIDE_DURATION);
     Ref<UIComplete> self(this);

@@ -127,6 +127,21 @@ TEST_F(MainCanvasRenderTest, TheCompletePageDimsTheGameAndShowsItsCardAndContinu
     EXPECT_GT(gold, 300) << "the coin beside the reward";
 }
 
+TEST_F(MainCanvasRenderTest, WithAVideoTheCompletePageOffersAnOrangeX3AboveContinue)
+{
+    RewardedVideoOffer::SetReadyQuery([] { return true; });
+    UIController::ShowPage<UIComplete>();
+    Run(2.5f);
+    Render("complete_page_video");
+
+    Rect x3 = ScreenRect("Complete/Get X3/Button");
+    Rect next = ScreenRect("Complete/Continue/Button");
+    EXPECT_GT(x3.y, next.yMax()) << "the offer sits above continue";
+    EXPECT_LT(x3.yMax(), ScreenRect("Complete/Card").y) << "and below the card";
+    Pixel p = Probe(x3, 0.5f, 0.1f);
+    EXPECT_TRUE(p.r > 220 && p.g > 120 && p.g < 190 && p.b < 80) << p;
+}
+
 TEST_F(MainCanvasRenderTest, TheGameOverPageShowsItsRedTitleAndReplay)
 {
     UIController::ShowPage<UIGameOver>();

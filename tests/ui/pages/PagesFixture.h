@@ -29,6 +29,7 @@ protected:
         SaveController::Unload();
         std::filesystem::remove(Serializer::PersistentDataPath() + SaveController::SAVE_FILE_NAME);
         RewardedVideoOffer::SetReadyQuery({});
+        RewardedVideoOffer::SetShowHandler({});
         // Leaving a page reloads "Game": count the reloads instead.
         AddScene("Game", [this](Engine::Scene&) { ++gameSceneLoads; });
     }
@@ -37,6 +38,7 @@ protected:
         // Play started by a test must not leak into the next one.
         if (GameController::IsGameActive()) GameController::LevelFailed();
         RewardedVideoOffer::SetReadyQuery({});
+        RewardedVideoOffer::SetShowHandler({});
         UITestScene::TearDown();
         SaveController::Unload();
         std::filesystem::remove(Serializer::PersistentDataPath() + SaveController::SAVE_FILE_NAME);
@@ -85,7 +87,26 @@ protected:
     Engine::GameObject* canvas = nullptr;
     UIController* ui = nullptr;
     LevelController* level = nullptr;
+    /// A ready rewarded video that ends as `finished` says, when the test calls `EndVideo`.
+    void OfferVideo()
+    {
+        RewardedVideoOffer::SetReadyQuery([] { return true; });
+        RewardedVideoOffer::SetShowHandler([this](RewardedVideoOffer::ResultCallback callback, bool) {
+            ++videosShown;
+            pendingVideo = std::move(callback);
+        });
+    }
+    void EndVideo(bool finished)
+    {
+        auto callback = std::move(pendingVideo);
+        pendingVideo = nullptr;
+        ASSERT_TRUE(callback) << "no video is playing";
+        callback(finished);
+    }
+
     int gameSceneLoads = 0;
+    int videosShown = 0;
+    RewardedVideoOffer::ResultCallback pendingVideo;
 };
 
 } // namespace Lumora::Sudsfire::Testing

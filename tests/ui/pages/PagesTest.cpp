@@ -196,6 +196,8 @@ TEST_F(PagesTest, TheRewardIsCreditedOnceWhenThePageShowsAndCountedUpOnScreen)
     EXPECT_EQ(TextAt("Complete/Safe Area/Money/Amount"), "100");
     EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+0");
     EXPECT_FALSE(Active("Complete/Continue"));
+    EXPECT_FALSE(Active("Complete/Get X3/Button")) << "no video, no offer";
+    int pageChildren = Find("Complete")->childCount();
 
     Run(0.16f);
     int midway = std::stoi(TextAt("Complete/Card/Reward/Amount").substr(1));
@@ -204,14 +206,15 @@ TEST_F(PagesTest, TheRewardIsCreditedOnceWhenThePageShowsAndCountedUpOnScreen)
     Run(0.16f);
     EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+50");
     Run(0.1f);
-    EXPECT_EQ(Find("Complete")->childCount(), 4 + UIComplete::FLYING_COINS_COUNT) << "coins in flight";
+    EXPECT_EQ(Find("Complete")->childCount(), pageChildren + UIComplete::FLYING_COINS_COUNT)
+        << "coins in flight";
     EXPECT_EQ(TextAt("Complete/Safe Area/Money/Amount"), "100") << "the balance grows when they arrive";
 
     // Coins fly to the balance, then the reward bumps and continue shows (no video on offer: at once).
     Run(2.0f);
     EXPECT_EQ(TextAt("Complete/Safe Area/Money/Amount"), "150");
     EXPECT_TRUE(Active("Complete/Continue"));
-    EXPECT_EQ(Find("Complete")->childCount(), 4) << "every flying coin is gone";
+    EXPECT_EQ(Find("Complete")->childCount(), pageChildren) << "every flying coin is gone";
 
     UIController::ShowPage<UIComplete>();
     Run(2.5f);
@@ -252,6 +255,51 @@ TEST_F(PagesTest, ContinueLeavesOnceThroughTheSession)
     EXPECT_EQ(gameSceneLoads, 1);
     StepFrames(2, UI_FRAME);
     EXPECT_EQ(gameSceneLoads, 1);
+}
+
+TEST_F(PagesTest, AWatchedBonusVideoAddsThreeTimesTheRewardOnTopAndLeaves)
+{
+    OfferVideo();
+    Build(0, 100, 50);
+    UIComplete* page = UIController::GetPage<UIComplete>();
+    UIController::ShowPage<UIComplete>();
+    ASSERT_TRUE(Active("Complete/Get X3/Button"));
+    Run(0.6f);
+    ASSERT_TRUE(page->GetX3PingPongCase()) << "the offer pulses once it has scaled in";
+    EXPECT_TRUE(page->GetX3PingPongCase()->isActive);
+    EXPECT_FALSE(Active("Complete/Continue")) << "with an offer, continue waits for its delay";
+    Run(2.0f);
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 150);
+    EXPECT_TRUE(Active("Complete/Continue"));
+
+    Get<Button>("Complete/Get X3/Button")->Press();
+    EXPECT_EQ(videosShown, 1);
+    Get<Button>("Complete/Continue/Button")->Press(); // too late: the video is the way out
+    EXPECT_EQ(gameSceneLoads, 0);
+    EndVideo(true);
+    // Earned when the video says so, whatever happens to the count-up afterwards.
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 300);
+    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+0");
+    Run(0.32f);
+    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+150");
+    EXPECT_EQ(gameSceneLoads, 0);
+    Run(2.0f);
+    EXPECT_EQ(gameSceneLoads, 1);
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 300);
+}
+
+TEST_F(PagesTest, ABonusVideoThatFailsLeavesWithoutTheBonus)
+{
+    OfferVideo();
+    Build(0, 100, 50);
+    UIController::ShowPage<UIComplete>();
+    Run(0.1f); // pressed while the reward still counts
+    Get<Button>("Complete/Get X3/Button")->Press();
+    EXPECT_FALSE(Get<Button>("Complete/Get X3/Button")->interactable);
+    EndVideo(false);
+    StepFrames(1, UI_FRAME);
+    EXPECT_EQ(gameSceneLoads, 1);
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 150);
 }
 
 // ---- game over ----
