@@ -1,5 +1,6 @@
 #include "tests/ui/pages/PagesFixture.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -8,6 +9,7 @@
 #include "ui/pages/UIGameOver.h"
 #include "ui/pages/UILevelNumberText.h"
 #include "ui/pages/UIMainMenu.h"
+#include "ui/pages/UIPauseMenu.h"
 
 #include <algorithm>
 #include <string>
@@ -356,6 +358,53 @@ TEST_F(PagesTest, OnlyTheFirstLeavingActionOfTheGameOverPageCounts)
     StepFrames(1, UI_FRAME);
     EXPECT_EQ(gameSceneLoads, 1);
     EXPECT_EQ(GameController::LevelIndex(), 3);
+}
+
+// ---- pause overlay ----
+
+TEST_F(PagesTest, TheBackKeyPausesAndResumesTheGame)
+{
+    Build();
+    auto* pause = canvas->GetComponent<UIPauseMenu>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(Active("Pause Overlay"));
+    UIController::ShowPage<UIGame>();
+
+    Input::InjectKeyDown(KeyCode::Escape);
+    StepFrames(1, UI_FRAME);
+    Input::InjectKeyUp(KeyCode::Escape);
+    EXPECT_TRUE(pause->GamePaused());
+    EXPECT_TRUE(Active("Pause Overlay"));
+    EXPECT_EQ(Time::timeScale, 0.0f);
+    // The overlay's resume button sits above the pages and takes the tap.
+    Rect resume = static_cast<RectTransform*>(Find("Pause Overlay/Resume"))->worldRect();
+    EXPECT_EQ(EventSystem::RaycastTop(resume.center()), Find("Pause Overlay/Resume")->gameObject());
+
+    StepFrames(1, UI_FRAME);
+    Input::InjectKeyDown(KeyCode::Escape);
+    StepFrames(1, UI_FRAME);
+    Input::InjectKeyUp(KeyCode::Escape);
+    EXPECT_FALSE(pause->GamePaused());
+    EXPECT_FALSE(Active("Pause Overlay"));
+    EXPECT_EQ(Time::timeScale, 1.0f);
+}
+
+TEST_F(PagesTest, RestartingWhilePausedStartsTheSceneAgainAtNormalSpeed)
+{
+    SceneManager::LoadScene("Game");
+    StepFrames(1, UI_FRAME);
+    ASSERT_EQ(gameSceneLoads, 1);
+    Build();
+    auto* pause = canvas->GetComponent<UIPauseMenu>();
+    pause->PauseGame();
+    int fired = 0;
+    TweenCaseRef<> pending = Tween::DelayedCall(0.5f, [&] { ++fired; });
+    pause->RestartGame();
+    StepFrames(1, UI_FRAME);
+    EXPECT_EQ(gameSceneLoads, 2);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    EXPECT_FALSE(pending->isActive) << "the old scene's tweens are dropped";
+    EXPECT_EQ(fired, 0);
 }
 
 } // namespace
