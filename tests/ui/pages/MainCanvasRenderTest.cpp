@@ -10,6 +10,7 @@
 #include "ui/pages/UIGame.h"
 #include "ui/pages/UIGameOver.h"
 #include "ui/pages/UIMainMenu.h"
+#include "ui/pages/UIPauseMenu.h"
 
 namespace Lumora::Sudsfire::Testing {
 namespace {
@@ -173,6 +174,22 @@ TEST_F(MainCanvasRenderTest, WithAVideoTheGameOverPageOffersAnOrangeSkip)
     EXPECT_NEAR(skip.center().y, 470.0f, 40.0f) << "pulsing about its anchored place in the lower half";
     Pixel p = Probe(skip, 0.5f, 0.1f);
     EXPECT_TRUE(p.r > 220 && p.g > 120 && p.g < 190 && p.b < 80) << p;
+}
+
+TEST_F(MainCanvasRenderTest, ThePauseOverlayCoversThePagesWithItsButtons)
+{
+    UIController::ShowPage<UIGame>();
+    Run(0.7f);
+    canvas->GetComponent<UIPauseMenu>()->PauseGame();
+    Run(0.1f);
+    Render("pause_overlay");
+
+    Rect resume = ScreenRect("Pause Overlay/Resume");
+    EXPECT_TRUE(Greenish(Probe(resume, 0.04f, 0.5f))) << Probe(resume, 0.04f, 0.5f);
+    EXPECT_FALSE(Sky(At(540, 900))) << "the game is dimmed behind the overlay";
+    Rect bar = ScreenRect("Game/Safe Area/Progress Bar");
+    Pixel under = Probe(bar, 0.5f, 0.08f);
+    EXPECT_LT(under.b, 70) << under << " the game page's bar is under the overlay";
 }
 
 } // namespace
