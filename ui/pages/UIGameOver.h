@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/tween/TweenCase.h"
+#include "engine/base/Color.h"
+#include "engine/scene/Object.h"
+#include "ui/framework/UIFade.h"
+#include "ui/framework/UIPage.h"
+#include "ui/framework/UIScalableObject.h"
+
+namespace Engine {
+class Button;
+class Image;
+class Shadow;
+class Sprite;
+class Text;
+} // namespace Engine
+
+namespace Lumora::Sudsfire {
+
+/// The game-over page: it offers to skip the failed level for a rewarded video or, after a pause, to
+/// replay it. Without a video on offer the skip button is not shown and the replay option appears at once.
+/// Either choice hands control back to the session controller (a scene reload).
+class UIGameOver : public UIPage
+{
+public:
+    /// Seconds after the show starts before the title, the skip button and the replay option come in.
+    static constexpr float SHOW_DELAY = 0.24f;
+
+    float replayDelay = 1.5f; // seconds before replay shows when a video is on offer
+    Engine::Color activeButtonColor = Engine::Color::white();
+    Engine::Color activeButtonShadowColor = Engine::Color(0, 0, 0, 0.5f);
+    Engine::Sprite* activeAdSprite = nullptr; // the video badge of the offered skip
+    UIScalableObject levelFailed;             // the title
+    UIFade backgroundFade;
+    UIScalableObject skipButtonRect; // the skip widget
+    Engine::Ref<Engine::Button> skipButton;
+    Engine::Ref<Engine::Image> skipButtonImage;
+    Engine::Ref<Engine::Image> skipAdImage;
+    Engine::Ref<Engine::Button> replayButton;
+    Engine::Ref<Engine::Text> replayText;
+
+    void Fields(Engine::FieldVisitor& v) override;
+
+    void Initialise() override;
+    void PlayShowAnimation() override;
+    void PlayHideAnimation() override;
+
+    /// The skip button: leaves once, through the rewarded-video skip.
+    void SkipButton();
+    /// The replay option: leaves once, replaying the level.
+    void ReplayButton();
+    /// Activates the replay option now, or after delayToShow seconds of game time.
+    void ShowReplayButton(float delayToShow, bool immediately);
+    void HideReplayButton();
+    /// Offers the skip when a video is ready; otherwise removes the skip button.
+    void UpdateSkipButton();
+
+    bool ClosePagePressed() const { return closePagePressed; }
+    /// The skip widget's running pulse, or none.
+    const TweenCaseRef<>& SkipPingPongCase() const { return skipPingPongCase; }
+
+private:
+    void SetReplayActive(bool active);
+
+    bool closePagePressed = false;
+    TweenCaseRef<> skipPingPongCase;
+    TweenCaseRef<> showDelayCase;
+    TweenCaseRef<> replayDelayCase;
+    Engine::Ref<Engine::Shadow> skipButtonShadow;
+};
+
+} // namespace Lumora::Sudsfire

@@ -1,0 +1,50 @@
+#include "ui/pages/UIPauseMenu.h"
+
+#include "core/tween/Tween.h"
+#include "engine/content/Registry.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Time.h"
+
+namespace Lumora::Sudsfire {
+
+using namespace Engine;
+
+REGISTER_COMPONENT(UIPauseMenu);
+REGISTER_ACTION(UIPauseMenu, PauseGame);
+REGISTER_ACTION(UIPauseMenu, ResumeGame);
+REGISTER_ACTION(UIPauseMenu, RestartGame);
+
+void UIPauseMenu::Update()
+{
+    if (!Input::GetBackKeyDown()) return;
+    if (gamePaused)
+        ResumeGame();
+    else
+        PauseGame();
+}
+
+void UIPauseMenu::PauseGame()
+{
+    if (pauseMenu) pauseMenu->SetActive(true);
+    Time::timeScale = 0.0f;
+    gamePaused = true;
+}
+
+void UIPauseMenu::ResumeGame()
+{
+    Time::timeScale = 1.0f;
+    gamePaused = false;
+    if (pauseMenu) pauseMenu->SetActive(false);
+}
+
+void UIPauseMenu::RestartGame()
+{
+    // Time and tweens are class-wide: a paused clock or a pending tween would carry into the fresh scene.
+    ResumeGame();
+    Tween::RemoveAll();
+    SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex());
+}
+
+} // namespace Lumora::Sudsfire
