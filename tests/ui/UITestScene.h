@@ -3,6 +3,7 @@
 // A headless scene for page tests: the tween engine's host stepped by the real frame loop, a 1080 x 1920
 // screen, the game's content, and helpers that build a main canvas with pages below it.
 
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Assets.h"
 #include "engine/platform/Screen.h"

@@ -34,7 +34,7 @@ void UIFade::Run(float from, float to, float duration, bool immediately, SimpleC
         return;
     }
     fadeCanvasGroup->alpha = from;
-    fadeTweenCase = DOFade(fadeCanvasGroup.Get(), to, duration, 0.0f, true);
+    fadeTweenCase = DOFade(fadeCanvasGroup.Get(), to, duration, {.unscaledTime = true});
     if (onCompleted && fadeTweenCase) fadeTweenCase->OnComplete(std::move(onCompleted));
 }
 

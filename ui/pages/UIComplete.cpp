@@ -234,7 +234,7 @@ void UIComplete::FlyCoins(SimpleCallback onArrived)
         rect->SetPosition(start + Vector3(spread.x, spread.y, 0));
 
         Ref<GameObject> coinRef(coin);
-        auto flight = DOMove(rect, target, COIN_FLIGHT_TIME, COIN_STAGGER * static_cast<float>(i));
+        auto flight = DOMove(rect, target, COIN_FLIGHT_TIME, {.delay = COIN_STAGGER * static_cast<float>(i)});
         flight->SetEasing(Ease::Type::QuadIn);
         flight->OnComplete([coinRef, remaining, arrived, collectClip] {
             if (coinRef) Object::Destroy(coinRef.Get());
