@@ -5,6 +5,7 @@
 #include "core/pool/PoolManager.h"
 #include "core/tween/Tween.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/content/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -37,6 +38,8 @@ protected:
     void SetUp() override
     {
         AudioTestFixture::SetUp();
+        // Data assets hold raw pointers to prefab templates, which the reset above destroyed.
+        Engine::Assets::UnloadAll();
         Engine::Screen::Override(1080, 1920);
         auto error = Engine::Physics::LoadSettings();
         ASSERT_FALSE(error) << error->ToString();
