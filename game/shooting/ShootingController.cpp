@@ -74,7 +74,7 @@ void ShootingController::Update()
     if (EventSystem::IsPointerDownTakenByUI()) return;
     // The UI may have switched shooting on (or off) just now, while it handled this press.
     if (!isShootingActive || Time::frameCount == shootingSwitchedOnFrame) return;
-    Fire(Input::pointerPosition());
+    OnTap(Input::pointerPosition());
 }
 
 void ShootingController::LateUpdate()
@@ -97,7 +97,7 @@ int ShootingController::CastLayerMask()
     return Physics::DEFAULT_RAYCAST_LAYERS & ~(1 << projectileLayer);
 }
 
-void ShootingController::Fire(Vector2 screenPoint)
+void ShootingController::OnTap(Vector2 screenPoint)
 {
     Camera* camera = fpsCamera.Get();
     if (!camera) return;

@@ -79,9 +79,11 @@ public:
     static void ResetGunRotation();
     static bool IsShootingActive() { return isShootingActive; }
 
+    /// One tap at a screen point, as a new press while shooting is on: cast, aim, fire, kick. Taps that
+    /// meet nothing in reach do nothing.
+    void OnTap(Engine::Vector2 screenPoint);
+
 private:
-    /// One tap at a screen point: cast, aim, fire, kick.
-    void Fire(Engine::Vector2 screenPoint);
     void StartRecoil();
     void DestroyGun();
     void BuildGun(GunData* data);

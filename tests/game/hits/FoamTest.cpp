@@ -16,7 +16,8 @@ protected:
     static std::vector<Transform*> Parts(const FoamBehaviour* blob)
     {
         std::vector<Transform*> parts;
-        for (const FoamBehaviour::FoamCase& c : blob->foamCases) parts.push_back(c.targetTransform.Get());
+        for (const FoamBehaviour::FoamCase& c : blob->foamCases)
+            parts.push_back(c.targetTransform.Get());
         return parts;
     }
     /// Every part where the burst puts it at a progress (position linear, scale full at its targetTime).
@@ -26,7 +27,8 @@ protected:
             Transform* t = c.targetTransform.Get();
             float q = std::clamp(progress / c.targetTime, 0.0f, 1.0f);
             EXPECT_NEAR(t->localScale().x, size * q, 1e-4f) << "targetTime " << c.targetTime;
-            EXPECT_LT(Vector3::Distance(t->localPosition(), c.targetPosition * std::min(progress, 1.0f)), 1e-4f);
+            EXPECT_LT(Vector3::Distance(t->localPosition(), c.targetPosition * std::min(progress, 1.0f)),
+                      1e-4f);
         }
     }
 };
@@ -65,7 +67,8 @@ TEST_F(FoamTest, SpawningAgainReusesTheSamePartsFromTheCentre)
     EXPECT_EQ(Parts(blob), first);
     EXPECT_EQ(blob->transform()->childCount(), blob->elementsAmount);
     ExpectBurstAt(blob, 0.0f, SIZE);
-    for (Transform* part : first) EXPECT_TRUE(part->gameObject()->activeSelf());
+    for (Transform* part : first)
+        EXPECT_TRUE(part->gameObject()->activeSelf());
 }
 
 TEST_F(FoamTest, TwoQuickResizesGrowTheBlobFromTheFirstsTarget)
@@ -74,7 +77,8 @@ TEST_F(FoamTest, TwoQuickResizesGrowTheBlobFromTheFirstsTarget)
     StepFrames(5); // still bursting
     blob->Resize(1.2f);
     // The burst is cut short: the next growth starts at its target size.
-    for (const FoamBehaviour::FoamCase& c : blob->foamCases) EXPECT_NEAR(c.startLocalScale.x, SIZE, 1e-5f);
+    for (const FoamBehaviour::FoamCase& c : blob->foamCases)
+        EXPECT_NEAR(c.startLocalScale.x, SIZE, 1e-5f);
     StepFrames(2);
     blob->Resize(1.2f);
     StepSeconds(FoamBehaviour::SCALE_TIME + FRAME);

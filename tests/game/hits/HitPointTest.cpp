@@ -1,6 +1,6 @@
+#include "game/hits/HitPoint.h"
 #include "engine/content/Registry.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/hits/HitPoint.h"
 #include "game/hits/InteractableButtonBehaviour.h"
 #include "tests/game/hits/HitsFixture.h"
 
@@ -101,8 +101,10 @@ TEST_F(HitPointTest, ASpentFluidSpotTakesNoSecondHitAndItsStreamFadesOut)
     ASSERT_EQ(foams.size(), 2u);
     int parentedToSpot = 0;
     for (FoamBehaviour* f : foams) {
-        if (f->transform()->parent() == foamAt->transform()) ++parentedToSpot;
-        else EXPECT_EQ(f->transform()->parent(), nullptr);
+        if (f->transform()->parent() == foamAt->transform())
+            ++parentedToSpot;
+        else
+            EXPECT_EQ(f->transform()->parent(), nullptr);
         float size = f->foamCases[0].targetScale.x;
         EXPECT_GE(size, FluidHitPoint::PLUG_MIN_SIZE);
         EXPECT_LE(size, HitPoint::FOAM_MAX_SIZE);

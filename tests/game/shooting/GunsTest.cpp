@@ -95,7 +95,8 @@ TEST_F(GunsTest, InitPutsTheGunAndItsDirectChildrenOnTheLayerButNotDeeperOnes)
 
 TEST_F(GunsTest, PoolLinksAreDroppedWhenTheSceneUnloadsSoNoShotReachesADestroyedPool)
 {
-    int next = AddScene("Next", [](Scene&) { GameObject::Create("Pool Manager")->AddComponent<PoolManager>(); });
+    int next =
+        AddScene("Next", [](Scene&) { GameObject::Create("Pool Manager")->AddComponent<PoolManager>(); });
     GunData* data = MakeGun();
     GunBehaviour* gun = SpawnGun(data);
     StartPlay();
@@ -173,9 +174,10 @@ TEST_F(GunsTest, TheGunsDatabaseListsAtLeastFourGunsWithTheirOwnSilhouettes)
 
 TEST_F(GunsTest, ARandomSkinTakesThePickedSkinsGunObjectAndKeepsItsOwnShots)
 {
-    GunData* own = MakeGun(BulletTemplate("Own Bullet"), Template("Own Splash"), 7.0f, GunTemplate("Own Gun"));
-    GunData* picked = MakeGun(BulletTemplate("Other Bullet"), Template("Other Splash"), 9.0f,
-                              GunTemplate("Picked Gun"));
+    GunData* own =
+        MakeGun(BulletTemplate("Own Bullet"), Template("Own Splash"), 7.0f, GunTemplate("Own Gun"));
+    GunData* picked =
+        MakeGun(BulletTemplate("Other Bullet"), Template("Other Splash"), 9.0f, GunTemplate("Picked Gun"));
     GameObject* pickedSkin = Template("Picked Skin");
     pickedSkin->AddComponent<GunSkinBehavior>()->data = picked;
     GameObject* randomSkin = Template("Random Skin");

@@ -24,7 +24,8 @@ protected:
     {
         const auto& before = data->BulletsPool()->PooledObjects();
         std::vector<bool> wasActive;
-        for (const auto& o : before) wasActive.push_back(o->activeSelf());
+        for (const auto& o : before)
+            wasActive.push_back(o->activeSelf());
         gun->Shoot(direction, player);
         const auto& after = data->BulletsPool()->PooledObjects();
         for (size_t i = 0; i < after.size(); ++i)
@@ -133,8 +134,10 @@ TEST_F(ProjectileTest, PlayerShotsPassThroughThePlayerAndEnemyShotsKillItOnlyDur
     };
     for (Case c : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(c.playing ? "during play" : "on the menu");
-        if (c.playing) StartPlay();
-        else GameController::LevelFailed();
+        if (c.playing)
+            StartPlay();
+        else
+            GameController::LevelFailed();
         ProjectileBehaviour* enemyShot = Launch(Vector3::forward(), false);
         StepSeconds(0.1f);
         EXPECT_FALSE(enemyShot->gameObject()->activeSelf());

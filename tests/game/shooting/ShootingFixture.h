@@ -85,9 +85,9 @@ protected:
     }
 
     /// A projectile template: a trigger sphere on a weightless body of `mass` on the projectile layer.
-    Engine::GameObject* BulletTemplate(const std::string& name, float mass = 0.5f,
-                                       Engine::CollisionDetectionMode mode =
-                                           Engine::CollisionDetectionMode::Continuous)
+    Engine::GameObject*
+    BulletTemplate(const std::string& name, float mass = 0.5f,
+                   Engine::CollisionDetectionMode mode = Engine::CollisionDetectionMode::Continuous)
     {
         Engine::GameObject* t = Template(name);
         t->SetLayer(projectileLayer);
@@ -110,8 +110,8 @@ protected:
         t->AddComponent<Engine::BoxCollider>()->SetSize({0.1f, 0.1f, 0.3f});
         t->AddComponent<Engine::Rigidbody>();
         auto* gun = t->AddComponent<GunBehaviour>();
-        Engine::GameObject* muzzle = Engine::GameObject::CreateIn(Engine::SceneManager::templateScene(), "Muzzle",
-                                                                  t->transform());
+        Engine::GameObject* muzzle =
+            Engine::GameObject::CreateIn(Engine::SceneManager::templateScene(), "Muzzle", t->transform());
         muzzle->transform()->SetLocalPosition({0, 0, MUZZLE_Z});
         gun->shootPoint = muzzle->transform();
         return t;
@@ -146,7 +146,8 @@ protected:
     }
 
     /// A static box on a layer (Environment unless said otherwise).
-    static Engine::GameObject* Box(const char* name, Engine::Vector3 position, Engine::Vector3 size, int layer = -1)
+    static Engine::GameObject* Box(const char* name, Engine::Vector3 position, Engine::Vector3 size,
+                                   int layer = -1)
     {
         Engine::GameObject* box = Engine::GameObject::Create(name);
         box->SetLayer(layer < 0 ? PhysicsHelper::LAYER_ENVIRONMENT : layer);
@@ -190,7 +191,7 @@ protected:
     static Engine::Vector2 ScreenCentre() { return {540, 960}; }
 
     int projectileLayer = -1;
-    Engine::AudioClip shootClip{"test shoot", 48000, 1, std::vector<float>(24000, 0.1f)};  // 0.5 s
+    Engine::AudioClip shootClip{"test shoot", 48000, 1, std::vector<float>(24000, 0.1f)};   // 0.5 s
     Engine::AudioClip buttonClip{"test button", 48000, 1, std::vector<float>(24000, 0.1f)}; // 0.5 s
     AudioSettings settings;
     AudioController* audio = nullptr;
