@@ -20,6 +20,8 @@ REGISTER_COMPONENT(ProjectileBehaviour);
 
 void ProjectileBehaviour::Awake()
 {
+    // The contact rules read the layers; a scene without the session controller must not see them as -1.
+    PhysicsHelper::Init();
     projectileRigidbody = GetComponent<Rigidbody>();
 }
 
