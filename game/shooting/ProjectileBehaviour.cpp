@@ -12,11 +12,22 @@
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/GunData.h"
 
+#include <unordered_map>
+
 namespace Lumora::Sudsfire {
 
 using namespace Engine;
 
 REGISTER_COMPONENT(ProjectileBehaviour);
+
+namespace {
+// The pending return of every splash object, by instance id (one entry per splash ever spawned).
+std::unordered_map<int, TweenCaseRef<>>& SplashTimers()
+{
+    static std::unordered_map<int, TweenCaseRef<>> timers;
+    return timers;
+}
+} // namespace
 
 void ProjectileBehaviour::Awake()
 {
@@ -82,8 +93,11 @@ void ProjectileBehaviour::SpawnSplash()
     splash->SetActive(true);
     if (ParticleSystem* particles = splash->GetComponent<ParticleSystem>()) particles->Play();
 
+    // A splash taken back early (ResetBullets) and handed out again must not be ended by its old timer.
+    TweenCaseRef<>& timer = SplashTimers()[splash->GetInstanceID()];
+    if (timer && !timer->isCompleted) timer->Kill();
     Ref<GameObject> splashRef(splash);
-    Tween::DelayedCall(SPLASH_LIFETIME, [splashRef] {
+    timer = Tween::DelayedCall(SPLASH_LIFETIME, [splashRef] {
         if (GameObject* s = splashRef.Get()) s->SetActive(false);
     });
 }

@@ -106,6 +106,24 @@ TEST_F(ProjectileTest, ASecondSplashWhileTheFirstShowsGrowsTheSplashPool)
     EXPECT_EQ(ActiveCount(data->BulletSplashPool()), 2);
 }
 
+TEST_F(ProjectileTest, ASplashTakenBackEarlyAndReusedIsNotEndedByItsOldTimer)
+{
+    Box("Wall", {0, 0, 3}, {10, 10, 0.5f});
+    Fire();
+    StepSeconds(0.3f);
+    GameObject* splash = ActiveSplash();
+    ASSERT_NE(splash, nullptr);
+    data->ResetBullets();
+    StepSeconds(1.0f);
+    Fire();
+    StepSeconds(0.3f);
+    ASSERT_EQ(ActiveSplash(), splash);
+    StepSeconds(ProjectileBehaviour::SPLASH_LIFETIME - 1.0f); // past the first splash's three seconds
+    EXPECT_TRUE(splash->activeSelf());
+    StepSeconds(1.0f);
+    EXPECT_FALSE(splash->activeSelf());
+}
+
 TEST_F(ProjectileTest, PlayerShotsPassThroughThePlayerAndEnemyShotsKillItOnlyDuringPlay)
 {
     // The avatar around the muzzle, as in the first-person rig.
