@@ -21,6 +21,7 @@ using namespace Engine;
 REGISTER_COMPONENT(ProjectileBehaviour);
 
 namespace {
+constexpr size_t MAX_KEPT_SPLASH_TIMERS = 64;
 // The pending return of every splash object, by instance id (one entry per splash ever spawned).
 std::unordered_map<int, TweenCaseRef<>>& SplashTimers()
 {
@@ -94,7 +95,11 @@ void ProjectileBehaviour::SpawnSplash()
     if (ParticleSystem* particles = splash->GetComponent<ParticleSystem>()) particles->Play();
 
     // A splash taken back early (ResetBullets) and handed out again must not be ended by its old timer.
-    TweenCaseRef<>& timer = SplashTimers()[splash->GetInstanceID()];
+    auto& timers = SplashTimers();
+    // Splashes of earlier scenes are gone: their finished timers need not be kept.
+    if (timers.size() > MAX_KEPT_SPLASH_TIMERS)
+        std::erase_if(timers, [](const auto& entry) { return !entry.second || entry.second->isCompleted; });
+    TweenCaseRef<>& timer = timers[splash->GetInstanceID()];
     if (timer && !timer->isCompleted) timer->Kill();
     Ref<GameObject> splashRef(splash);
     timer = Tween::DelayedCall(SPLASH_LIFETIME, [splashRef] {
