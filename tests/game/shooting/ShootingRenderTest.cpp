@@ -1,9 +1,13 @@
 // What a shot looks like: the first-person player in the preview room fires at the left wall; a frame of
 // the foam ball in flight and one of its splash are drawn and checked where they must show.
+#include "engine/animation/Mannequin.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Prefab.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
+#include "game/hits/FoamBehaviour.h"
+#include "game/level/LevelController.h"
 #include "game/player/PlayerController.h"
 #include "tests/game/shooting/ShootingFixture.h"
 #include "tests/support/RenderFixture.h"
@@ -80,6 +84,51 @@ TEST_F(ShootingRenderTest, AFoamBallFliesFromTheGunAndSplashesOnTheWall)
     Render("splash_on_wall");
     Engine::Testing::Pixel drops = BrightestNear(splash->transform()->position(), 20);
     EXPECT_GT(std::min({drops.r, drops.g, drops.b}), 200) << "the splash shows " << drops;
+}
+
+TEST_F(ShootingRenderTest, AFoamBlobIsAWhiteCloudThatGrowsOnAnEnemyWithinHalfASecond)
+{
+    GameObject* room = Prefab::Spawn("prefabs/preview_stage");
+    ASSERT_NE(room, nullptr);
+    Transform* view = room->transform()->Find("Main Camera");
+    view->SetPosition({0.3f, 1.5f, -0.6f});
+    view->LookAt(Vector3(0.1f, 1.25f, 1.5f));
+    auto model = Mannequin::Build("models/mannequin");
+    ASSERT_TRUE(model) << model.error().ToString();
+    GameObject* enemy = model.value();
+    enemy->transform()->SetPositionAndRotation({0, 0, 1.5f}, Quaternion::Euler(0, 180, 0));
+
+    GameObject* holder = GameObject::Create("Level Controller");
+    holder->SetActive(false);
+    auto* level = holder->AddComponent<LevelController>();
+    level->foamTemplate = Assets::GetPrefab("prefabs/effects/foam_blob");
+    level->targetTemplate = level->warningTemplate = level->foamSplashTemplate =
+        Assets::GetPrefab("prefabs/effects/foam_splash");
+    holder->SetActive(true);
+    StepFrames(1);
+
+    // On the chest, the size a hit point gives.
+    const Vector3 chest(0.1f, 1.25f, 1.4f);
+    FoamBehaviour* blob = LevelController::SpawnFoam(chest, 1.4f, 1.4f, enemy->transform());
+    ASSERT_NE(blob, nullptr);
+    auto whiteAround = [&](int radius) {
+        Vector3 s = Camera::main()->WorldToScreenPoint(chest);
+        int n = 0;
+        for (int y = std::max(0, int(s.y) - radius); y <= std::min(HEIGHT - 1, int(s.y) + radius); ++y)
+            for (int x = std::max(0, int(s.x) - radius); x <= std::min(WIDTH - 1, int(s.x) + radius); ++x) {
+                Engine::Testing::Pixel p = At(x, y);
+                if (std::min({p.r, p.g, p.b}) > 200) ++n;
+            }
+        return n;
+    };
+    StepFrames(4);
+    Render("foam_growing");
+    int early = whiteAround(80);
+    StepSeconds(FoamBehaviour::SCALE_TIME);
+    Render("foam_blob");
+    int full = whiteAround(80);
+    EXPECT_GT(full, 2000) << "a blob of white the size of a fist";
+    EXPECT_GT(full, early * 2) << "it grows";
 }
 
 } // namespace
