@@ -4,8 +4,10 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
+#include "engine/content/ContentCheck.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
@@ -15,6 +17,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,15 +116,22 @@ void ReportScene(Scene&, Scene& now)
               std::to_string(now.GetRootGameObjects().size()) + " root objects)");
 }
 
+// Ctrl-C in a headless run (a window gets it from SDL as a quit event) ends the run through the quit path.
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
+
 int RunHeadless(const Options& o)
 {
+    std::signal(SIGINT, &OnInterrupt);
     const int frames = o.frames >= 0 ? o.frames : 600;
     Log::Info("Headless run: " + std::to_string(frames) + " frames of 1/60 s");
     Application::headless = true;
     for (int i = 0; i < frames && !Application::quitRequested(); ++i) {
+        if (interrupted) Application::Quit();
         InjectTaps(o, i);
         Application::Step(1.0f / 60.0f);
     }
+    std::signal(SIGINT, SIG_DFL);
     Log::Info("Headless run done: " + std::to_string(Time::frameCount) + " frames, " +
               std::to_string(Time::time).substr(0, 5) + " s of game time, active scene '" +
               SceneManager::GetActiveScene().name() + "'");
@@ -173,6 +183,18 @@ int main(int argc, char** argv)
         return 1;
     }
     Log::Info("Content folder: " + content.string());
+    Physics::RegisterLayerNames();
+    // Content the game needs is loaded now, so a broken file stops it here rather than at the first tap.
+    auto checkStart = std::chrono::steady_clock::now();
+    std::vector<ContentError> contentErrors = CheckContent(Sudsfire::SceneContent(), true);
+    if (!contentErrors.empty()) {
+        std::fprintf(stderr, "sudsfire: %s\n", contentErrors.front().ToString().c_str());
+        Assets::UnloadAll();
+        Application::Reset();
+        return 1;
+    }
+    double checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart).count();
+    Log::Info("Content checked in " + std::to_string(checkMs).substr(0, 6) + " ms");
     Sudsfire::RegisterBuildList();
     SceneManager::activeSceneChanged.Add(&ReportScene);
     SceneManager::LoadScene(0);
@@ -198,6 +220,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sudsfire: %s\n", Application::failure().c_str());
         code = 1;
     }
+    // Quit handlers (save points) run while the scene is still there, however the run ended.
+    Application::DeliverQuit();
     Application::Reset();
     window.reset();
     SDL_Quit();

@@ -14,6 +14,7 @@ namespace Lumora {
 using Engine::Log;
 
 REGISTER_DATA_ASSET(PrefsSettings);
+REQUIRE_ASSET(PrefsSettings, PrefsSettings::ASSET_NAME);
 
 namespace {
 

@@ -438,12 +438,4 @@ void Tween::OnDestroy()
     if (instance == this) instance = nullptr;
 }
 
-Tween* TweenInitModule::CreateComponent(Engine::GameObject& runnerObject)
-{
-    Tween* tween = runnerObject.AddComponent<Tween>();
-    Tween::Init(tweensUpdateCount, tweensFixedUpdateCount, tweensLateUpdateCount, enableSystemLogs);
-    Ease::Initialise(easingSettings ? *easingSettings : EasingSettings{});
-    return tween;
-}
-
 } // namespace Lumora

@@ -194,31 +194,4 @@ private:
     void OnTweenCompleted();
 };
 
-/// The start-up module of the tween engine ("Tween"): adds the engine component to the start-up object
-/// and sizes its lists, then registers the custom easings.
-struct TweenInitModule
-{
-    std::string moduleName = "Tween";
-    const EasingSettings* easingSettings = nullptr; // the custom easing curves (data asset), or none
-    int tweensUpdateCount = 300;                    // initial slots of the every-frame list
-    int tweensFixedUpdateCount = 30;                // initial slots of the physics-step list
-    int tweensLateUpdateCount = 0;                  // initial slots of the after-frame list
-    bool enableSystemLogs = false;                  // Init reports the list sizes
-
-    /// Adds the Tween component to the start-up object (it becomes `Tween::instance` and survives scene
-    /// loads), then Init with the three capacities, then Ease::Initialise with the easing settings.
-    Tween* CreateComponent(Engine::GameObject& runnerObject);
-    /// Nothing to do in the second half of start-up.
-    void StartInit(Engine::GameObject& /*runnerObject*/) {}
-
-    void Fields(Engine::FieldVisitor& v)
-    {
-        v("easingSettings", easingSettings);
-        v("tweensUpdateCount", tweensUpdateCount);
-        v("tweensFixedUpdateCount", tweensFixedUpdateCount);
-        v("tweensLateUpdateCount", tweensLateUpdateCount);
-        v("enableSystemLogs", enableSystemLogs);
-    }
-};
-
 } // namespace Lumora

@@ -22,6 +22,13 @@ constexpr uint8_t TO_SET = 2;   // the pose of the current state
 constexpr uint8_t POSITION_FROM = 4;
 constexpr uint8_t POSITION_TO = 8;
 
+// Names given to StringToHash, by id. Ids are kept in code as numbers; the names make warnings readable.
+std::unordered_map<int, std::string>& HashedNames()
+{
+    static std::unordered_map<int, std::string> names;
+    return names;
+}
+
 Transform* FindBone(Transform* root, const std::string& name)
 {
     if (root->gameObject()->name == name) return root;
@@ -48,7 +55,7 @@ void Animator::Fields(FieldVisitor& v)
 {
     v("runtimeAnimatorController", controller_);
     v("avatar", avatar_);
-    v("speed", speed);
+    v("speed", speed, FieldMeta::Range(0));
 }
 
 void Animator::SetRuntimeAnimatorController(AnimatorController* controller)
@@ -184,6 +191,34 @@ void Animator::Rebind()
     humanBound_ = false;
 }
 
+int Animator::StringToHash(std::string_view name)
+{
+    int id = HashId(name);
+    auto& names = HashedNames();
+    if (names.find(id) == names.end()) names.emplace(id, std::string(name));
+    return id;
+}
+
+std::string Animator::DescribeId(int id) const
+{
+    if (controller_) {
+        for (const AnimatorControllerParameter& p : controller_->parameters)
+            if (HashId(p.name) == id) return "'" + p.name + "'";
+        for (const AnimatorControllerLayer& layer : controller_->layers)
+            for (const AnimatorState& state : layer.states)
+                if (HashId(state.name) == id) return "'" + state.name + "'";
+    }
+    auto it = HashedNames().find(id);
+    if (it != HashedNames().end()) return "'" + it->second + "'";
+    return "with hash " + std::to_string(id);
+}
+
+void Animator::WarnNoState(int stateHash, int layer) const
+{
+    Log::Warning("Animator '" + gameObject()->name + "': no state " + DescribeId(stateHash) +
+                 (layer >= 0 ? " in layer " + std::to_string(layer) : std::string()));
+}
+
 // ---- state control ----
 
 int Animator::ResolveLayer(int stateHash, int layer) const
@@ -200,9 +235,7 @@ void Animator::Play(int stateHash, int layer, float normalizedTime)
     EnsureBound();
     int l = ResolveLayer(stateHash, layer);
     if (l < 0) {
-        Log::Warning("[Animator]: '" + gameObject()->name + "' has no state with hash " +
-                     std::to_string(stateHash) +
-                     (layer >= 0 ? " in layer " + std::to_string(layer) : std::string()));
+        WarnNoState(stateHash, layer);
         return;
     }
     Layer& L = layers_[static_cast<size_t>(l)];
@@ -224,8 +257,7 @@ void Animator::CrossFade(int stateHash, float normalizedTransitionDuration, int 
     EnsureBound();
     int l = ResolveLayer(stateHash, layer);
     if (l < 0) {
-        Log::Warning("[Animator]: '" + gameObject()->name + "' has no state with hash " +
-                     std::to_string(stateHash));
+        WarnNoState(stateHash, layer);
         return;
     }
     int state = controller_->FindState(l, stateHash);
@@ -239,8 +271,7 @@ void Animator::CrossFadeInFixedTime(int stateHash, float fixedTransitionDuration
     EnsureBound();
     int l = ResolveLayer(stateHash, layer);
     if (l < 0) {
-        Log::Warning("[Animator]: '" + gameObject()->name + "' has no state with hash " +
-                     std::to_string(stateHash));
+        WarnNoState(stateHash, layer);
         return;
     }
     Layer& L = layers_[static_cast<size_t>(l)];
@@ -280,8 +311,8 @@ int Animator::ParameterIndex(int id, Type type, const char* what) const
     if (fits) return index;
     if (std::find(warnedParameters_.begin(), warnedParameters_.end(), id) == warnedParameters_.end()) {
         warnedParameters_.push_back(id);
-        Log::Warning("[Animator]: '" + gameObject()->name + "': " +
-                     (index < 0 ? "no parameter with hash " + std::to_string(id)
+        Log::Warning("Animator '" + gameObject()->name + "': " +
+                     (index < 0 ? "no parameter " + DescribeId(id)
                                 : "parameter '" + controller_->parameters[static_cast<size_t>(index)].name +
                                       "' is not a " + what));
     }

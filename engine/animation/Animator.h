@@ -41,8 +41,9 @@ public:
     /// Marks "the current time" for Play and CrossFade: keep the time when the state is already playing.
     static constexpr float KEEP_TIME = -std::numeric_limits<float>::infinity();
 
-    /// The engine's id for a state or parameter name (32-bit FNV-1a of the UTF-8 text).
-    static int StringToHash(std::string_view name) { return HashId(name); }
+    /// The engine's id for a state or parameter name (32-bit FNV-1a of the UTF-8 text). The name is
+    /// remembered, so warnings about the id can show it.
+    static int StringToHash(std::string_view name);
 
     ~Animator() override;
 
@@ -140,6 +141,9 @@ private:
     void Bind();
     void ResetLayers();
     int ResolveLayer(int stateHash, int layer) const;
+    /// "'Run'" for a state or parameter id the controller or StringToHash knows, else "with hash 123".
+    std::string DescribeId(int id) const;
+    void WarnNoState(int stateHash, int layer) const;
     int ParameterIndex(int id, AnimatorControllerParameterType type, const char* what) const;
     void StartTransition(Layer& layer, int destination, float duration, float offset);
     bool TransitionFires(const Layer& layer, const AnimatorStateTransition& t, float previousTime,

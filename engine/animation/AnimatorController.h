@@ -94,9 +94,9 @@ struct AnimatorStateTransition
         v("destinationState", destinationState);
         v("conditions", conditions);
         v("hasExitTime", hasExitTime);
-        v("exitTime", exitTime);
-        v("duration", duration);
-        v("offset", offset);
+        v("exitTime", exitTime, FieldMeta::Range(0));
+        v("duration", duration, FieldMeta::Range(0));
+        v("offset", offset, FieldMeta::Range(0, 1));
         v("canTransitionToSelf", canTransitionToSelf);
     }
 };
@@ -117,7 +117,7 @@ struct AnimatorState
     {
         v("name", name);
         v("motion", motion);
-        v("speed", speed);
+        v("speed", speed, FieldMeta::Range(0));
         v("loop", loop);
         v("transitions", transitions);
     }
@@ -139,7 +139,7 @@ struct AnimatorControllerLayer
     {
         v("name", name);
         v("defaultState", defaultState);
-        v("defaultWeight", defaultWeight);
+        v("defaultWeight", defaultWeight, FieldMeta::Range(0, 1));
         v("states", states);
         v("anyStateTransitions", anyStateTransitions);
     }

@@ -30,9 +30,9 @@ struct MannequinShape
     void Fields(FieldVisitor& v)
     {
         v("generator", generator);
-        v("size", size);
-        v("radius", radius);
-        v("height", height);
+        v("size", size, FieldMeta::Range(0));
+        v("radius", radius, FieldMeta::Range(0));
+        v("height", height, FieldMeta::Range(0));
         v("position", position);
         v("rotation", rotation);
         v("color", color);

@@ -29,7 +29,7 @@ public:
     /// The constraints found below the rig (gathered again when constraints are added, removed or moved).
     const std::vector<Ref<IRigConstraint>>& constraints();
 
-    void Fields(FieldVisitor& v) override { v("weight", weight); }
+    void Fields(FieldVisitor& v) override { v("weight", weight, FieldMeta::Range(0, 1)); }
 
 private:
     std::vector<Ref<IRigConstraint>> constraints_;

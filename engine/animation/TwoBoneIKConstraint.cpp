@@ -49,13 +49,13 @@ void TwoBoneIKConstraint::OnTransformParentChanged()
 
 void TwoBoneIKConstraint::Fields(FieldVisitor& v)
 {
-    v("weight", weight);
+    v("weight", weight, FieldMeta::Range(0, 1));
     v("root", root);
     v("mid", mid);
     v("tip", tip);
     v("target", target);
-    v("targetPositionWeight", targetPositionWeight);
-    v("targetRotationWeight", targetRotationWeight);
+    v("targetPositionWeight", targetPositionWeight, FieldMeta::Range(0, 1));
+    v("targetRotationWeight", targetRotationWeight, FieldMeta::Range(0, 1));
 }
 
 Vector3 TwoBoneIKConstraint::Solve(Transform& root, Transform& mid, Transform& tip, Vector3 targetPosition,

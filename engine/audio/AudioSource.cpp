@@ -110,11 +110,11 @@ void AudioSource::SetTime(float seconds)
 void AudioSource::Fields(FieldVisitor& v)
 {
     v("clip", clip_);
-    v("volume", volume_);
-    v("pitch", pitch_);
+    v("volume", volume_, FieldMeta::Range(0, 1));
+    v("pitch", pitch_, FieldMeta::Range(MIN_CONTENT_PITCH, AudioMixer::MAX_PITCH));
     v("loop", loop_);
     v("mute", mute_);
-    v("spatialBlend", spatialBlend_);
+    v("spatialBlend", spatialBlend_, FieldMeta::Range(0, 1));
     v("playOnAwake", playOnAwake);
 }
 

@@ -25,6 +25,8 @@ public:
     void SetVolume(float volume);
     /// Playback speed and pitch, -3..3 (1 = as recorded; negative plays backwards).
     float pitch() const { return pitch_; }
+    /// Content plays sounds forwards: an authored pitch is MIN_CONTENT_PITCH..3 (a pitch of 0 never ends).
+    static constexpr float MIN_CONTENT_PITCH = 0.01f;
     void SetPitch(float pitch);
     /// Starts again from the beginning at the end of the clip.
     bool loop() const { return loop_; }

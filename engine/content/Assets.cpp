@@ -22,6 +22,8 @@ struct AssetState
 {
     std::filesystem::path root;
     std::map<std::type_index, Assets::ErasedLoader> loaders;
+    // JSON loaders of registered data asset types, for lookups that only know the type at run time.
+    std::map<std::type_index, Assets::ErasedLoader> dataAssetLoaders;
     std::map<std::pair<std::type_index, std::string>, Stored> assets;
     std::map<std::string, Ref<GameObject>> prefabs;
     std::vector<std::string> loadingPrefabs; // for cycle detection
@@ -120,6 +122,11 @@ Result<nlohmann::json> Assets::ReadJson(std::string_view relativePath)
 
 void Assets::RegisterErased(std::type_index type, ErasedLoader loader) { A().loaders[type] = std::move(loader); }
 
+void Assets::RegisterDataAssetErased(std::type_index type, ErasedLoader loader)
+{
+    A().dataAssetLoaders[type] = std::move(loader);
+}
+
 Result<void*> Assets::LoadErased(std::type_index type, const std::string& name, const ErasedLoader* fallback)
 {
     auto& s = A();
@@ -128,10 +135,13 @@ Result<void*> Assets::LoadErased(std::type_index type, const std::string& name, 
     if (it != s.assets.end()) return it->second.asset.get();
     const ErasedLoader* loader = nullptr;
     auto li = s.loaders.find(type);
-    if (li != s.loaders.end())
+    if (li != s.loaders.end()) {
         loader = &li->second;
-    else
+    } else if (fallback) {
         loader = fallback;
+    } else if (auto di = s.dataAssetLoaders.find(type); di != s.dataAssetLoaders.end()) {
+        loader = &di->second;
+    }
     if (!loader || !*loader) {
         return ContentError{name, "", "no loader is registered for this kind of asset"};
     }

@@ -63,6 +63,11 @@ public:
     // Type-erased storage behind the templates.
     using ErasedLoader = std::function<Result<std::shared_ptr<void>>(const std::string& name)>;
     static void RegisterErased(std::type_index type, ErasedLoader loader);
+    /// The JSON loader of a data asset type, used when the type is only known at run time (an asset field
+    /// naming "databases/currencies" before anything loaded it). A loader registered for the type wins.
+    static void RegisterDataAssetErased(std::type_index type, ErasedLoader loader);
+    template <HasFields T>
+    static ErasedLoader DataAssetLoader();
     static Result<void*> LoadErased(std::type_index type, const std::string& name, const ErasedLoader* fallback);
     static void* AddErased(std::type_index type, std::string name, std::shared_ptr<void> asset);
 };
@@ -93,20 +98,24 @@ Result<std::unique_ptr<T>> ReadDataAsset(const nlohmann::json& json, const std::
     return asset;
 }
 
+template <HasFields T>
+Assets::ErasedLoader Assets::DataAssetLoader()
+{
+    return [](const std::string& n) -> Result<std::shared_ptr<void>> {
+        std::string file = n + ".json";
+        auto json = ReadJson(file);
+        if (!json) return json.error();
+        auto asset = ReadDataAsset<T>(json.value(), PathOf(file).string());
+        if (!asset) return asset.error();
+        return std::shared_ptr<void>(std::move(asset.value()));
+    };
+}
+
 template <class T>
 Result<T*> Assets::Load(std::string_view name)
 {
     ErasedLoader fallback;
-    if constexpr (HasFields<T> && std::is_default_constructible_v<T>) {
-        fallback = [](const std::string& n) -> Result<std::shared_ptr<void>> {
-            std::string file = n + ".json";
-            auto json = ReadJson(file);
-            if (!json) return json.error();
-            auto asset = ReadDataAsset<T>(json.value(), PathOf(file).string());
-            if (!asset) return asset.error();
-            return std::shared_ptr<void>(std::move(asset.value()));
-        };
-    }
+    if constexpr (HasFields<T> && std::is_default_constructible_v<T>) fallback = DataAssetLoader<T>();
     auto r = LoadErased(typeid(T), std::string(name), fallback ? &fallback : nullptr);
     if (!r) return r.error();
     return static_cast<T*>(r.value());

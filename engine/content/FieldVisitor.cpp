@@ -131,12 +131,30 @@ JsonReadVisitor::JsonReadVisitor(const nlohmann::json& object, ReadContext& ctx,
 {
 }
 
-void JsonReadVisitor::Visit(const char* name, void* value, const FieldType& type, const FieldMeta&)
+namespace {
+// A range applies to a number, or to every number of a vector or list (sizes, cell sizes, weights).
+void CheckRange(const nlohmann::json& j, const FieldMeta& meta, ReadContext& ctx)
+{
+    if (j.is_number()) {
+        if (!meta.InRange(j.get<double>())) ctx.Fail(j.dump() + " is out of range " + meta.RangeText());
+        return;
+    }
+    if (!j.is_array()) return;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ctx.path.push_back("[" + std::to_string(i) + "]");
+        CheckRange(j[i], meta, ctx);
+        ctx.path.pop_back();
+    }
+}
+} // namespace
+
+void JsonReadVisitor::Visit(const char* name, void* value, const FieldType& type, const FieldMeta& meta)
 {
     seen_.emplace_back(name);
     auto it = object_.find(name);
     if (it == object_.end()) return; // absent fields keep their defaults
     ctx_.path.emplace_back(name);
+    if (meta.HasRange()) CheckRange(*it, meta, ctx_);
     type.read(*it, value, ctx_);
     ctx_.path.pop_back();
 }
@@ -157,62 +175,10 @@ void JsonWriteVisitor::Visit(const char* name, void* value, const FieldType& typ
     result[name] = type.write(value, ctx_);
 }
 
-void RemapVisitor::Visit(const char*, void* value, const FieldType& type, const FieldMeta&)
-{
-    if (type.remap) type.remap(value, table_);
-}
-
 void DescribeVisitor::Visit(const char* name, void*, const FieldType& type, const FieldMeta& meta)
 {
     entries.push_back({name, type.name, meta.group ? meta.group : "", meta.showIf ? meta.showIf : "",
-                       meta.help ? meta.help : ""});
-}
-
-namespace {
-struct TapeEntry
-{
-    const void* value;
-    const FieldType* type;
-};
-
-class TapeRecorder : public FieldVisitor
-{
-public:
-    std::vector<TapeEntry> tape;
-    void Visit(const char*, void* value, const FieldType& type, const FieldMeta&) override
-    {
-        tape.push_back({value, &type});
-    }
-};
-
-class TapePlayer : public FieldVisitor
-{
-public:
-    explicit TapePlayer(const std::vector<TapeEntry>& tape) : tape_(tape) {}
-    void Visit(const char*, void* value, const FieldType& type, const FieldMeta&) override
-    {
-        // Both sides are the same type, so their lists line up entry by entry.
-        if (next_ < tape_.size() && tape_[next_].type == &type) type.assign(value, tape_[next_].value);
-        ++next_;
-    }
-
-private:
-    const std::vector<TapeEntry>& tape_;
-    size_t next_ = 0;
-};
-} // namespace
-
-void CopyFieldsErased(const std::function<void(FieldVisitor&)>& sourceFields,
-                      const std::function<void(FieldVisitor&)>& destinationFields)
-{
-    thread_local std::vector<TapeEntry> scratch;
-    TapeRecorder recorder;
-    recorder.tape.swap(scratch);
-    recorder.tape.clear();
-    sourceFields(recorder);
-    TapePlayer player(recorder.tape);
-    destinationFields(player);
-    scratch.swap(recorder.tape);
+                       meta.help ? meta.help : "", meta.RangeText(), meta.min, meta.max});
 }
 
 } // namespace Engine

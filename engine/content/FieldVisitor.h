@@ -2,12 +2,14 @@
 
 #include "engine/base/Math.h"
 #include "engine/content/ContentError.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/Object.h"
 
 #include <nlohmann/json.hpp>
 
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -16,19 +18,7 @@
 
 namespace Engine {
 
-class FieldVisitor;
 class GameObject;
-
-/// Authoring metadata of a field: its group in the authoring view and when it is shown.
-struct FieldMeta
-{
-    const char* group = nullptr;  // heading the field is listed under
-    const char* showIf = nullptr; // condition on other fields, e.g. "behavior == Running"
-    const char* help = nullptr;   // one line for the authoring view
-};
-
-/// Maps objects of a copied tree to their copies (Instantiate).
-using RemapTable = std::unordered_map<const Object*, Object*>;
 
 /// Resolves references while reading: paths inside the prefab being read, prefabs and assets by name.
 struct ReadContext
@@ -50,64 +40,10 @@ struct WriteContext
     std::function<std::string(const Object* object)> pathOf;
 };
 
-/// How one field type is read, written, copied and remapped. One instance per type.
-struct FieldType
-{
-    std::string name;
-    void (*read)(const nlohmann::json& json, void* value, ReadContext& ctx) = nullptr;
-    nlohmann::json (*write)(const void* value, WriteContext& ctx) = nullptr;
-    void (*assign)(void* dst, const void* src) = nullptr;
-    /// Null for types that hold no references.
-    void (*remap)(void* value, const RemapTable& table) = nullptr;
-};
-
-template <class T>
-struct FieldTraits; // specialised below for every supported field type
-
-template <class T>
-const FieldType& FieldTypeOf();
-
-/// Walks the fields a component or data asset lists in `Fields(FieldVisitor&)`:
-///     void Fields(FieldVisitor& v) { v("hitsToKill", hitsToKill); v("behavior", behavior); }
-/// One list serves loading, Instantiate, saving back, validation and describe.
-class FieldVisitor
-{
-public:
-    virtual ~FieldVisitor() = default;
-
-    template <class T>
-    void operator()(const char* name, T& value, FieldMeta meta = {})
-    {
-        Visit(name, &value, FieldTypeOf<T>(), meta);
-    }
-
-    virtual void Visit(const char* name, void* value, const FieldType& type, const FieldMeta& meta) = 0;
-};
-
-/// Anything with a Fields list: nested records and data assets.
-template <class T>
-concept HasFields = requires(T& t, FieldVisitor& v) { t.Fields(v); };
-
-/// Names of an enum's values for content, in value order from 0: specialise with SUDSFIRE_ENUM_NAMES.
-template <class E>
-struct EnumNames
-{
-    static constexpr const char* const* names = nullptr;
-    static constexpr int count = 0;
-};
-
-#define SUDSFIRE_ENUM_NAMES(Enum, ...)                                                                       \
-    template <>                                                                                              \
-    struct Engine::EnumNames<Enum>                                                                           \
-    {                                                                                                        \
-        static constexpr const char* list[] = {__VA_ARGS__};                                                 \
-        static constexpr const char* const* names = list;                                                    \
-        static constexpr int count = sizeof(list) / sizeof(list[0]);                                         \
-    };
-
 // ---- visitors used by the engine ----
 
-/// Reads fields from a JSON object; unknown keys are an error (typos in content must not pass silently).
+/// Reads fields from a JSON object; unknown keys are an error (typos in content must not pass silently),
+/// and so is a number outside its field's range.
 class JsonReadVisitor : public FieldVisitor
 {
 public:
@@ -133,17 +69,6 @@ private:
     WriteContext& ctx_;
 };
 
-/// Rewrites references that point into a copied tree.
-class RemapVisitor : public FieldVisitor
-{
-public:
-    explicit RemapVisitor(const RemapTable& table) : table_(table) {}
-    void Visit(const char* name, void* value, const FieldType& type, const FieldMeta& meta) override;
-
-private:
-    const RemapTable& table_;
-};
-
 /// Lists field names, types and metadata.
 class DescribeVisitor : public FieldVisitor
 {
@@ -151,16 +76,15 @@ public:
     struct Entry
     {
         std::string name, type, group, showIf, help;
+        /// The values content may give the field, as FieldMeta::RangeText writes it ("[0, 1]"); empty when
+        /// any value goes.
+        std::string range;
+        double min = -std::numeric_limits<double>::infinity(); // inclusive; -inf when unbounded
+        double max = std::numeric_limits<double>::infinity();  // inclusive; inf when unbounded
     };
     void Visit(const char* name, void* value, const FieldType& type, const FieldMeta& meta) override;
     std::vector<Entry> entries;
 };
-
-/// Copies every listed field of one object onto another of the same type (through both Fields lists).
-template <class T>
-void CopyFields(T& source, T& destination);
-void CopyFieldsErased(const std::function<void(FieldVisitor&)>& sourceFields,
-                      const std::function<void(FieldVisitor&)>& destinationFields);
 
 // ---- field traits ----
 
@@ -182,7 +106,14 @@ FieldType MakeFieldType(std::string name)
     t.name = std::move(name);
     t.read = [](const nlohmann::json& j, void* v, ReadContext& ctx) { FieldTraits<T>::Read(j, *static_cast<T*>(v), ctx); };
     t.write = [](const void* v, WriteContext& ctx) { return FieldTraits<T>::Write(*static_cast<const T*>(v), ctx); };
-    t.assign = &AssignDefault<T>;
+    // Types that cannot be assigned plainly (owned polymorphic records) bring their own deep copy.
+    if constexpr (requires(T& d, const T& s) { FieldTraits<T>::Assign(d, s); }) {
+        t.assign = [](void* d, const void* s) {
+            FieldTraits<T>::Assign(*static_cast<T*>(d), *static_cast<const T*>(s));
+        };
+    } else {
+        t.assign = &AssignDefault<T>;
+    }
     if constexpr (requires(T& x, const RemapTable& r) { FieldTraits<T>::Remap(x, r); }) {
         t.remap = [](void* v, const RemapTable& r) { FieldTraits<T>::Remap(*static_cast<T*>(v), r); };
     }
@@ -266,7 +197,11 @@ struct FieldTraits<E>
     static void Read(const nlohmann::json& j, E& v, ReadContext& ctx)
     {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            // A named enum's values run from 0 to its last name; any other number is no value of it.
+            long long n = j.get<long long>();
+            if (EnumNames<E>::count > 0 && (n < 0 || n >= EnumNames<E>::count))
+                ctx.Fail(j.dump() + " is not a value of " + Name());
+            v = static_cast<E>(n);
             return;
         }
         if (j.is_string() && EnumNames<E>::count > 0) {

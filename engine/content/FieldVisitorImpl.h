@@ -24,13 +24,3 @@ T* FindOn(Object* o)
 }
 
 } // namespace Engine::Internal
-
-namespace Engine {
-
-template <class T>
-void CopyFields(T& source, T& destination)
-{
-    CopyFieldsErased([&](FieldVisitor& v) { source.Fields(v); }, [&](FieldVisitor& v) { destination.Fields(v); });
-}
-
-} // namespace Engine

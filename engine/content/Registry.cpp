@@ -24,10 +24,29 @@ ValidatorMap& Folders()
     static ValidatorMap map;
     return map;
 }
+std::vector<RequiredAsset>& Required()
+{
+    static std::vector<RequiredAsset> list;
+    return list;
+}
 } // namespace
 
+const std::vector<RequiredAsset>& RequiredAssets()
+{
+    return Required();
+}
+
 namespace Internal {
-DataAssetRegistrar::DataAssetRegistrar(const char* typeName, std::function<std::string(const std::string&)> load)
+RequiredAssetRegistrar::RequiredAssetRegistrar(const char* typeName, const char* name,
+                                               std::optional<ContentError> (*load)(const char*))
+{
+    for (const RequiredAsset& r : Required())
+        if (r.type == typeName && r.name == name) return;
+    Required().push_back({typeName, name, load});
+}
+
+DataAssetRegistrar::DataAssetRegistrar(const char* typeName,
+                                       std::function<std::string(const std::string&)> load)
 {
     DataAssets()[typeName] = std::move(load);
 }
@@ -46,12 +65,14 @@ const std::function<std::string(const std::string&)>* FindFolderValidator(std::s
     return it == Folders().end() ? nullptr : &it->second;
 }
 
-ComponentRegistrar::ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)())
+ComponentRegistrar::ComponentRegistrar(std::type_index type, const char* name,
+                                       std::unique_ptr<Component> (*create)())
 {
     RegisterComponentType({type, name, create});
 }
 
-ActionRegistrar::ActionRegistrar(const char* component, const char* method, std::function<void(Component&)> call)
+ActionRegistrar::ActionRegistrar(const char* component, const char* method,
+                                 std::function<void(Component&)> call)
 {
     Actions()[{component, method}] = std::move(call);
 }
@@ -62,7 +83,8 @@ std::vector<std::string> ComponentRegistry::Names()
     return Internal::ComponentTypeNames();
 }
 
-std::function<void(Component&)> ComponentRegistry::FindAction(std::string_view component, std::string_view method)
+std::function<void(Component&)> ComponentRegistry::FindAction(std::string_view component,
+                                                              std::string_view method)
 {
     auto it = Actions().find({std::string(component), std::string(method)});
     return it == Actions().end() ? std::function<void(Component&)>() : it->second;
@@ -102,7 +124,8 @@ void FieldTraits<ActionList>::Read(const nlohmann::json& j, ActionList& v, ReadC
         const nlohmann::json& e = j[i];
         if (!e.is_object() || !e.contains("target") || !e.contains("component") || !e.contains("method"))
             ctx.Fail("expected {\"target\": path, \"component\": type, \"method\": name}");
-        if (!e["component"].is_string() || !e["method"].is_string()) ctx.Fail("component and method must be strings");
+        if (!e["component"].is_string() || !e["method"].is_string())
+            ctx.Fail("component and method must be strings");
         ActionEntry entry;
         entry.component = e["component"].get<std::string>();
         entry.method = e["method"].get<std::string>();
@@ -141,7 +164,8 @@ nlohmann::json FieldTraits<ActionList>::Write(const ActionList& v, WriteContext&
 
 void FieldTraits<ActionList>::Remap(ActionList& v, const RemapTable& table)
 {
-    for (ActionEntry& e : v.entries) FieldTraits<Ref<GameObject>>::Remap(e.target, table);
+    for (ActionEntry& e : v.entries)
+        FieldTraits<Ref<GameObject>>::Remap(e.target, table);
 }
 
 } // namespace Engine

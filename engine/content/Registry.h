@@ -2,9 +2,11 @@
 
 #include "engine/content/Assets.h"
 #include "engine/content/FieldVisitor.h"
+#include "engine/content/Subtypes.h" // REGISTER_SUBTYPE
 #include "engine/scene/GameObject.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,19 +45,63 @@ struct FolderRegistrar
 };
 } // namespace Internal
 
-/// Lets `sudsfire-content validate` load JSON files that say "$type": "Type" as this data asset type.
+/// Lets `sudsfire-content validate` load JSON files that say "$type": "Type" as this data asset type, and
+/// asset fields of this type load it by name.
 #define REGISTER_DATA_ASSET(Type)                                                                            \
-    static ::Engine::Internal::DataAssetRegistrar sudsfireDataAsset_##Type(#Type, [](const std::string& n) {   \
+    static ::Engine::Internal::DataAssetRegistrar sudsfireDataAsset_##Type(#Type, [](const std::string& n) { \
+        auto r = ::Engine::Assets::Load<Type>(n);                                                            \
+        return r ? std::string() : r.error().ToString();                                                     \
+    });                                                                                                      \
+    static const bool sudsfireDataAssetLoader_##Type =                                                       \
+        (::Engine::Assets::RegisterDataAssetErased(typeid(Type), ::Engine::Assets::DataAssetLoader<Type>()), true)
+
+/// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
+#define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \
+    static ::Engine::Internal::FolderRegistrar sudsfireFolder_##Type(Folder, [](const std::string& n) {      \
         auto r = ::Engine::Assets::Load<Type>(n);                                                            \
         return r ? std::string() : r.error().ToString();                                                     \
     })
 
-/// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
-#define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \
-    static ::Engine::Internal::FolderRegistrar sudsfireFolder_##Type(Folder, [](const std::string& n) {        \
-        auto r = ::Engine::Assets::Load<Type>(n);                                                            \
-        return r ? std::string() : r.error().ToString();                                                     \
-    })
+namespace Internal {
+struct RequiredAssetRegistrar
+{
+    RequiredAssetRegistrar(const char* typeName, const char* name,
+                           std::optional<ContentError> (*load)(const char*));
+};
+/// Loads a required asset; a GameObject is a prefab.
+template <class T> std::optional<ContentError> LoadRequired(const char* name)
+{
+    if constexpr (std::is_same_v<T, GameObject>) {
+        auto r = Assets::LoadPrefab(name);
+        if (!r) return r.error();
+    } else {
+        auto r = Assets::Load<T>(name);
+        if (!r) return r.error();
+    }
+    return std::nullopt;
+}
+} // namespace Internal
+
+/// Declares that the code beside it loads this asset by name, so that `sudsfire-content validate` and the
+/// game's start-up check load it too and a missing or broken file is found before play:
+///     REQUIRE_ASSET(AnimatorController, "animation/controllers/enemy");
+/// Name is a string literal or a constant of static storage.
+#define REQUIRE_ASSET(Type, Name) SUDSFIRE_REQUIRE_ASSET_AT(Type, Name, __LINE__)
+#define SUDSFIRE_REQUIRE_ASSET_AT(Type, Name, Line) SUDSFIRE_REQUIRE_ASSET_JOIN(Type, Name, Line)
+#define SUDSFIRE_REQUIRE_ASSET_JOIN(Type, Name, Line)                                                        \
+    static ::Engine::Internal::RequiredAssetRegistrar sudsfireRequired_##Line(                               \
+        #Type, Name, [](const char* n) { return ::Engine::Internal::LoadRequired<Type>(n); })
+
+/// An asset the code loads by name (REQUIRE_ASSET).
+struct RequiredAsset
+{
+    std::string type; // the C++ type as written at the registration
+    std::string name; // content name, "animation/controllers/enemy"
+    std::optional<ContentError> (*load)(const char* name) = nullptr;
+};
+
+/// Every REQUIRE_ASSET of the program, in registration order.
+const std::vector<RequiredAsset>& RequiredAssets();
 
 namespace Internal {
 /// Validation entry points by data asset type name and by folder ("" when unknown).
@@ -66,7 +112,10 @@ const std::function<std::string(const std::string&)>* FindFolderValidator(std::s
 /// Component types known to content, by name.
 struct ComponentRegistry
 {
-    static const Internal::ComponentType* Find(std::string_view name) { return Internal::FindComponentType(name); }
+    static const Internal::ComponentType* Find(std::string_view name)
+    {
+        return Internal::FindComponentType(name);
+    }
     static std::vector<std::string> Names();
     /// The registered parameterless method, or an empty function.
     static std::function<void(Component&)> FindAction(std::string_view component, std::string_view method);
@@ -91,8 +140,7 @@ struct ActionList
     bool empty() const { return entries.empty(); }
 };
 
-template <>
-struct FieldTraits<ActionList>
+template <> struct FieldTraits<ActionList>
 {
     static std::string Name() { return "action list"; }
     static void Read(const nlohmann::json& j, ActionList& v, ReadContext& ctx);

@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include "engine/scene/Application.h"
+
 #include <vector>
 
 namespace Engine {
@@ -28,6 +30,19 @@ InputState& S()
     static InputState state;
     return state;
 }
+
+// Events only reach the game through the queue, so hooking into the frame loop with the first one is
+// early enough: until then every query reads the empty state.
+void Push(const InputEvent& e)
+{
+    static const bool hooked = [] {
+        Application::AddFrameBeginHook(&Input::BeginFrame);
+        Application::AddResetHook(&Input::Reset);
+        return true;
+    }();
+    (void)hooked;
+    S().queue.push_back(e);
+}
 } // namespace
 
 bool Input::GetPointerDown() { return S().down; }
@@ -37,16 +52,16 @@ Vector2 Input::pointerPosition() { return S().position; }
 bool Input::GetKeyDown(KeyCode key) { return S().keyDown[static_cast<int>(key)]; }
 bool Input::GetKey(KeyCode key) { return S().keyHeld[static_cast<int>(key)]; }
 
-void Input::InjectPointerDown(Vector2 p) { S().queue.push_back({InputEvent::Down, p}); }
-void Input::InjectPointerMove(Vector2 p) { S().queue.push_back({InputEvent::Move, p}); }
-void Input::InjectPointerUp(Vector2 p) { S().queue.push_back({InputEvent::Up, p}); }
+void Input::InjectPointerDown(Vector2 p) { Push({InputEvent::Down, p}); }
+void Input::InjectPointerMove(Vector2 p) { Push({InputEvent::Move, p}); }
+void Input::InjectPointerUp(Vector2 p) { Push({InputEvent::Up, p}); }
 void Input::InjectTap(Vector2 p)
 {
     InjectPointerDown(p);
     InjectPointerUp(p);
 }
-void Input::InjectKeyDown(KeyCode key) { S().queue.push_back({InputEvent::KeyDown, {}, key}); }
-void Input::InjectKeyUp(KeyCode key) { S().queue.push_back({InputEvent::KeyUp, {}, key}); }
+void Input::InjectKeyDown(KeyCode key) { Push({InputEvent::KeyDown, {}, key}); }
+void Input::InjectKeyUp(KeyCode key) { Push({InputEvent::KeyUp, {}, key}); }
 
 void Input::BeginFrame()
 {

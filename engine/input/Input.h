@@ -37,8 +37,10 @@ public:
     static void InjectKeyDown(KeyCode key);
     static void InjectKeyUp(KeyCode key);
 
-    /// Applies the events gathered since the last frame (start of every frame).
+    /// Applies the events gathered since the last frame. The frame loop calls it at the start of every
+    /// frame (Input hooks itself into Application with the first event).
     static void BeginFrame();
+    /// Forgets all state and queued events (Application::Reset calls it).
     static void Reset();
 };
 

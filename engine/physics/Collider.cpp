@@ -127,7 +127,7 @@ void BoxCollider::SetSize(Vector3 localSize)
 void BoxCollider::Fields(FieldVisitor& v)
 {
     Collider::Fields(v);
-    v("size", size_, {"Collider", nullptr, "local units"});
+    v("size", size_, {.group = "Collider", .help = "local units", .min = 0});
 }
 
 Vector3 BoxCollider::HalfExtents(Vector3 scale) const
@@ -169,7 +169,7 @@ void SphereCollider::SetRadius(float localRadius)
 void SphereCollider::Fields(FieldVisitor& v)
 {
     Collider::Fields(v);
-    v("radius", radius_, {"Collider", nullptr, "local units"});
+    v("radius", radius_, {.group = "Collider", .help = "local units", .min = 0});
 }
 
 namespace {
@@ -227,8 +227,8 @@ void CapsuleCollider::SetDirection(Direction axis)
 void CapsuleCollider::Fields(FieldVisitor& v)
 {
     Collider::Fields(v);
-    v("radius", radius_, {"Collider", nullptr, "local units"});
-    v("height", height_, {"Collider", nullptr, "local units, caps included"});
+    v("radius", radius_, {.group = "Collider", .help = "local units", .min = 0});
+    v("height", height_, {.group = "Collider", .help = "local units, caps included", .min = 0});
     v("direction", direction_);
 }
 

@@ -111,15 +111,21 @@ void CharacterJoint::SetSwingLimits(float swing1Degrees, float swing2Degrees)
     SettingsChanged();
 }
 
+void CharacterJoint::Awake()
+{
+    // A low limit above the high one would leave the twist axis free.
+    if (lowTwistLimit_ > highTwistLimit_) std::swap(lowTwistLimit_, highTwistLimit_);
+}
+
 void CharacterJoint::Fields(FieldVisitor& v)
 {
     Joint::Fields(v);
     v("axis", axis_);
     v("swingAxis", swingAxis_);
-    v("lowTwistLimit", lowTwistLimit_, {"Limits", nullptr, "degrees"});
-    v("highTwistLimit", highTwistLimit_, {"Limits", nullptr, "degrees"});
-    v("swing1Limit", swing1Limit_, {"Limits", nullptr, "degrees"});
-    v("swing2Limit", swing2Limit_, {"Limits", nullptr, "degrees"});
+    v("lowTwistLimit", lowTwistLimit_, {.group = "Limits", .help = "degrees", .min = -180, .max = 180});
+    v("highTwistLimit", highTwistLimit_, {.group = "Limits", .help = "degrees", .min = -180, .max = 180});
+    v("swing1Limit", swing1Limit_, {.group = "Limits", .help = "degrees", .min = 0, .max = 177});
+    v("swing2Limit", swing2Limit_, {.group = "Limits", .help = "degrees", .min = 0, .max = 177});
 }
 
 } // namespace Engine

@@ -81,6 +81,8 @@ public:
     float swing2Limit() const { return swing2Limit_; }
     void SetTwistLimits(float lowDegrees, float highDegrees);
     void SetSwingLimits(float swing1Degrees, float swing2Degrees);
+    /// Orders twist limits read from content the way SetTwistLimits does.
+    void Awake() override;
 
     void Fields(FieldVisitor& v) override;
 

@@ -10,6 +10,8 @@ namespace Engine {
 using Internal::PhysicsWorld;
 
 REGISTER_DATA_ASSET(PhysicsSettings);
+// The world reads its layers and collision matrix from here when it starts.
+REQUIRE_ASSET(PhysicsSettings, "physics");
 
 namespace {
 bool UseTriggers(QueryTriggerInteraction q)
@@ -34,10 +36,12 @@ void PhysicsSettings::Fields(FieldVisitor& v)
     v("ignoredCollisions", ignoredCollisions, {"Layers", nullptr, "pairs of layer names that never meet"});
     v("gravity", gravity, {"World", nullptr, "metres per second squared"});
     v("queriesHitTriggers", queriesHitTriggers, {"World", nullptr, nullptr});
-    v("sleepLinearThreshold", sleepLinearThreshold, {"Sleeping", nullptr, "metres per second"});
-    v("sleepAngularThreshold", sleepAngularThreshold, {"Sleeping", nullptr, "radians per second"});
-    v("sleepTime", sleepTime, {"Sleeping", nullptr, "seconds below both thresholds"});
-    v("solverIterations", solverIterations, {"World", nullptr, nullptr});
+    v("sleepLinearThreshold", sleepLinearThreshold,
+      {.group = "Sleeping", .help = "metres per second", .min = 0});
+    v("sleepAngularThreshold", sleepAngularThreshold,
+      {.group = "Sleeping", .help = "radians per second", .min = 0});
+    v("sleepTime", sleepTime, {.group = "Sleeping", .help = "seconds below both thresholds", .min = 0});
+    v("solverIterations", solverIterations, {.group = "World", .min = 1});
 }
 
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,

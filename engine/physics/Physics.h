@@ -91,6 +91,9 @@ public:
     /// success). Done once automatically when the physics world starts; call it early when layer names are
     /// needed before any physics component exists.
     static std::optional<ContentError> LoadSettings(const std::string& assetName = "physics");
+    /// Lets lookups of layers by name (LayerMask::NameToLayer, prefab "layer" names) load the layer names
+    /// of the physics settings first. Whoever starts the engine calls it once, before loading content.
+    static void RegisterLayerNames();
     /// Applies settings made by code. Unknown layer names in ignoredCollisions are an error.
     static std::optional<ContentError> ApplySettings(const PhysicsSettings& settings);
 

@@ -91,9 +91,9 @@ Rigidbody::~Rigidbody()
 
 void Rigidbody::Fields(FieldVisitor& v)
 {
-    v("mass", mass_, {"Rigidbody", nullptr, "kilograms"});
-    v("drag", drag_, {"Rigidbody", nullptr, "linear damping per second"});
-    v("angularDrag", angularDrag_, {"Rigidbody", nullptr, "angular damping per second"});
+    v("mass", mass_, {.group = "Rigidbody", .help = "kilograms", .min = 0.0001});
+    v("drag", drag_, {.group = "Rigidbody", .help = "linear damping per second", .min = 0});
+    v("angularDrag", angularDrag_, {.group = "Rigidbody", .help = "angular damping per second", .min = 0});
     v("useGravity", useGravity_);
     v("isKinematic", isKinematic_);
     v("constraints", constraints_);

@@ -1,5 +1,7 @@
 #include "engine/platform/Screen.h"
 
+#include <SDL.h>
+
 namespace Engine {
 
 namespace {
@@ -9,6 +11,9 @@ struct ScreenState
     int height = Screen::DEFAULT_HEIGHT;
     float dpi = 160.0f;
     Rect safeArea; // zero size: the whole screen
+    int targetFrameRate = 0;
+    std::optional<RefreshRate> refreshRate;
+    int sleepTimeout = SleepTimeout::SystemSetting;
 };
 
 ScreenState& State()
@@ -68,6 +73,47 @@ void Screen::SetDpi(float dpi)
 void Screen::SetSafeArea(Rect safeArea)
 {
     State().safeArea = safeArea;
+}
+
+int Screen::targetFrameRate()
+{
+    return State().targetFrameRate;
+}
+
+void Screen::SetTargetFrameRate(int framesPerSecond)
+{
+    State().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 0;
+}
+
+std::optional<RefreshRate> Screen::refreshRateRatio()
+{
+    return State().refreshRate;
+}
+
+void Screen::SetRefreshRateRatio(std::optional<RefreshRate> rate)
+{
+    State().refreshRate = rate;
+}
+
+void Screen::SetSleepTimeout(int timeout)
+{
+    State().sleepTimeout = timeout;
+    ApplySleepTimeout();
+}
+
+int Screen::sleepTimeout()
+{
+    return State().sleepTimeout;
+}
+
+void Screen::ApplySleepTimeout()
+{
+    // Without a video subsystem (headless) there is no screen to keep awake.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    if (State().sleepTimeout == SleepTimeout::NeverSleep)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
 }
 
 } // namespace Engine

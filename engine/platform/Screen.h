@@ -2,7 +2,26 @@
 
 #include "engine/base/Geometry.h"
 
+#include <optional>
+
 namespace Engine {
+
+/// A display refresh rate as an exact ratio (59.94 Hz is 60000 / 1001).
+struct RefreshRate
+{
+    int numerator = 0;
+    int denominator = 1;
+    bool operator==(const RefreshRate&) const = default;
+};
+
+/// Values of Screen::SetSleepTimeout besides a number of seconds.
+struct SleepTimeout
+{
+    /// The screen never dims or sleeps while the game runs.
+    static constexpr int NeverSleep = -1;
+    /// The device's own setting.
+    static constexpr int SystemSetting = -2;
+};
 
 enum class ScreenOrientation
 {
@@ -32,6 +51,25 @@ public:
     static void SetSize(int width, int height);
     static void SetDpi(float dpi);
     static void SetSafeArea(Rect safeArea);
+
+    /// The frame rate the game asks the frame loop for; 0 when nothing asked (the loop runs as fast as the
+    /// display lets it).
+    static int targetFrameRate();
+    /// Negative values count as 0 (not set).
+    static void SetTargetFrameRate(int framesPerSecond);
+
+    /// The display's refresh rate, or none when the platform does not say (headless runs). The window fills
+    /// it from the display mode; tests set it.
+    static std::optional<RefreshRate> refreshRateRatio();
+    static void SetRefreshRateRatio(std::optional<RefreshRate> rate);
+
+    /// How long the screen may stay idle before it dims: seconds, SleepTimeout::NeverSleep or
+    /// SleepTimeout::SystemSetting. On desktop, NeverSleep keeps the screen saver off while a window exists
+    /// (applied at once, and again when a window opens); any other value leaves it to the system.
+    static void SetSleepTimeout(int timeout);
+    static int sleepTimeout();
+    /// Applies the sleep timeout to the platform; the window calls it when it opens.
+    static void ApplySleepTimeout();
 
     /// Portrait 540 x 960, the size of a new window and of a headless run.
     static constexpr int DEFAULT_WIDTH = 540;

@@ -102,11 +102,11 @@ CameraView Camera::view() const
 
 void Camera::Fields(FieldVisitor& v)
 {
-    v("fieldOfView", fieldOfView);
-    v("nearClipPlane", nearClipPlane);
-    v("farClipPlane", farClipPlane);
+    v("fieldOfView", fieldOfView, FieldMeta::Range(1, 179));
+    v("nearClipPlane", nearClipPlane, FieldMeta::Range(0.01));
+    v("farClipPlane", farClipPlane, FieldMeta::Range(0.01));
     v("orthographic", orthographic);
-    v("orthographicSize", orthographicSize);
+    v("orthographicSize", orthographicSize, FieldMeta::Range(0.001));
     v("clearFlags", clearFlags);
     v("backgroundColor", backgroundColor);
     v("depth", depth);

@@ -42,9 +42,9 @@ void RenderEnvironment::Fields(FieldVisitor& v)
     v("ambientGroundColor", ambientGroundColor);
     v("fog", fog);
     v("fogColor", fogColor);
-    v("fogStartDistance", fogStartDistance);
-    v("fogEndDistance", fogEndDistance);
-    v("shadowDistance", shadowDistance);
+    v("fogStartDistance", fogStartDistance, FieldMeta::Range(0));
+    v("fogEndDistance", fogEndDistance, FieldMeta::Range(0));
+    v("shadowDistance", shadowDistance, FieldMeta::Range(0));
 }
 
 namespace {
@@ -82,9 +82,9 @@ void Light::OnDisable()
 void Light::Fields(FieldVisitor& v)
 {
     v("color", color);
-    v("intensity", intensity);
+    v("intensity", intensity, FieldMeta::Range(0));
     v("shadows", shadows);
-    v("shadowStrength", shadowStrength);
+    v("shadowStrength", shadowStrength, FieldMeta::Range(0, 1));
 }
 
 } // namespace Engine

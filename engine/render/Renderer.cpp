@@ -225,7 +225,7 @@ void SkinnedMeshRenderer::Fields(FieldVisitor& v)
     v("mesh", sharedMesh);
     v("bones", bones);
     v("rootBone", rootBone);
-    v("boundsPadding", boundsPadding);
+    v("boundsPadding", boundsPadding, FieldMeta::Range(0));
     Renderer::Fields(v);
 }
 

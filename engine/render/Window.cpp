@@ -81,6 +81,11 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
         Screen::SetDpi(ddpi);
     }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0) {
+        Screen::SetRefreshRateRatio(RefreshRate{mode.refresh_rate, 1});
+    }
+    Screen::ApplySleepTimeout();
     result->Refresh();
     Log::Info(std::string("[Render]: OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) +
               " on " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

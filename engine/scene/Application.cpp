@@ -1,7 +1,6 @@
 #include "engine/scene/Application.h"
 
 #include "engine/base/Log.h"
-#include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/internal/World.h"
@@ -21,6 +20,8 @@ struct SystemEntry
 struct LoopState
 {
     std::vector<SystemEntry> systems;
+    std::vector<void (*)()> frameBeginHooks;
+    std::vector<void (*)()> resetHooks;
     double accumulator = 0.0;
     std::vector<bool> focusQueue;
     bool focused = true;
@@ -33,6 +34,18 @@ LoopState& L()
 {
     static LoopState state;
     return state;
+}
+
+void AddOnce(std::vector<void (*)()>& hooks, void (*hook)())
+{
+    if (hook && std::find(hooks.begin(), hooks.end(), hook) == hooks.end()) hooks.push_back(hook);
+}
+
+void RunHooks(const std::vector<void (*)()>& hooks)
+{
+    // A copy: a hook may add another.
+    std::vector<void (*)()> copy = hooks;
+    for (void (*hook)() : copy) hook();
 }
 
 template <class F>
@@ -59,6 +72,9 @@ void Application::RemoveSystem(EngineSystem* system)
 {
     std::erase_if(L().systems, [system](const SystemEntry& e) { return e.system == system; });
 }
+
+void Application::AddFrameBeginHook(void (*hook)()) { AddOnce(L().frameBeginHooks, hook); }
+void Application::AddResetHook(void (*hook)()) { AddOnce(L().resetHooks, hook); }
 
 void Application::NotifySceneUnloaded()
 {
@@ -97,7 +113,7 @@ void Application::Step(float frameSeconds)
 
     // 1. Platform events and input.
     if (pollEvents) pollEvents();
-    Input::BeginFrame();
+    RunHooks(loop.frameBeginHooks);
     std::vector<bool> focus;
     focus.swap(loop.focusQueue);
     for (bool f : focus) {
@@ -144,10 +160,16 @@ void Application::Step(float frameSeconds)
     world.Compact();
     ForEachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
 
-    if (loop.quit && !loop.quitDelivered) {
-        loop.quitDelivered = true;
-        world.Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
-    }
+    if (loop.quit) DeliverQuit();
+}
+
+void Application::DeliverQuit()
+{
+    auto& loop = L();
+    if (loop.quitDelivered) return;
+    loop.quit = true;
+    loop.quitDelivered = true;
+    Internal::World::Get().Broadcast([](Component& c, bool) { c.OnApplicationQuit(); }, true);
 }
 
 void Application::Reset()
@@ -156,7 +178,7 @@ void Application::Reset()
     NotifySceneUnloaded();
     Internal::World::Get().Reset();
     Time::Reset();
-    Input::Reset();
+    RunHooks(L().resetHooks);
     auto& loop = L();
     loop.accumulator = 0.0;
     loop.focusQueue.clear();

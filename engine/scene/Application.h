@@ -49,6 +49,12 @@ public:
 
     /// Pumps platform events (the window layer sets this); called at the start of every frame.
     static inline std::function<void()> pollEvents;
+    /// Adds a call made at the start of every frame, after platform events and before focus changes (the
+    /// input module applies its gathered events here). Hooks run in the order added; adding one twice
+    /// keeps one. Hooks stay across Reset.
+    static void AddFrameBeginHook(void (*hook)());
+    /// Adds a call made by Reset after scenes and time are reset (the input module clears its state).
+    static void AddResetHook(void (*hook)());
     /// Headless runs skip rendering.
     static inline bool headless = true;
 
@@ -58,6 +64,9 @@ public:
     /// Asks the main loop to stop after this frame; behaviours get OnApplicationQuit.
     static void Quit();
     static bool quitRequested();
+    /// Delivers OnApplicationQuit now unless it was delivered already: a run that ends without Quit (the
+    /// last frame of a headless run) still reaches every quit handler once. Call it before Reset.
+    static void DeliverQuit();
     /// Stops the game because it cannot go on (content it needs is missing or broken): logs the reason as
     /// an error and quits after this frame with a failure exit code.
     static void Fail(const std::string& reason);

@@ -1,5 +1,5 @@
 #include "engine/base/Log.h"
-#include "engine/content/FieldVisitor.h"
+#include "engine/scene/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 

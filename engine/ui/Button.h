@@ -21,8 +21,8 @@ struct ColorBlock
         v("normalColor", normalColor);
         v("pressedColor", pressedColor);
         v("disabledColor", disabledColor);
-        v("colorMultiplier", colorMultiplier);
-        v("fadeDuration", fadeDuration);
+        v("colorMultiplier", colorMultiplier, FieldMeta::Range(1, 5));
+        v("fadeDuration", fadeDuration, FieldMeta::Range(0));
     }
 };
 

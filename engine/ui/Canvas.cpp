@@ -151,8 +151,8 @@ void CanvasScaler::Fields(FieldVisitor& v)
 {
     v("uiScaleMode", uiScaleMode);
     v("referenceResolution", referenceResolution);
-    v("matchWidthOrHeight", matchWidthOrHeight);
-    v("scaleFactor", scaleFactor);
+    v("matchWidthOrHeight", matchWidthOrHeight, FieldMeta::Range(0, 1));
+    v("scaleFactor", scaleFactor, FieldMeta::Range(0.01));
 }
 
 } // namespace Engine

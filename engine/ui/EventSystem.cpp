@@ -132,7 +132,7 @@ void EventSystem::Update()
 
 void EventSystem::Fields(FieldVisitor& v)
 {
-    v("pixelDragThreshold", pixelDragThreshold);
+    v("pixelDragThreshold", pixelDragThreshold, FieldMeta::Range(0));
 }
 
 void EventSystem::Process()

@@ -132,7 +132,7 @@ void Shadow::Fields(FieldVisitor& v)
 
 void CanvasGroup::Fields(FieldVisitor& v)
 {
-    v("alpha", alpha);
+    v("alpha", alpha, FieldMeta::Range(0, 1));
     v("interactable", interactable);
     v("blocksRaycasts", blocksRaycasts);
     v("ignoreParentGroups", ignoreParentGroups);

@@ -172,7 +172,7 @@ void Image::Fields(FieldVisitor& v)
     v("fillCenter", fillCenter);
     v("fillMethod", fillMethod);
     v("fillOrigin", fillOrigin);
-    v("fillAmount", fillAmount);
+    v("fillAmount", fillAmount, FieldMeta::Range(0, 1));
     v("fillClockwise", fillClockwise);
 }
 

@@ -180,12 +180,12 @@ void GridLayoutGroup::SetLayout()
 void GridLayoutGroup::Fields(FieldVisitor& v)
 {
     LayoutGroup::Fields(v);
-    v("cellSize", cellSize);
+    v("cellSize", cellSize, FieldMeta::Range(0));
     v("spacing", spacing);
     v("startCorner", startCorner);
     v("startAxis", startAxis);
     v("constraint", constraint);
-    v("constraintCount", constraintCount);
+    v("constraintCount", constraintCount, FieldMeta::Range(1));
 }
 
 float VerticalLayoutGroup::PreferredHeight(const RectTransform& child)

@@ -250,9 +250,9 @@ void ScrollRect::Fields(FieldVisitor& v)
     v("horizontal", horizontal);
     v("vertical", vertical);
     v("movementType", movementType);
-    v("elasticity", elasticity);
+    v("elasticity", elasticity, FieldMeta::Range(0));
     v("inertia", inertia);
-    v("decelerationRate", decelerationRate);
+    v("decelerationRate", decelerationRate, FieldMeta::Range(0, 1));
 }
 
 } // namespace Engine

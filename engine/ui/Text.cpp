@@ -229,7 +229,7 @@ void Text::Fields(FieldVisitor& v)
     Graphic::Fields(v);
     v("text", text);
     v("font", font);
-    v("fontSize", fontSize);
+    v("fontSize", fontSize, FieldMeta::Range(1));
     v("fontStyle", fontStyle);
     v("lineSpacing", lineSpacing);
     v("alignment", alignment);

@@ -3,6 +3,7 @@
 #include "core/audio/AudioController.h"
 #include "core/pool/Pool.h"
 #include "core/pool/PoolManager.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
 #include "engine/render/ParticleSystem.h"
@@ -151,9 +152,12 @@ bool LevelController::IsTutorialHandActive()
 void LevelController::OnStageReached()
 {
     isTransitioning = false;
+    Log::Info("[LevelController]: stage " + std::to_string(CurrentStageIndex + 1) + " of " +
+              std::to_string(levelStages.size()) + " reached");
     if (LevelStage* stage = CurrentStage()) stage->OnStageReached();
-    // A stage that was clear on arrival has already started the travel on: shooting stays off for it.
-    if (!isTransitioning) ShootingController::SetShootingState(true);
+    // A stage that was clear on arrival has already started the travel on (or completed the level): shooting
+    // stays off.
+    if (!isTransitioning && GameController::IsGameActive()) ShootingController::SetShootingState(true);
 }
 
 void LevelController::OnStageCompleted()

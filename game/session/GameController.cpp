@@ -4,7 +4,9 @@
 #include "core/audio/Vibration.h"
 #include "core/currency/CurrenciesController.h"
 #include "core/save/SaveController.h"
+#include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
+#include "engine/base/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/scene/Scene.h"
 #include "game/level/LevelController.h"
@@ -45,6 +47,7 @@ void GameController::Awake()
 void GameController::Start()
 {
     LoadGame();
+    GameLoading::MarkAsReadyToHide();
 }
 
 void GameController::OnDestroy()
@@ -56,6 +59,7 @@ void GameController::LoadGame()
 {
     isGameActive = false;
     if (levelController) levelController->LoadLevel(LevelIndex());
+    Log::Info("[GameController]: level " + std::to_string(LevelIndex() + 1) + " on the main menu");
 }
 
 int GameController::LevelIndex()
@@ -85,6 +89,7 @@ void GameController::OnTapToShoot()
     // A second start would start the stage's combat again and count its deaths twice.
     if (isGameActive) return;
     isGameActive = true;
+    Log::Info("[GameController]: play started");
     if (instance && instance->levelController) instance->levelController->StartGameplay();
 }
 
@@ -93,6 +98,7 @@ void GameController::LevelComplete()
     if (!isGameActive) return;
     isGameActive = false;
     SetLevelIndex(LevelIndex() + 1);
+    Log::Info("[GameController]: level complete");
     AudioController::PlaySound(AudioController::Sounds().complete, 1.0f, 1.0f);
     Tween::DelayedCall(COMPLETE_PAGE_DELAY, [] {});
 }
@@ -101,6 +107,7 @@ void GameController::LevelFailed()
 {
     if (!isGameActive) return;
     isGameActive = false;
+    Log::Info("[GameController]: level failed");
     AudioController::PlaySound(AudioController::Sounds().lose, 1.0f, 1.0f);
     Vibration::Vibrate(AudioController::Vibrations().longVibration);
 }

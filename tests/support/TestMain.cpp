@@ -1,4 +1,5 @@
 #include "engine/content/Assets.h"
+#include "engine/physics/Physics.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
         setenv("SUDSFIRE_DATA_DIR", dir.c_str(), 1);
     }
     Engine::Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
+    Engine::Physics::RegisterLayerNames();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,4 @@
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/EngineTweens.h"
 #include "tests/support/HeadlessFixture.h"
 

@@ -2,6 +2,7 @@
 
 // The two ways the tween tests run the engine.
 
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/Tween.h"
 #include "tests/support/HeadlessFixture.h"
 

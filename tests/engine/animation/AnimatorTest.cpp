@@ -152,16 +152,29 @@ TEST_F(AnimatorTest, UnknownStateOrParameterWarnsAndChangesNothing)
     animator->Play("Walking", 0, 0.5f);
     animator->Play("Flying");
     EXPECT_EQ(State(), "Walking");
-    EXPECT_TRUE(log->ContainsFragment("has no state with hash"));
+    EXPECT_TRUE(log->ContainsFragment("Animator 'Model': no state 'Flying'"));
     animator->SetBool("Fly", true);
     animator->SetBool("Fly", true);
     EXPECT_FALSE(animator->GetBool("Fly"));
-    EXPECT_EQ(log->Count("[Animator]: 'Model': no parameter with hash " +
-                         std::to_string(Animator::StringToHash("Fly"))),
-              1);
+    EXPECT_EQ(log->Count("Animator 'Model': no parameter 'Fly'"), 1);
     animator->SetFloat("Run", 3);
     EXPECT_TRUE(log->ContainsFragment("parameter 'Run' is not a float"));
     EXPECT_FALSE(animator->GetBool("Run"));
+}
+
+TEST_F(AnimatorTest, WarningsNameIdsByTheNameTheyWereMadeFrom)
+{
+    // An id kept from StringToHash, the way scripts cache them, is named in the warning.
+    static const int IS_RUNNING = Animator::StringToHash("IsRunning");
+    animator->SetBool(IS_RUNNING, true);
+    EXPECT_TRUE(log->ContainsFragment("Animator 'Model': no parameter 'IsRunning'"));
+    // The controller knows its own states, however the id was made.
+    animator->Play(HashId("Walking"), 3);
+    EXPECT_TRUE(log->ContainsFragment("Animator 'Model': no state 'Walking' in layer 3"));
+    // An id nobody named is shown as a number.
+    int unnamed = HashId("never passed to StringToHash");
+    animator->CrossFade(unnamed, 0.1f);
+    EXPECT_TRUE(log->ContainsFragment("Animator 'Model': no state with hash " + std::to_string(unnamed)));
 }
 
 TEST_F(AnimatorTest, BoolTransitionsFollowTheParameter)

@@ -57,4 +57,34 @@ TEST_F(InputTest, FocusChangesReachBehavioursOnceEach)
     EXPECT_EQ(l->seen, (std::vector<bool>{false, true}));
 }
 
+class PressWatcher : public Behaviour
+{
+public:
+    std::vector<bool> downInUpdate;
+    void Update() override { downInUpdate.push_back(Input::GetPointerDown()); }
+};
+
+TEST_F(InputTest, EventsReachUpdateInTheFrameTheyAreApplied)
+{
+    auto* w = GameObject::Create("W")->AddComponent<PressWatcher>();
+    StepFrames(1);
+    Input::InjectPointerDown({1, 1});
+    StepFrames(2);
+    EXPECT_EQ(w->downInUpdate, (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(InputTest, ResettingTheEngineDropsHeldStateAndQueuedEvents)
+{
+    Input::InjectPointerDown({10, 10});
+    Input::InjectKeyDown(KeyCode::Space);
+    StepFrames(1);
+    ASSERT_TRUE(Input::GetPointer());
+    Input::InjectPointerUp({10, 10});
+    Application::Reset();
+    EXPECT_FALSE(Input::GetPointer());
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    StepFrames(1);
+    EXPECT_FALSE(Input::GetPointerUp()) << "the release queued before the reset belongs to the old run";
+}
+
 } // namespace

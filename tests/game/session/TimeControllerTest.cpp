@@ -1,5 +1,6 @@
 #include "game/session/TimeController.h"
 
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/Tween.h"
 #include "tests/support/HeadlessFixture.h"
 

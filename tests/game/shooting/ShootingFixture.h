@@ -3,6 +3,7 @@
 #include "core/audio/AudioController.h"
 #include "core/pool/Pool.h"
 #include "core/pool/PoolManager.h"
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/Tween.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/content/Assets.h"

@@ -1,10 +1,11 @@
-// What a shot looks like: the first-person player in the preview room fires at the left wall; a frame of
-// the foam ball in flight and one of its splash are drawn and checked where they must show.
+// What a shot looks like: the first-person player in the first office stage fires at the left wall; a frame
+// of the foam ball in flight and one of its splash are drawn and checked where they must show.
 #include "engine/animation/Mannequin.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Prefab.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "game/hits/FoamBehaviour.h"
 #include "game/level/LevelController.h"
@@ -25,6 +26,14 @@ constexpr int HEIGHT = 960;
 class ShootingRenderTest : public Engine::Testing::RenderFixture<WIDTH, HEIGHT, ShootingFixture>
 {
 protected:
+    /// The first office stage, lit by a sun.
+    static GameObject* Room()
+    {
+        GameObject* sun = GameObject::Create("Sun");
+        sun->transform()->SetRotation(Quaternion::Euler(52, -30, 0));
+        sun->AddComponent<Light>();
+        return Prefab::Spawn("prefabs/stages/office_entry");
+    }
     /// The brightest pixel within `radius` pixels of a world point's place on screen.
     Engine::Testing::Pixel BrightestNear(Vector3 world, int radius)
     {
@@ -41,10 +50,7 @@ protected:
 
 TEST_F(ShootingRenderTest, AFoamBallFliesFromTheGunAndSplashesOnTheWall)
 {
-    GameObject* room = Prefab::Spawn("prefabs/preview_stage");
-    ASSERT_NE(room, nullptr);
-    // The room's own camera gives way to the player's.
-    room->transform()->Find("Main Camera")->gameObject()->SetActive(false);
+    ASSERT_NE(Room(), nullptr);
     // A wall panel close ahead on the left, where the shot lands.
     GameObject* panel = Box("Panel", {-1.6f, 1.5f, 7}, {2.5f, 3, 0.4f});
     std::string error;
@@ -88,9 +94,11 @@ TEST_F(ShootingRenderTest, AFoamBallFliesFromTheGunAndSplashesOnTheWall)
 
 TEST_F(ShootingRenderTest, AFoamBlobIsAWhiteCloudThatGrowsOnAnEnemyWithinHalfASecond)
 {
-    GameObject* room = Prefab::Spawn("prefabs/preview_stage");
-    ASSERT_NE(room, nullptr);
-    Transform* view = room->transform()->Find("Main Camera");
+    ASSERT_NE(Room(), nullptr);
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->tag = "MainCamera";
+    camera->AddComponent<Camera>()->nearClipPlane = 0.05f;
+    Transform* view = camera->transform();
     view->SetPosition({0.3f, 1.5f, -0.6f});
     view->LookAt(Vector3(0.1f, 1.25f, 1.5f));
     auto model = Mannequin::Build("models/mannequin");

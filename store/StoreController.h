@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "store/StoreDatabase.h"
+
+#include <map>
+
+namespace Lumora::Store {
+
+/// The store's logic: the run-time catalogue by tab, an unlocked and selected product for every tab type,
+/// unlocks for coins or rewarded videos, the saved selection per tab type, and `OnProductSelected` after
+/// every selection (the player's gun and the enemies' hats are rebuilt on it). A component of the game scene;
+/// its state is class-wide and rebuilt by every Init.
+class StoreController : public Engine::Behaviour
+{
+public:
+    using ProductDelegate = std::function<void(TabType tab, ProductData& product)>;
+
+    StoreDatabase* database = nullptr;
+
+    static inline Engine::Ref<StoreController> instance;
+    /// Raised after every successful selection, with the type of the product's tab.
+    static inline Engine::Event<TabType, ProductData&> OnProductSelected;
+
+    void Fields(Engine::FieldVisitor& v) override;
+    void Awake() override;
+    void OnDestroy() override;
+
+    /// Builds the catalogue and the selection (after the save is loaded; every scene load).
+    static void Init();
+    /// Selects an unlocked product; false (nothing changes) for a locked one.
+    static bool SelectProduct(ProductData& product);
+    /// Unlocks a product: selects an unlocked one, unlocks a free one, buys with coins, or starts a rewarded
+    /// video (returns false at once; the video's result unlocks later).
+    static bool BuyProduct(ProductData& product, bool select, bool free);
+
+    static ProductData* GetSelectedProductData(TabType tabType);
+    static ProductData* GetSelectedProductData(const TabData& tabData);
+    static ProductData* GetSelectedProductData(int tabId);
+    static Engine::GameObject* GetSelectedTemplate(TabType tabType);
+    static Engine::GameObject* GetSelectedTemplate(const TabData& tabData);
+    static Engine::GameObject* GetSelectedTemplate(int tabId);
+    static TabData* GetTab(int tabId);
+    /// The tab's products in authored order.
+    static const std::vector<ProductData*>& GetProducts(const TabData& tab);
+    static int PagesCount(const TabData& tab);
+    /// A random unlocked product of the type that is not a placeholder, or none.
+    static ProductData* GetRandomUnlockedProduct(TabType tab);
+    /// A random locked product of any tab that is not a placeholder, or none.
+    static ProductData* GetRandomLockedProduct();
+    /// Any product of the type, uniformly.
+    static ProductData* GetRandomProduct(TabType tab);
+
+    static int TabsCount();
+    static int CoinsForAdsAmount();
+    static Lumora::Currency::Type CoinsForAdsCurrency();
+    static TabData* SelectedTabData() { return selectedTabData; }
+    static void SetSelectedTabData(TabData* tab) { selectedTabData = tab; }
+
+private:
+    static void UnlockDefaultProducts();
+    static void ApplySavedSelection();
+    static const std::vector<ProductData*>* ProductsOfTabIndex(int index);
+    static void OnRewardedVideo(ProductData& product, bool select, bool hasReward);
+
+    static inline StoreDatabase::ProductsByTab products;
+    static inline std::map<TabType, ProductData*> selectedProducts;
+    static inline TabData* selectedTabData = nullptr;
+};
+
+} // namespace Lumora::Store

@@ -1,0 +1,64 @@
+#include "tests/game/level/LevelFixture.h"
+
+#include "engine/scene/Time.h"
+#include "game/session/TimeController.h"
+
+namespace Lumora::Sudsfire::Testing {
+
+using namespace Engine;
+
+namespace {
+
+// Builds the hand-made game as the scene "Game", so that the session's reloads rebuild it.
+class SessionTest : public LevelFixture
+{
+protected:
+    void SetUp() override
+    {
+        LevelFixture::SetUp();
+        AddLevel({{.enemies = 1}});
+        AddLevel({{.enemies = 1}, {.enemies = 1}});
+        AddScene("Loading");
+        AddScene("Game", [this](Scene&) { BuildGame(); });
+        SceneManager::LoadScene("Game");
+        StepFrames(2);
+    }
+};
+
+} // namespace
+
+TEST_F(SessionTest, ReloadDropsPendingTweensAndSlowMotion)
+{
+    Ref<GameController> first = GameController::instance;
+    ASSERT_TRUE(first);
+    GameController::OnTapToShoot();
+    bool fired = false;
+    Tween::DelayedCall(0.5f, [&fired] { fired = true; });
+    TimeController::LerpTime(AnimationCurve{Keyframe(0, 0.2f), Keyframe(1, 0.2f)}, 5.0f);
+    StepFrames(3);
+    ASSERT_LT(Time::timeScale, 0.5f);
+
+    player->OnObjectHitted(Vector3::forward(), Vector3(), BulletData());
+    GameController::OnGameOverPageClosed();
+    StepSeconds(2.0f);
+    EXPECT_FALSE(fired);
+    EXPECT_EQ(Time::timeScale, 1.0f);
+    EXPECT_EQ(Time::fixedDeltaTime, 0.02f);
+    ASSERT_TRUE(GameController::instance);
+    EXPECT_FALSE(first) << "a fresh controller after the reload";
+    EXPECT_FALSE(GameController::IsGameActive()) << "back on the menu";
+    EXPECT_EQ(GameController::LevelIndex(), 0) << "a replay keeps the level";
+}
+
+TEST_F(SessionTest, CompletingAndContinuingLoadsTheNextLevel)
+{
+    GameController::OnTapToShoot();
+    EnemyOf(0, 0)->Die();
+    EXPECT_EQ(GameController::LevelIndex(), 1);
+    GameController::OnCompletePageClosed();
+    StepFrames(2);
+    EXPECT_EQ(level->levelStages.size(), 2u) << "the second level has two stages";
+    EXPECT_FALSE(GameController::IsGameActive());
+}
+
+} // namespace Lumora::Sudsfire::Testing
