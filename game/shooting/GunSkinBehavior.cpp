@@ -4,6 +4,7 @@
 #include "engine/content/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "game/shooting/GunData.h"
+#include "store/StoreController.h"
 
 namespace Lumora::Sudsfire {
 
@@ -28,7 +29,11 @@ void GunSkinBehavior::Init()
 
 void RandomGunSkinBehavior::Init()
 {
-    InitFrom(randomUnlockedGunSkin ? randomUnlockedGunSkin() : nullptr);
+    Store::ProductData* product =
+        Store::StoreController::instance
+            ? Store::StoreController::GetRandomUnlockedProduct(Store::TabType::GunSkin)
+            : nullptr;
+    InitFrom(product ? product->Template() : nullptr);
 }
 
 void RandomGunSkinBehavior::InitFrom(GameObject* productTemplate)

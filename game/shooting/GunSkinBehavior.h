@@ -2,8 +2,6 @@
 
 #include "engine/scene/Component.h"
 
-#include <functional>
-
 namespace Lumora::Sudsfire {
 
 struct GunData;
@@ -28,10 +26,8 @@ public:
 class RandomGunSkinBehavior : public GunSkinBehavior
 {
 public:
-    /// Supplies the template of a random unlocked, non-placeholder gun-skin product (the store sets it).
-    /// While it is unset, or returns none, Init keeps the gun object the definition has.
-    static inline std::function<Engine::GameObject*()> randomUnlockedGunSkin;
-
+    /// Takes over from a random unlocked, non-placeholder gun-skin product of the store; with none (no
+    /// store, or nothing unlocked) the definition keeps its gun object.
     void Init() override;
     /// Takes over the gun object of the skin on a copy of `productTemplate` (the copy stays in the scene
     /// without its skin component), then prepares the definition.

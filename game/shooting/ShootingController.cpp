@@ -15,6 +15,7 @@
 #include "game/shooting/GunBehaviour.h"
 #include "game/shooting/GunData.h"
 #include "game/shooting/GunSkinBehavior.h"
+#include "store/StoreController.h"
 
 namespace Lumora::Sudsfire {
 
@@ -43,22 +44,60 @@ void ShootingController::OnDestroy()
 
 void ShootingController::Start()
 {
-    if (!gunsDatabase) gunsDatabase = Assets::Get<GunsDatabase>(GunsDatabase::ASSET_NAME);
-    GunData* gun = gunsDatabase ? gunsDatabase->DefaultGun() : nullptr;
-    if (!gun) {
-        Log::Error("[ShootingController]: no gun to hold: the guns database is missing or empty");
-        return;
+    // The store's class-wide selection belongs to the scene whose store built it.
+    Store::ProductData* product =
+        Store::StoreController::instance
+            ? Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin)
+            : nullptr;
+    if (product && product->Template()) {
+        InitGun(*product);
+    } else {
+        if (!gunsDatabase) gunsDatabase = Assets::Get<GunsDatabase>(GunsDatabase::ASSET_NAME);
+        GunData* gun = gunsDatabase ? gunsDatabase->DefaultGun() : nullptr;
+        if (gun)
+            InitGun(gun);
+        else
+            Log::Error("[ShootingController]: no gun to hold: no store selection and no guns database");
     }
-    InitGun(gun);
+    Ref<ShootingController> self(this);
+    productSelectedToken = Store::StoreController::OnProductSelected.Add(
+        [self](Store::TabType tab, Store::ProductData& product) {
+            if (ShootingController* controller = self.Get()) controller->OnProductSelected(tab, product);
+        });
+}
+
+void ShootingController::OnDisable()
+{
+    StopListeningToStore();
+}
+
+void ShootingController::StopListeningToStore()
+{
+    if (productSelectedToken == 0) return;
+    Store::StoreController::OnProductSelected.Remove(productSelectedToken);
+    productSelectedToken = 0;
+}
+
+void ShootingController::InitGun(Store::ProductData& gunProduct)
+{
+    InitGunFromSkin(gunProduct.Template());
+}
+
+void ShootingController::OnProductSelected(Store::TabType tab, Store::ProductData&)
+{
+    if (tab != Store::TabType::GunSkin) return;
+    if (Store::ProductData* selected =
+            Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin))
+        InitGun(*selected);
 }
 
 void ShootingController::SetShootingState(bool state)
 {
     if (state && !isShootingActive) shootingSwitchedOnFrame = Time::frameCount;
     isShootingActive = state;
+    // From the first stage on, store selections wait for the next scene.
     if (state)
-        if (ShootingController* controller = shootingController.Get())
-            controller->acceptsGunSelection = false;
+        if (ShootingController* controller = shootingController.Get()) controller->StopListeningToStore();
 }
 
 void ShootingController::ResetGunRotation()
@@ -170,12 +209,6 @@ void ShootingController::InitGunFromSkin(GameObject* gunSkinTemplate)
     BuildGun(skin->GunData());
 }
 
-void ShootingController::OnGunSkinSelected(GameObject* gunSkinTemplate)
-{
-    if (!acceptsGunSelection) return;
-    InitGunFromSkin(gunSkinTemplate);
-}
-
 void ShootingController::BuildGun(GunData* data)
 {
     GameObject* gunTemplate = data ? data->GetGunTemplate() : nullptr;
@@ -192,7 +225,9 @@ void ShootingController::BuildGun(GunData* data)
     }
     gunBehaviour = gun;
     Transform* t = gunObject->transform();
-    t->SetParent(gunHolderContainer.Get(), false);
+    if (!gunHolderContainer)
+        Log::Error("[ShootingController]: no gun holder is set; the gun is held by the controller's object");
+    t->SetParent(gunHolderContainer ? gunHolderContainer.Get() : transform(), false);
     t->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity());
     t->SetLocalScale(Vector3::one());
     gun->Init(data, PhysicsHelper::LAYER_INTERACTABLE);

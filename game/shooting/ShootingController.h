@@ -3,6 +3,8 @@
 #include "core/tween/TweenCase.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
+#include "store/StoreDatabase.h"
 
 namespace Engine {
 class Camera;
@@ -25,6 +27,10 @@ struct GunsDatabase;
 /// RECOIL_TIME, then back to REST_Z over RETURN_TIME; a new shot cuts a running kick short). After every
 /// frame, while shooting is on, the hand is given `targetHandRotation`.
 ///
+/// The gun is built from the store's selected gun skin before the first frame (from the guns database's
+/// first gun while the store has no selection), and rebuilt on every gun-skin selection until shooting is
+/// first switched on in the scene.
+///
 /// Presses that are not taps for the game: one the UI took (a button over the view), and the press in
 /// the frame shooting was switched on, which belongs to whatever switched it on (the menu's tap that
 /// starts play), whichever of the two was called first in that frame.
@@ -43,8 +49,8 @@ public:
     Engine::Ref<Engine::Camera> fpsCamera;             // taps become rays through it; set in the scene
     Engine::Ref<Engine::Transform> gunHolderContainer; // the gun object's parent; set in the scene
     Engine::Ref<Engine::Transform> handContainer;      // turned towards the target, kicked along its local z
-    /// The guns; its first entry is the player's gun until a store selection replaces it. None falls back
-    /// to "databases/guns".
+    /// The guns; its first entry is the player's gun while the store has no gun-skin selection. None falls
+    /// back to "databases/guns".
     const GunsDatabase* gunsDatabase = nullptr;
     Engine::Ref<GunBehaviour> gunBehaviour; // the current gun object's component
     TweenCaseRef<> gunMovementTweenCase;    // the running recoil phase
@@ -58,21 +64,24 @@ public:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
+
+    /// Builds the player's gun from a store product: its template is a gun skin (see InitGunFromSkin).
+    void InitGun(Store::ProductData& gunProduct);
+    /// The store's selection changed: a gun-skin selection rebuilds the gun from the store's selected gun
+    /// skin (not the event's product); hats are ignored.
+    void OnProductSelected(Store::TabType tab, Store::ProductData& product);
 
     /// Builds the player's gun from a definition, replacing the current one: the definition's pools are
     /// prepared, its gun template copied under the gun holder (local placement reset) and bound on the
     /// Interactable layer with its physics off.
     void InitGun(GunData* data);
-    /// The same from a gun-skin template (a store product's template): the template is copied at the
-    /// scene root, its GunSkinBehavior prepared, and its definition used. The copy goes with the gun it
-    /// built when the gun is replaced.
+    /// The same from a gun-skin template: the template is copied at the scene root, its GunSkinBehavior
+    /// prepared, and its definition used. The copy goes with the gun it built when the gun is replaced.
     void InitGunFromSkin(Engine::GameObject* gunSkinTemplate);
-    /// The store's gun-skin selection changed: rebuilds the gun from that skin, until shooting is first
-    /// switched on in this scene; later selections wait for the next scene.
-    void OnGunSkinSelected(Engine::GameObject* gunSkinTemplate);
-    /// False once shooting has been switched on in this scene (OnGunSkinSelected no longer rebuilds).
-    bool AcceptsGunSelection() const { return acceptsGunSelection; }
+    /// Whether store selections still rebuild the gun (until shooting is first switched on).
+    bool IsListeningToStore() const { return productSelectedToken != 0; }
 
     static void SetShootingState(bool state);
     /// The hand's aim goes back to rest: the controller object's own orientation.
@@ -89,8 +98,10 @@ private:
     void BuildGun(GunData* data);
     static int CastLayerMask();
 
+    void StopListeningToStore();
+
     Engine::Ref<Engine::GameObject> gunSkinCopy; // the skin copy the current gun was built from
-    bool acceptsGunSelection = true;
+    Engine::Event<Store::TabType, Store::ProductData&>::Token productSelectedToken = 0;
 
     static inline bool isShootingActive = false;
     static inline int shootingSwitchedOnFrame = -1; // Time::frameCount of the last switch from off to on

@@ -183,11 +183,9 @@ TEST_F(GunsTest, ARandomSkinTakesThePickedSkinsGunObjectAndKeepsItsOwnShots)
     GameObject* randomSkin = Template("Random Skin");
     randomSkin->AddComponent<RandomGunSkinBehavior>()->data = own;
 
-    RandomGunSkinBehavior::randomUnlockedGunSkin = [pickedSkin] { return pickedSkin; };
     GameObject* copy = Object::Instantiate(randomSkin);
     auto* skin = copy->GetComponent<RandomGunSkinBehavior>();
-    skin->Init();
-    RandomGunSkinBehavior::randomUnlockedGunSkin = nullptr;
+    skin->InitFrom(pickedSkin);
 
     EXPECT_EQ(own->GetGunTemplate(), picked->GetGunTemplate());
     EXPECT_EQ(own->BulletTemplate()->name, "Own Bullet");

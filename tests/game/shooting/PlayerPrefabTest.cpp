@@ -108,7 +108,8 @@ TEST_F(PlayerPrefabTest, AnEnemyShotKillsThePlayerAndThePlayersOwnShotsLeaveIt)
     // An enemy's shot from in front of the avatar, flying at it.
     GameObject* bullet = gun->BulletsPool()->GetPooledObject(true);
     bullet->transform()->SetPosition({0, 1.4f, 4});
-    bullet->GetComponent<ProjectileBehaviour>()->Shoot(gun, BulletData(1, nullptr), Vector3::back(), 10.0f, false);
+    bullet->GetComponent<ProjectileBehaviour>()->Shoot(gun, BulletData(1, nullptr), Vector3::back(), 10.0f,
+                                                       false);
     StepSeconds(0.5f);
     EXPECT_FALSE(player->isActive);
     EXPECT_FALSE(GameController::IsGameActive());

@@ -1,12 +1,18 @@
 #include "engine/content/Assets.h"
+
+#include "core/save/SaveController.h"
 #include "engine/content/Prefab.h"
 #include "engine/input/Input.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "game/shooting/GunSkinBehavior.h"
+#include "store/StoreController.h"
 #include "tests/game/shooting/ShootingFixture.h"
+#include <filesystem>
+#include <stdexcept>
 
 using namespace Engine;
 
@@ -222,43 +228,119 @@ TEST_F(ShootingControllerTest, APressTheUiTookDoesNotFire)
 
 // ---- the gun object ----
 
-TEST_F(ShootingControllerTest, SkinSelectionsRebuildTheGunUntilShootingIsFirstOnAndTakeTheirCopiesAlong)
+/// A store over a fresh save with one hat and two gun skins, each skin naming its own gun definition.
+class ShootingStoreTest : public ShootingControllerTest
 {
-    data = MakeGun(30.0f);
-    GunData* other = MakeGun(12.0f);
-    GameObject* skinA = Template("Skin A");
-    skinA->AddComponent<GunSkinBehavior>()->data = data;
-    GameObject* skinB = Template("Skin B");
-    skinB->AddComponent<GunSkinBehavior>()->data = other;
-    auto copiesOf = [](const char* name) {
+protected:
+    void SetUp() override
+    {
+        ShootingControllerTest::SetUp();
+        SaveController::Unload();
+        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
+        SaveController::Initialise(false, false, 0.0f);
+        firstGun = MakeGun(30.0f);
+        secondGun = MakeGun(12.0f);
+        database.tabs = {Tab(Store::TabType::HatSkin, "Hats"), Tab(Store::TabType::GunSkin, "Guns")};
+        AddProduct("cap", 0, Template("Cap Skin"));
+        AddProduct("bowler", 0, Template("Bowler Skin"));
+        AddProduct("first", 1, Skin("First Skin", firstGun));
+        AddProduct("second", 1, Skin("Second Skin", secondGun));
+        GameObject* store = GameObject::Create("Store");
+        store->SetActive(false);
+        store->AddComponent<Store::StoreController>()->database = &database;
+        store->SetActive(true);
+        Store::StoreController::Init();
+    }
+    void TearDown() override
+    {
+        ShootingControllerTest::TearDown();
+        Store::StoreController::OnProductSelected.Clear();
+        SaveController::Unload();
+    }
+    static Store::TabData Tab(Store::TabType type, const char* name)
+    {
+        Store::TabData t;
+        t.type = type;
+        t.name = name;
+        return t;
+    }
+    GameObject* Skin(const char* name, GunData* data)
+    {
+        GameObject* skin = Template(name);
+        skin->AddComponent<GunSkinBehavior>()->data = data;
+        return skin;
+    }
+    void AddProduct(const std::string& id, int tab, GameObject* productTemplate)
+    {
+        Store::ProductData p;
+        p.uniqueId = id;
+        p.tabId = tab;
+        p.productTemplate = productTemplate;
+        database.products.push_back(p);
+    }
+    Store::ProductData& Product(const std::string& id)
+    {
+        for (Store::ProductData& p : database.products)
+            if (p.uniqueId == id) return p;
+        throw std::runtime_error("no product " + id);
+    }
+    static int CopiesOf(const char* name)
+    {
         int n = 0;
         for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
             if (root->name == name) ++n;
         return n;
-    };
-    controller = MakeController(data);
-    StepFrames(1);
-    Ref<GameObject> firstGun(controller->gunBehaviour->gameObject());
+    }
 
-    controller->OnGunSkinSelected(skinA);
+    Store::StoreDatabase database;
+    GunData* firstGun = nullptr;
+    GunData* secondGun = nullptr;
+};
+
+TEST_F(ShootingStoreTest, TheGunFollowsTheStoresGunSkinSelectionUntilShootingIsFirstOn)
+{
+    gunsDatabase.guns = {MakeGun(5.0f)}; // what the store's selection overrides
+    controller = MakeController(gunsDatabase.guns[0]);
     StepFrames(1);
-    EXPECT_FALSE(firstGun);
-    EXPECT_EQ(copiesOf("Skin A"), 1);
-    controller->OnGunSkinSelected(skinB);
+    ASSERT_TRUE(controller->gunBehaviour);
+    EXPECT_EQ(controller->gunBehaviour->data, firstGun) << "the store's default gun skin";
+    EXPECT_EQ(CopiesOf("First Skin"), 1);
+    Ref<GameObject> firstObject(controller->gunBehaviour->gameObject());
+
+    // A hat leaves the gun alone.
+    ASSERT_TRUE(Store::StoreController::BuyProduct(Product("bowler"), true, true));
     StepFrames(1);
-    EXPECT_EQ(copiesOf("Skin A"), 0);
-    EXPECT_EQ(copiesOf("Skin B"), 1);
-    EXPECT_EQ(controller->gunBehaviour->data, other);
+    EXPECT_TRUE(firstObject);
+
+    ASSERT_TRUE(Store::StoreController::BuyProduct(Product("second"), true, true));
+    StepFrames(1);
+    EXPECT_FALSE(firstObject);
+    EXPECT_EQ(controller->gunBehaviour->data, secondGun);
     EXPECT_EQ(controller->gunBehaviour->transform()->parent(), controller->gunHolderContainer.Get());
-    EXPECT_NE(other->BulletsPool(), nullptr);
+    EXPECT_EQ(CopiesOf("First Skin"), 0) << "the old skin copy went with its gun";
+    EXPECT_EQ(CopiesOf("Second Skin"), 1);
+    EXPECT_NE(secondGun->BulletsPool(), nullptr);
 
     // From the first stage on, selections wait for the next scene.
     ShootingController::SetShootingState(true);
+    EXPECT_FALSE(controller->IsListeningToStore());
     ShootingController::SetShootingState(false);
-    controller->OnGunSkinSelected(skinA);
+    ASSERT_TRUE(Store::StoreController::SelectProduct(Product("first")));
     StepFrames(1);
-    EXPECT_EQ(controller->gunBehaviour->data, other);
-    EXPECT_EQ(copiesOf("Skin A"), 0);
+    EXPECT_EQ(controller->gunBehaviour->data, secondGun);
+    EXPECT_EQ(CopiesOf("First Skin"), 0);
+}
+
+TEST_F(ShootingStoreTest, ARandomSkinPicksAnUnlockedGunSkinOfTheStore)
+{
+    GunData* own =
+        MakeGun(BulletTemplate("Own Bullet"), Template("Own Splash"), 7.0f, GunTemplate("Own Gun"));
+    GameObject* randomSkin = Template("Random Skin");
+    randomSkin->AddComponent<RandomGunSkinBehavior>()->data = own;
+    // Only the first gun skin is unlocked on a fresh save.
+    Object::Instantiate(randomSkin)->GetComponent<RandomGunSkinBehavior>()->Init();
+    EXPECT_EQ(own->GetGunTemplate(), firstGun->GetGunTemplate());
+    EXPECT_EQ(own->BulletTemplate()->name, "Own Bullet");
 }
 
 TEST_F(ShootingControllerTest, ThePlayerPrefabHoldsTheFirstGunOfTheGunsDatabaseInTheLowerRightOfTheView)
