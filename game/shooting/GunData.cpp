@@ -19,25 +19,6 @@ REGISTER_DATA_ASSET(GunData);
 REGISTER_DATA_ASSET(GunsDatabase);
 
 namespace {
-// Definitions are named by other content (skins, enemies, the guns database): they load by name.
-template <class T> Result<std::unique_ptr<T>> LoadDataAsset(const std::string& name)
-{
-    std::string file = name + ".json";
-    auto json = Assets::ReadJson(file);
-    if (!json) return json.error();
-    return ReadDataAsset<T>(json.value(), Assets::PathOf(file).string());
-}
-
-struct GunLoaders
-{
-    GunLoaders()
-    {
-        Assets::RegisterLoader<GunData>(&LoadDataAsset<GunData>);
-        Assets::RegisterLoader<GunsDatabase>(&LoadDataAsset<GunsDatabase>);
-    }
-};
-const GunLoaders gunLoaders;
-
 std::vector<GunData*>& Prepared()
 {
     static std::vector<GunData*> list;
