@@ -4,9 +4,11 @@
 #include "core/pool/Pool.h"
 #include "core/pool/PoolManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/content/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Transform.h"
+#include "game/hits/FoamBehaviour.h"
 #include "game/level/LevelStage.h"
 #include "game/level/LevelsDatabase.h"
 #include "game/player/PathSmoothTool.h"
@@ -211,6 +213,23 @@ ParticleSystem* LevelController::SpawnFoamSplash(Vector3 position, float scale)
     ParticleSystem* particles = splash->GetComponent<ParticleSystem>();
     if (particles) particles->Play();
     return particles;
+}
+
+FoamBehaviour* LevelController::SpawnFoam(Vector3 position, float minSize, float maxSize, Transform* parent)
+{
+    if (!foamPool) return nullptr;
+    GameObject* foam = foamPool->GetPooledObject(true);
+    if (!foam) return nullptr;
+    foam->transform()->SetParent(parent, true);
+    foam->transform()->SetPosition(position);
+    foam->SetActive(true);
+    FoamBehaviour* behaviour = foam->GetComponent<FoamBehaviour>();
+    if (!behaviour) {
+        Log::Error("[LevelController]: the foam template '" + foam->name + "' has no FoamBehaviour");
+        return nullptr;
+    }
+    behaviour->Spawn(Random::Range(minSize, maxSize));
+    return behaviour;
 }
 
 } // namespace Lumora::Sudsfire

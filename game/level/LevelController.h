@@ -16,6 +16,7 @@ class Pool;
 
 namespace Lumora::Sudsfire {
 
+class FoamBehaviour;
 class LevelStage;
 class PlayerController;
 struct LevelsDatabase;
@@ -78,6 +79,10 @@ public:
 
     /// A foam splash effect at a world position, scaled uniformly; playing.
     static Engine::ParticleSystem* SpawnFoamSplash(Engine::Vector3 position, float scale);
+    /// A foam blob from the "Foam" pool at a world position, parented to `parent` (none: the scene root) and
+    /// burst out to a size drawn between minSize and maxSize (both included). None without a foam pool.
+    static FoamBehaviour* SpawnFoam(Engine::Vector3 position, float minSize, float maxSize,
+                                    Engine::Transform* parent);
 
 private:
     void OnStageReached();
