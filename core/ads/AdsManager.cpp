@@ -68,11 +68,8 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
     settings = module.settings;
     dummyCanvasTemplate = module.dummyCanvas;
     gdprTemplate = module.gdprPanel;
-    if (!settings) {
-        Engine::Log::Error("[AdsManager]: Settings don't exist!");
-        return;
-    }
 
+    // The executor comes first: even a manager without settings must deliver its "false" answers.
     if (!hostObject) {
         Engine::GameObject* own = Engine::GameObject::Create("[ADS MANAGER]");
         Engine::Object::DontDestroyOnLoad(own);
@@ -80,6 +77,10 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
         hostObject = own;
     }
     executor.Reset(hostObject->AddComponent<AdEventExecutor>());
+    if (!settings) {
+        Engine::Log::Error("[AdsManager]: Settings don't exist!");
+        return;
+    }
 
     advertisingModules.clear();
     advertisingModules.push_back(std::make_unique<DummyHandler>(AdvertisingModules::Dummy));
