@@ -20,10 +20,9 @@ std::unique_ptr<AdsService> MakeService(const AdMobData& settings)
 {
     switch (settings.service) {
     case AdsServiceType::Simulated:
-        return std::make_unique<SimulatedAdsService>(settings.simulatedService.ToConfig(),
-                                                     [](std::function<void()> callback) {
-                                                         AdsManager::CallEventInMainThread(std::move(callback));
-                                                     });
+        return std::make_unique<SimulatedAdsService>(
+            settings.simulatedService.ToConfig(),
+            [](std::function<void()> callback) { AdsManager::CallEventInMainThread(std::move(callback)); });
     }
     return nullptr;
 }
@@ -47,7 +46,9 @@ void AdMobHandler::Init(const AdsData* settings)
     adsSettings = settings;
     AdsManager::SystemLog("[AdsManager]: AdMob is trying to initialize!");
     if (!settings) return;
-    if (!service) service = serviceFactory ? serviceFactory(settings->AdMobSettings()) : MakeService(settings->AdMobSettings());
+    if (!service)
+        service = serviceFactory ? serviceFactory(settings->AdMobSettings())
+                                 : MakeService(settings->AdMobSettings());
     if (!service) {
         Engine::Log::Error("[AdsManager]: AdMob has no ads service to talk to!");
         return;
@@ -79,10 +80,14 @@ AdRequest AdMobHandler::GetAdRequest()
 AdSize AdMobHandler::BannerSize(AdMobData::BannerPlacementType type)
 {
     switch (type) {
-    case AdMobData::BannerPlacementType::MediumRectangle: return AdSize::MediumRectangle;
-    case AdMobData::BannerPlacementType::IABBanner: return AdSize::IABBanner;
-    case AdMobData::BannerPlacementType::Leaderboard: return AdSize::Leaderboard;
-    case AdMobData::BannerPlacementType::Banner: break;
+    case AdMobData::BannerPlacementType::MediumRectangle:
+        return AdSize::MediumRectangle;
+    case AdMobData::BannerPlacementType::IABBanner:
+        return AdSize::IABBanner;
+    case AdMobData::BannerPlacementType::Leaderboard:
+        return AdSize::Leaderboard;
+    case AdMobData::BannerPlacementType::Banner:
+        break;
     }
     return AdSize::Banner;
 }
@@ -146,7 +151,8 @@ void AdMobHandler::OnInterstitialLoadFailed(const AdError& error)
     AdsManager::SystemLog("[AdsManager]: Interstitial ad failed to load an ad with error: " + error.message);
     AdsManager::OnInterstitialLoadFailedEvent.Invoke();
     ++interstitialRetryAttempt;
-    Tween::DelayedCall(static_cast<float>(interstitialRetryAttempt), [] { AdsManager::RequestInterstitial(); }, true);
+    Tween::DelayedCall(
+        static_cast<float>(interstitialRetryAttempt), [] { AdsManager::RequestInterstitial(); }, true);
 }
 
 void AdMobHandler::ShowInterstitial(InterstitialCallback)
@@ -239,8 +245,8 @@ void AdMobHandler::OnRewardedLoadFailed(const AdError& error)
     AdsManager::SystemLog("[AdsManager]: HandleRewardBasedVideoFailedToLoad event received with message: " +
                           error.message);
     ++rewardedRetryAttempt;
-    Tween::DelayedCall(static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); },
-                       true);
+    Tween::DelayedCall(
+        static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); }, true);
 }
 
 void AdMobHandler::ShowRewardedVideo(RewardedVideoCallback)
@@ -273,8 +279,8 @@ void AdMobHandler::OnRewardedFailedToShow(const RewardedAd* ad, const AdError& e
         rewardBasedVideo.reset();
     }
     ++rewardedRetryAttempt;
-    Tween::DelayedCall(static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); },
-                       true);
+    Tween::DelayedCall(
+        static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); }, true);
     AdsManager::OnRewardedAdLoadFailedEvent.Invoke();
 }
 
@@ -326,7 +332,9 @@ void AdMobHandler::RequestBanner()
             AdsManager::OnBannerAdLoadFailedEvent.Invoke();
         });
     };
-    callbacks.onPaid = [] { OnMain([] { AdsManager::SystemLog("[AdsManager]: HandleAdPaid event received"); }); };
+    callbacks.onPaid = [] {
+        OnMain([] { AdsManager::SystemLog("[AdsManager]: HandleAdPaid event received"); });
+    };
     callbacks.onClicked = [] {
         OnMain([] {
             AdsManager::SystemLog("[AdsManager]: HandleAdClicked event received");

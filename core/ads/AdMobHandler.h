@@ -26,8 +26,7 @@ public:
 
     explicit AdMobHandler(AdvertisingModules moduleType = AdvertisingModules::AdMob)
         : AdvertisingHandler(moduleType)
-    {
-    }
+    {}
     ~AdMobHandler() override;
 
     /// Makes the service Init talks to; the default builds the one the settings select.

@@ -9,7 +9,8 @@ REGISTER_DATA_ASSET(AdsData);
 const char* ToString(AdvertisingModules module)
 {
     int i = static_cast<int>(module);
-    if (i >= 0 && i < Engine::EnumNames<AdvertisingModules>::count) return Engine::EnumNames<AdvertisingModules>::names[i];
+    if (i >= 0 && i < Engine::EnumNames<AdvertisingModules>::count)
+        return Engine::EnumNames<AdvertisingModules>::names[i];
     return "Unknown";
 }
 

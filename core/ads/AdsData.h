@@ -97,8 +97,8 @@ struct AdsData
     AdvertisingModules rewardedVideoType = AdvertisingModules::Dummy;
     AdMobData adMobContainer;
     DummyContainer dummyContainer;
-    bool testMode = false;   // not read at run time
-    bool systemLogs = false; // information logs of the manager and the modules
+    bool testMode = false;               // not read at run time
+    bool systemLogs = false;             // information logs of the manager and the modules
     float insterstitialFirstDelay = 40;  // seconds after start-up without interstitials
     float interstitialShowingDelay = 30; // seconds after an interstitial or a rewarded video without one
     bool isGDPREnabled = false;          // ask for consent before the modules start, when no choice is stored
@@ -134,4 +134,5 @@ struct AdsData
 SUDSFIRE_ENUM_NAMES(Lumora::AdvertisingModules, "Disable", "Dummy", "AdMob", "LegacyNetwork")
 SUDSFIRE_ENUM_NAMES(Lumora::BannerPosition, "Bottom", "Top")
 SUDSFIRE_ENUM_NAMES(Lumora::AdsServiceType, "Simulated")
-SUDSFIRE_ENUM_NAMES(Lumora::AdMobData::BannerPlacementType, "Banner", "MediumRectangle", "IABBanner", "Leaderboard")
+SUDSFIRE_ENUM_NAMES(Lumora::AdMobData::BannerPlacementType, "Banner", "MediumRectangle", "IABBanner",
+                    "Leaderboard")

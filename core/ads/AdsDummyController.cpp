@@ -15,7 +15,8 @@ REGISTER_ACTION(AdsDummyController, CloseRewardedVideoButton);
 
 void AdsDummyController::Awake()
 {
-    if (bannerObject) bannerRectTransform.Reset(dynamic_cast<Engine::RectTransform*>(bannerObject->transform()));
+    if (bannerObject)
+        bannerRectTransform.Reset(dynamic_cast<Engine::RectTransform*>(bannerObject->transform()));
     if (!gameObject()->transform()->parent()) Engine::Object::DontDestroyOnLoad(gameObject());
 }
 
@@ -91,7 +92,8 @@ void AdsDummyController::ShowCountdown()
     int seconds = static_cast<int>(std::ceil(countdownLeft_));
     if (seconds == shownSeconds_) return;
     shownSeconds_ = seconds;
-    if (countdownText) countdownText->text = seconds > 0 ? COUNTDOWN_FORMAT + std::to_string(seconds) : REWARD_READY_TEXT;
+    if (countdownText)
+        countdownText->text = seconds > 0 ? COUNTDOWN_FORMAT + std::to_string(seconds) : REWARD_READY_TEXT;
     if (rewardButton) rewardButton->SetInteractable(seconds == 0);
 }
 

@@ -23,9 +23,9 @@ public:
     Engine::Ref<Engine::GameObject> rewardedVideoObject;
     /// The banner's rectangle (found on bannerObject when the component is created).
     Engine::Ref<Engine::RectTransform> bannerRectTransform;
-    float rewardCountdown = 3;                 // seconds of real time before the reward can be taken
-    Engine::Ref<Engine::Text> countdownText;   // shows the seconds left
-    Engine::Ref<Engine::Button> rewardButton;  // interactable once the countdown is over
+    float rewardCountdown = 3;                // seconds of real time before the reward can be taken
+    Engine::Ref<Engine::Text> countdownText;  // shows the seconds left
+    Engine::Ref<Engine::Button> rewardButton; // interactable once the countdown is over
 
     /// Places the banner at the top or the bottom edge, as the placeholder settings say.
     void Init(const AdsData* settings);

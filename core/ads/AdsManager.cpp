@@ -87,7 +87,8 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
     advertisingModules.push_back(std::make_unique<AdMobHandler>(AdvertisingModules::AdMob));
     advertisingActiveModules.clear();
     for (const auto& handler : advertisingModules) {
-        if (IsModuleEnabled(handler->ModuleType())) advertisingActiveModules[handler->ModuleType()] = handler.get();
+        if (IsModuleEnabled(handler->ModuleType()))
+            advertisingActiveModules[handler->ModuleType()] = handler.get();
     }
 
     if (settings->SystemLogs()) {
@@ -97,7 +98,8 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
             {"[AdsManager]: Rewarded Video type (", settings->RewardedVideoType()}};
         for (const auto& [prefix, type] : kinds) {
             if (type != AdvertisingModules::Disable && !IsModuleActive(type))
-                Engine::Log::Warning(std::string(prefix) + ToString(type) + ") is selected, but isn't active!");
+                Engine::Log::Warning(std::string(prefix) + ToString(type) +
+                                     ") is selected, but isn't active!");
         }
     }
 
@@ -112,7 +114,8 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
     ExtraInterstitialReadyConditions.insert(ExtraInterstitialReadyConditions.begin(), &CheckInterstitialTime);
 
     if (settings->IsGDPREnabled() && !IsGDPRStateExist()) {
-        gdprLoadingTask = static_cast<GDPRLoadingTask*>(GameLoading::AddTask(std::make_unique<GDPRLoadingTask>()));
+        gdprLoadingTask =
+            static_cast<GDPRLoadingTask*>(GameLoading::AddTask(std::make_unique<GDPRLoadingTask>()));
         gdprLoadingTask->OnTaskCompleted.Add([loadOnStart] {
             // Shutdown may have ended this manager while the task still waited.
             if (!isModuleInitialized || !settings) return;
@@ -151,7 +154,8 @@ void AdsManager::InitialiseModules()
         AdvertisingModules type = handler->ModuleType();
         std::string name = ToString(type);
         if (!IsModuleActive(type)) {
-            if (settings->SystemLogs()) Engine::Log::Warning("[AdsManager]: Module " + name + " is disabled!");
+            if (settings->SystemLogs())
+                Engine::Log::Warning("[AdsManager]: Module " + name + " is disabled!");
             continue;
         }
         bool started = std::find(startedModules.begin(), startedModules.end(), type) != startedModules.end();
@@ -180,11 +184,11 @@ void AdsManager::Shutdown()
     if (ownHost) Engine::Object::Destroy(ownHost.Get());
     ownHost.Reset();
     for (Engine::Event<>* e :
-         {&OnBannerAdLoadedEvent, &OnBannerAdLoadFailedEvent, &OnBannerAdClickedEvent, &OnInterstitialLoadedEvent,
-          &OnInterstitialLoadFailedEvent, &OnInterstitialHiddenEvent, &OnInterstitialDisplayedEvent,
-          &OnInterstitialClickedEvent, &OnRewardedAdLoadedEvent, &OnRewardedAdLoadFailedEvent,
-          &OnRewardedAdDisplayedEvent, &OnRewardedAdHiddenEvent, &OnRewardedAdClickedEvent,
-          &OnRewardedAdReceivedRewardEvent})
+         {&OnBannerAdLoadedEvent, &OnBannerAdLoadFailedEvent, &OnBannerAdClickedEvent,
+          &OnInterstitialLoadedEvent, &OnInterstitialLoadFailedEvent, &OnInterstitialHiddenEvent,
+          &OnInterstitialDisplayedEvent, &OnInterstitialClickedEvent, &OnRewardedAdLoadedEvent,
+          &OnRewardedAdLoadFailedEvent, &OnRewardedAdDisplayedEvent, &OnRewardedAdHiddenEvent,
+          &OnRewardedAdClickedEvent, &OnRewardedAdReceivedRewardEvent})
         e->Clear();
     OnAdsModuleInitializedEvent.Clear();
     ExtraInterstitialReadyConditions.clear();
@@ -298,7 +302,8 @@ bool AdsManager::LoadFirstAds()
     if (isFirstAdLoaded) return true;
     if (!settings) return false;
     if (settings->IsGDPREnabled() && !IsGDPRStateExist()) return false;
-    for (AdvertisingModules type : {settings->RewardedVideoType(), settings->InterstitialType(), settings->BannerType()}) {
+    for (AdvertisingModules type :
+         {settings->RewardedVideoType(), settings->InterstitialType(), settings->BannerType()}) {
         if (type == AdvertisingModules::Disable) continue;
         if (!IsModuleActive(type) || !IsModuleInititalized(type)) return false;
     }
@@ -336,10 +341,12 @@ void AdsManager::RequestInterstitial(AdvertisingModules module)
 
 void AdsManager::ShowInterstitial(AdvertisingHandler::InterstitialCallback callback)
 {
-    ShowInterstitial(settings ? settings->InterstitialType() : AdvertisingModules::Disable, std::move(callback));
+    ShowInterstitial(settings ? settings->InterstitialType() : AdvertisingModules::Disable,
+                     std::move(callback));
 }
 
-void AdsManager::ShowInterstitial(AdvertisingModules module, AdvertisingHandler::InterstitialCallback callback)
+void AdsManager::ShowInterstitial(AdvertisingModules module,
+                                  AdvertisingHandler::InterstitialCallback callback)
 {
     interstitalCallback = std::move(callback);
     AdvertisingHandler* handler = ActiveModule(module);
@@ -361,7 +368,8 @@ void AdsManager::ExecuteInterstitialCallback(bool result)
 bool AdsManager::CheckInterstitialTime()
 {
     double now = Now();
-    SystemLog("[AdsManager]: Interstitial Time: " + TimeText(lastInterstitialTime) + "; Time: " + TimeText(now));
+    SystemLog("[AdsManager]: Interstitial Time: " + TimeText(lastInterstitialTime) +
+              "; Time: " + TimeText(now));
     return lastInterstitialTime < now;
 }
 
@@ -378,7 +386,8 @@ void AdsManager::SetInterstitialDelayTime(float time)
 bool AdsManager::CheckExtraInterstitialCondition()
 {
     bool state = true;
-    for (const IsAdsReadyCallback& condition : std::vector<IsAdsReadyCallback>(ExtraInterstitialReadyConditions)) {
+    for (const IsAdsReadyCallback& condition :
+         std::vector<IsAdsReadyCallback>(ExtraInterstitialReadyConditions)) {
         if (condition && !condition()) {
             state = false;
             break;
@@ -426,13 +435,15 @@ void AdsManager::RequestRewardBasedVideo(AdvertisingModules module)
     handler->RequestRewardedVideo();
 }
 
-void AdsManager::ShowRewardBasedVideo(AdvertisingHandler::RewardedVideoCallback callback, bool showErrorMessage)
+void AdsManager::ShowRewardBasedVideo(AdvertisingHandler::RewardedVideoCallback callback,
+                                      bool showErrorMessage)
 {
-    ShowRewardBasedVideo(settings ? settings->RewardedVideoType() : AdvertisingModules::Disable, std::move(callback),
-                         showErrorMessage);
+    ShowRewardBasedVideo(settings ? settings->RewardedVideoType() : AdvertisingModules::Disable,
+                         std::move(callback), showErrorMessage);
 }
 
-void AdsManager::ShowRewardBasedVideo(AdvertisingModules module, AdvertisingHandler::RewardedVideoCallback callback,
+void AdsManager::ShowRewardBasedVideo(AdvertisingModules module,
+                                      AdvertisingHandler::RewardedVideoCallback callback,
                                       bool showErrorMessage)
 {
     // An earlier caller still waiting gets its answer before its callback is replaced.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ads/AdvertisingHandler.h"
 #include "core/ads/AdsData.h"
+#include "core/ads/AdvertisingHandler.h"
 #include "core/ads/MainThreadQueue.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
@@ -69,7 +69,8 @@ public:
     /// Shows one if the module is active, every extra condition holds and one is loaded; the callback gets
     /// false otherwise, or true once the shown one has closed.
     static void ShowInterstitial(AdvertisingHandler::InterstitialCallback callback);
-    static void ShowInterstitial(AdvertisingModules module, AdvertisingHandler::InterstitialCallback callback);
+    static void ShowInterstitial(AdvertisingModules module,
+                                 AdvertisingHandler::InterstitialCallback callback);
     /// Queues the pending interstitial callback with result (once per show).
     static void ExecuteInterstitialCallback(bool result);
 
@@ -81,8 +82,10 @@ public:
     /// Shows one when the module is active and has one loaded; otherwise the callback gets false and,
     /// with showErrorMessage, the player sees NETWORK_ERROR_MESSAGE. A show asked for while another is
     /// still waiting for its result answers the earlier caller with false first.
-    static void ShowRewardBasedVideo(AdvertisingHandler::RewardedVideoCallback callback, bool showErrorMessage);
-    static void ShowRewardBasedVideo(AdvertisingModules module, AdvertisingHandler::RewardedVideoCallback callback,
+    static void ShowRewardBasedVideo(AdvertisingHandler::RewardedVideoCallback callback,
+                                     bool showErrorMessage);
+    static void ShowRewardBasedVideo(AdvertisingModules module,
+                                     AdvertisingHandler::RewardedVideoCallback callback,
                                      bool showErrorMessage);
     /// Queues the pending rewarded callback with result; a second result for the same show is ignored.
     static void ExecuteRewardVideoCallback(bool result);

@@ -11,10 +11,10 @@ namespace Lumora {
 class AdsManagerInitModule : public InitModule
 {
 public:
-    const AdsData* settings = nullptr;            // "databases/ads_settings"
-    Engine::GameObject* dummyCanvas = nullptr;    // template: "prefabs/ads/dummy_canvas"
-    Engine::GameObject* gdprPanel = nullptr;      // template: "prefabs/ads/gdpr_panel"
-    bool loadAdOnStart = true;                    // request the first ads as soon as the modules are ready
+    const AdsData* settings = nullptr;         // "databases/ads_settings"
+    Engine::GameObject* dummyCanvas = nullptr; // template: "prefabs/ads/dummy_canvas"
+    Engine::GameObject* gdprPanel = nullptr;   // template: "prefabs/ads/gdpr_panel"
+    bool loadAdOnStart = true;                 // request the first ads as soon as the modules are ready
 
     AdsManagerInitModule() { moduleName = "Ads Manager"; }
 

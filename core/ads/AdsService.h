@@ -118,8 +118,7 @@ public:
     virtual bool IsVisible() const = 0;
 };
 
-template <class Ad>
-using AdLoadCallback = std::function<void(std::shared_ptr<Ad> ad, const AdError* error)>;
+template <class Ad> using AdLoadCallback = std::function<void(std::shared_ptr<Ad> ad, const AdError* error)>;
 
 /// The ads service.
 class AdsService

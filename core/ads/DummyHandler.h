@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ads/AdvertisingHandler.h"
 #include "core/ads/AdsDummyController.h"
+#include "core/ads/AdvertisingHandler.h"
 
 namespace Lumora {
 
@@ -12,8 +12,7 @@ class DummyHandler final : public AdvertisingHandler
 public:
     explicit DummyHandler(AdvertisingModules moduleType = AdvertisingModules::Dummy)
         : AdvertisingHandler(moduleType)
-    {
-    }
+    {}
 
     /// The screens to show (set up by the manager from the placeholder template).
     void SetDummyController(AdsDummyController* controller) { dummyController.Reset(controller); }

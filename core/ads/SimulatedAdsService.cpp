@@ -28,7 +28,10 @@ struct SimulatedAdsService::Core
         std::function<void()> run;
     };
     // A min-heap on (due, order): earlier first, then in scheduling order.
-    static bool Later(const Task& a, const Task& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
+    static bool Later(const Task& a, const Task& b)
+    {
+        return a.due != b.due ? a.due > b.due : a.order > b.order;
+    }
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -51,7 +54,8 @@ struct SimulatedAdsService::Core
     void Start()
     {
         int count = std::max(1, config.serviceThreads);
-        for (int i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([this] { Work(); });
     }
 
     void Stop()
@@ -62,7 +66,8 @@ struct SimulatedAdsService::Core
             tasks.clear();
         }
         wake.notify_all();
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            t.join();
         threads.clear();
         idle.notify_all();
     }
@@ -202,16 +207,20 @@ class SimulatedInterstitial final : public InterstitialAd,
 public:
     SimulatedInterstitial(std::weak_ptr<Core> core, std::string response)
         : core_(std::move(core)), response_(std::move(response))
+    {}
+    void SetCallbacks(FullScreenContentCallbacks callbacks) override
     {
+        state_.SetCallbacks(std::move(callbacks));
     }
-    void SetCallbacks(FullScreenContentCallbacks callbacks) override { state_.SetCallbacks(std::move(callbacks)); }
     void Show() override
     {
         std::shared_ptr<Core> core = core_.lock();
         if (!core) return;
         auto self = shared_from_this();
         if (!state_.BeginShow()) {
-            core->Schedule(0, [self] { FailToShow(self->state_, ERROR_ALREADY_SHOWN, "The ad has already been shown."); });
+            core->Schedule(0, [self] {
+                FailToShow(self->state_, ERROR_ALREADY_SHOWN, "The ad has already been shown.");
+            });
             return;
         }
         bool fails = core->Chance(&SimulatedAdsConfig::showFailureRate);
@@ -246,16 +255,20 @@ class SimulatedRewarded final : public RewardedAd, public std::enable_shared_fro
 public:
     SimulatedRewarded(std::weak_ptr<Core> core, std::string response)
         : core_(std::move(core)), response_(std::move(response))
+    {}
+    void SetCallbacks(FullScreenContentCallbacks callbacks) override
     {
+        state_.SetCallbacks(std::move(callbacks));
     }
-    void SetCallbacks(FullScreenContentCallbacks callbacks) override { state_.SetCallbacks(std::move(callbacks)); }
     void Show(std::function<void(const Reward&)> onReward) override
     {
         std::shared_ptr<Core> core = core_.lock();
         if (!core) return;
         auto self = shared_from_this();
         if (!state_.BeginShow()) {
-            core->Schedule(0, [self] { FailToShow(self->state_, ERROR_ALREADY_SHOWN, "The ad has already been shown."); });
+            core->Schedule(0, [self] {
+                FailToShow(self->state_, ERROR_ALREADY_SHOWN, "The ad has already been shown.");
+            });
             return;
         }
         bool fails = core->Chance(&SimulatedAdsConfig::showFailureRate);
@@ -291,7 +304,9 @@ private:
 class SimulatedBanner final : public BannerView, public std::enable_shared_from_this<SimulatedBanner>
 {
 public:
-    SimulatedBanner(std::weak_ptr<Core> core, std::string unit) : core_(std::move(core)), unit_(std::move(unit)) {}
+    SimulatedBanner(std::weak_ptr<Core> core, std::string unit)
+        : core_(std::move(core)), unit_(std::move(unit))
+    {}
     void SetCallbacks(BannerCallbacks callbacks) override
     {
         std::lock_guard lock(mutex_);
@@ -430,8 +445,7 @@ void SimulatedAdsService::LoadRewarded(const std::string& adUnitId, const AdRequ
     });
 }
 
-std::shared_ptr<BannerView> SimulatedAdsService::CreateBanner(const std::string& adUnitId, AdSize,
-                                                              AdPosition)
+std::shared_ptr<BannerView> SimulatedAdsService::CreateBanner(const std::string& adUnitId, AdSize, AdPosition)
 {
     return std::make_shared<SimulatedBanner>(core_, adUnitId);
 }
@@ -451,7 +465,8 @@ SimulatedAdsConfig SimulatedAdsService::Config() const
 void SimulatedAdsService::WaitIdle()
 {
     std::unique_lock lock(core_->mutex);
-    core_->idle.wait(lock, [this] { return core_->stopping || (core_->tasks.empty() && core_->running == 0); });
+    core_->idle.wait(lock,
+                     [this] { return core_->stopping || (core_->tasks.empty() && core_->running == 0); });
 }
 
 int SimulatedAdsService::InitializeCalls() const

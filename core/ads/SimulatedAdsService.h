@@ -16,9 +16,9 @@ struct SimulatedAdsConfig
     float interstitialFillRate = 0.9f; // a load is filled
     float rewardedFillRate = 0.9f;
     float bannerFillRate = 0.95f;
-    float showFailureRate = 0.0f;  // a loaded full-screen ad fails to show
-    float watchToEndRate = 1.0f;   // a rewarded video is watched to the end (reward) rather than closed early
-    float minLatency = 0.05f;      // answer time of a load
+    float showFailureRate = 0.0f; // a loaded full-screen ad fails to show
+    float watchToEndRate = 1.0f;  // a rewarded video is watched to the end (reward) rather than closed early
+    float minLatency = 0.05f;     // answer time of a load
     float maxLatency = 0.4f;
     float initializeLatency = 0.1f; // time the service needs to start
     float showSeconds = 2.0f;       // a shown ad stays this long before it closes

@@ -22,7 +22,8 @@ protected:
     int CountRequests(Kind kind) const
     {
         int n = 0;
-        for (const SimulatedAdRequest& r : Service()->Requests()) n += r.kind == kind;
+        for (const SimulatedAdRequest& r : Service()->Requests())
+            n += r.kind == kind;
         return n;
     }
     /// Steps frames until the service has seen `count` interstitial requests; returns the real time of the
@@ -30,7 +31,8 @@ protected:
     double WaitForInterstitialRequest(int count, float limitSeconds = 10)
     {
         double end = Engine::Time::realtimeSinceStartup + limitSeconds;
-        while (CountRequests(Kind::Interstitial) < count && Engine::Time::realtimeSinceStartup < end) Frame();
+        while (CountRequests(Kind::Interstitial) < count && Engine::Time::realtimeSinceStartup < end)
+            Frame();
         EXPECT_GE(CountRequests(Kind::Interstitial), count);
         return Engine::Time::realtimeSinceStartup;
     }
@@ -76,15 +78,18 @@ TEST_F(AdMobHandlerTest, FailedInterstitialLoadsRetryAfterTwoThreeFourSecondsAnd
     // A retry comes one frame after its delay at most; the delay is counted in the drain's frame.
     constexpr double SLACK = 3.0 / 60.0;
     std::vector<double> times = {last};
-    for (int n = 2; n <= 4; ++n) times.push_back(WaitForInterstitialRequest(n));
+    for (int n = 2; n <= 4; ++n)
+        times.push_back(WaitForInterstitialRequest(n));
     for (int i = 0; i < 3; ++i) {
         double gap = times[i + 1] - times[i];
         EXPECT_NEAR(gap, 2.0 + i, SLACK) << "retry " << i + 1;
     }
-    EXPECT_EQ(failures, 3);
-    EXPECT_EQ(AdMob()->InterstitialRetryAttempt(), 4);
+    // The fourth request fails too (its answer may come in the frame of the request or the next).
+    Frame();
+    EXPECT_EQ(failures, 4);
+    EXPECT_EQ(AdMob()->InterstitialRetryAttempt(), 5);
 
-    // The fourth request fails too; let the fifth one be filled.
+    // Let the fifth one be filled.
     SetFill(1);
     double fifth = WaitForInterstitialRequest(5);
     EXPECT_NEAR(fifth - times[3], 5.0, SLACK);
@@ -159,7 +164,9 @@ TEST_F(AdMobHandlerTest, ARewardedVideoDeliversItsRewardOnceAndAFailedLoadAnswer
     AdsManager::ShowRewardBasedVideo(RecordReward(), true);
     Frames(3);
     EXPECT_EQ(rewardResults, std::vector<bool>{false});
-    EXPECT_EQ(static_cast<AdMobHandler*>(AdsManager::GetModule(AdvertisingModules::AdMob))->RewardedRetryAttempt(), 2);
+    EXPECT_EQ(
+        static_cast<AdMobHandler*>(AdsManager::GetModule(AdvertisingModules::AdMob))->RewardedRetryAttempt(),
+        2);
 }
 
 TEST_F(AdMobHandlerTest, TheBannerIsCreatedOnceAtTheConfiguredPlace)

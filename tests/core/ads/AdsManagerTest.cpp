@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+
 namespace Lumora::Testing {
 namespace {
 
@@ -29,7 +32,12 @@ TEST_F(AdsManagerTest, InterstitialsWaitForTheFirstDelayAndThenBetweenAds)
     ASSERT_FLOAT_EQ(settings.insterstitialFirstDelay, 40);
     ASSERT_FLOAT_EQ(settings.interstitialShowingDelay, 30);
 
-    enum class Action { ShowInterstitial, CloseInterstitial, WatchVideo };
+    enum class Action
+    {
+        ShowInterstitial,
+        CloseInterstitial,
+        WatchVideo
+    };
     struct Case
     {
         double at; // seconds after start-up
@@ -90,8 +98,14 @@ TEST_F(AdsManagerTest, ExtraConditionsAreAskedInOrderAndTheFirstFalseStops)
     StartDummy();
     now = START_TIME + 100;
     std::vector<int> asked;
-    AdsManager::ExtraInterstitialReadyConditions.push_back([&] { asked.push_back(1); return false; });
-    AdsManager::ExtraInterstitialReadyConditions.push_back([&] { asked.push_back(2); return true; });
+    AdsManager::ExtraInterstitialReadyConditions.push_back([&] {
+        asked.push_back(1);
+        return false;
+    });
+    AdsManager::ExtraInterstitialReadyConditions.push_back([&] {
+        asked.push_back(2);
+        return true;
+    });
     AdsManager::ShowInterstitial(RecordInterstitial());
     Frame();
     EXPECT_EQ(asked, std::vector<int>{1});
@@ -115,7 +129,9 @@ TEST_F(AdsManagerTest, AnUnavailableVideoShowsTheNetworkMessageAndAnswersFalseAt
 
     // Without showErrorMessage the player sees nothing; an installed message panel gets the text.
     std::vector<std::pair<std::string, float>> shown;
-    AdsManager::SetMessageHandler([&](const std::string& text, float factor) { shown.push_back({text, factor}); });
+    AdsManager::SetMessageHandler([&](const std::string& text, float factor) {
+        shown.push_back({text, factor});
+    });
     AdsManager::ShowRewardBasedVideo(RecordReward(), false);
     EXPECT_TRUE(shown.empty());
     AdsManager::ShowRewardBasedVideo(RecordReward(), true);
@@ -291,8 +307,8 @@ TEST_F(AdsManagerTest, BadSetUpIsLoggedAndNeverCrashes)
     settings.interstitialType = AdvertisingModules::LegacyNetwork;
     Start();
     EXPECT_TRUE(log->Contains(LogLevel::Error, "[AdsManager]: Dummy controller can't be null!"));
-    EXPECT_TRUE(log->Contains(LogLevel::Warning,
-                              "[AdsManager]: Interstitial type (LegacyNetwork) is selected, but isn't active!"));
+    EXPECT_TRUE(log->Contains(
+        LogLevel::Warning, "[AdsManager]: Interstitial type (LegacyNetwork) is selected, but isn't active!"));
     AdsManager::RequestRewardBasedVideo();
     interstitialResults.clear();
     rewardResults.clear();
@@ -301,6 +317,24 @@ TEST_F(AdsManagerTest, BadSetUpIsLoggedAndNeverCrashes)
     Frame();
     EXPECT_EQ(rewardResults, std::vector<bool>{false});
     EXPECT_EQ(interstitialResults, std::vector<bool>{false});
+}
+
+} // namespace
+} // namespace Lumora::Testing
+
+namespace Lumora::Testing {
+namespace {
+
+TEST(AdsManagerClock, TheTimeGateRunsOnTheMonotonicClockNotTheWallClock)
+{
+    AdsManager::SetClock({});
+    using namespace std::chrono;
+    double steady = duration<double>(steady_clock::now().time_since_epoch()).count();
+    double wall = duration<double>(system_clock::now().time_since_epoch()).count();
+    double gate = AdsManager::Now();
+    // A wall clock set back or forward by the player must not open or close the gate.
+    EXPECT_NEAR(gate, steady, 1.0);
+    if (std::abs(wall - steady) > 10) EXPECT_GT(std::abs(gate - wall), 5.0);
 }
 
 } // namespace

@@ -44,7 +44,8 @@ TEST(AdsQueueStress, EightServiceThreadsLoseAndRepeatNothingWhileTheMainThreadDr
         delivered += queue.Drain();
         ++drains;
     }
-    for (std::thread& s : services) s.join();
+    for (std::thread& s : services)
+        s.join();
     delivered += queue.Drain();
 
     long lost = 0, duplicated = 0;
@@ -54,9 +55,10 @@ TEST(AdsQueueStress, EightServiceThreadsLoseAndRepeatNothingWhileTheMainThreadDr
             duplicated += n > 1 ? n - 1 : 0;
         }
     }
-    std::printf("ads queue stress: %d threads x %d posted, %ld delivered, %ld lost, %ld duplicated, %d out of "
-                "order, %ld drains\n",
-                THREADS, PER_THREAD, delivered, lost, duplicated, outOfOrder, drains);
+    std::printf(
+        "ads queue stress: %d threads x %d posted, %ld delivered, %ld lost, %ld duplicated, %d out of "
+        "order, %ld drains\n",
+        THREADS, PER_THREAD, delivered, lost, duplicated, outOfOrder, drains);
     EXPECT_EQ(delivered, static_cast<long>(THREADS) * PER_THREAD);
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(duplicated, 0);

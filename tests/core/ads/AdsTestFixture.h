@@ -41,8 +41,7 @@ private:
     std::vector<std::string>& opened_;
 };
 
-template <class Base = Engine::Testing::HeadlessFixture>
-class AdsFixtureT : public Base
+template <class Base = Engine::Testing::HeadlessFixture> class AdsFixtureT : public Base
 {
 protected:
     static constexpr double START_TIME = 1000.0;
@@ -124,12 +123,14 @@ protected:
     }
     void Frames(int n)
     {
-        for (int i = 0; i < n; ++i) Frame();
+        for (int i = 0; i < n; ++i)
+            Frame();
     }
     void Seconds(float seconds)
     {
         double end = Engine::Time::realtimeSinceStartup + seconds - 1e-9;
-        while (Engine::Time::realtimeSinceStartup < end) Frame();
+        while (Engine::Time::realtimeSinceStartup < end)
+            Frame();
     }
 
     /// Results handed to the game, in delivery order.

@@ -78,7 +78,8 @@ TEST_F(ConsentTest, NoModuleStartsBeforeAChoiceAndTheChoiceReachesEveryRequest)
         EXPECT_TRUE(AdsManager::IsFirstAdLoaded());
         std::vector<SimulatedAdRequest> requests = Service()->Requests();
         ASSERT_EQ(requests.size(), 3u);
-        for (const SimulatedAdRequest& r : requests) EXPECT_EQ(r.request.extras.at("npa"), c.npa);
+        for (const SimulatedAdRequest& r : requests)
+            EXPECT_EQ(r.request.extras.at("npa"), c.npa);
         AdsManager::Shutdown();
     }
 }

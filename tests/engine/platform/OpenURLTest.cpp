@@ -83,10 +83,12 @@ TEST(OpenURL, TheDesktopOpenerPassesTheAddressAsOneArgumentWithoutAShell)
     fs::permissions(script, fs::perms::owner_all);
 
     // Shell syntax inside the argument stays text: a shell would create the marker and split the words.
-    std::string url = "https://example.com/?a=$(touch " + marker.string() + ")&b=`id`; touch " + marker.string();
+    std::string url =
+        "https://example.com/?a=$(touch " + marker.string() + ")&b=`id`; touch " + marker.string();
     DesktopUrlOpener opener(script.string());
     ASSERT_TRUE(opener.Open(url));
-    for (int i = 0; i < 200 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::string count, arg;
     std::getline(in, count);
