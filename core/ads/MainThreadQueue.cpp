@@ -8,21 +8,21 @@ void MainThreadQueue::Push(Callback callback)
 {
     if (!callback) return;
     std::lock_guard lock(mutex_);
-    pending_.push_back(std::move(callback));
+    pending_.push_back({std::move(callback)});
 }
 
 int MainThreadQueue::Drain()
 {
     int ran = 0;
-    std::vector<Callback> batch;
+    std::vector<MainThreadEvent> batch;
     for (int round = 0; round < MAX_DRAIN_ROUNDS; ++round) {
         {
             std::lock_guard lock(mutex_);
             if (pending_.empty()) break;
             batch.swap(pending_);
         }
-        for (Callback& callback : batch) {
-            callback();
+        for (MainThreadEvent& event : batch) {
+            event.Callback()();
             ++ran;
         }
         batch.clear();
@@ -38,7 +38,7 @@ int MainThreadQueue::Count() const
 
 void MainThreadQueue::Clear()
 {
-    std::vector<Callback> dropped;
+    std::vector<MainThreadEvent> dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(pending_);

@@ -6,6 +6,14 @@
 
 namespace Lumora {
 
+/// One queued callback.
+struct MainThreadEvent
+{
+    std::function<void()> callback;
+
+    const std::function<void()>& Callback() const { return callback; }
+};
+
 /// Callbacks handed over from any thread to the main thread.
 ///
 /// `Push` may be called from any thread. `Drain` runs on the main thread: it takes the whole list out under
@@ -32,7 +40,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<Callback> pending_;
+    std::vector<MainThreadEvent> pending_;
 };
 
 } // namespace Lumora

@@ -339,3 +339,65 @@ TEST(AdsManagerClock, TheTimeGateRunsOnTheMonotonicClockNotTheWallClock)
 
 } // namespace
 } // namespace Lumora::Testing
+
+namespace Lumora::Testing {
+namespace {
+
+TEST_F(AdsFixture, TheManagerItsScreensAndItsQueueOutliveASceneReload)
+{
+    UseModule(AdvertisingModules::Dummy);
+    AddScene("Game");
+    AdsManager::Init(module, true); // its own host object, as before the runner publishes one
+    Seconds(1.1f);
+    ASSERT_TRUE(AdsManager::IsFirstAdLoaded());
+    Engine::Ref<AdsDummyController> screens(Screens());
+    Engine::SceneManager::LoadScene("Game");
+    Frames(2);
+    ASSERT_TRUE(screens);
+    EXPECT_TRUE(screens->bannerObject->activeInHierarchy());
+    AdsManager::ShowRewardBasedVideo(RecordReward(), true);
+    Seconds(screens->rewardCountdown + 0.1f);
+    screens->GetRewardButton();
+    Frame();
+    EXPECT_EQ(rewardResults, std::vector<bool>{true}) << "the executor still drains after the reload";
+}
+
+} // namespace
+} // namespace Lumora::Testing
+
+namespace Lumora::Testing {
+namespace {
+
+TEST_F(AdsFixture, TheStartUpModuleReadsItsSettingsAndTemplatesFromContent)
+{
+    EXPECT_EQ(AdsManagerInitModule().moduleName, "Ads Manager");
+    EXPECT_TRUE(AdsManagerInitModule().loadAdOnStart);
+    auto json = nlohmann::json::parse(R"({"$type": "AdsManagerInitModule", "moduleName": "Ads Manager",
+        "settings": "databases/ads_settings", "dummyCanvas": "prefabs/ads/dummy_canvas",
+        "gdprPanel": "prefabs/ads/gdpr_panel", "loadAdOnStart": false})");
+    auto read = Engine::ReadDataAsset<AdsManagerInitModule>(json, "init_settings.json");
+    ASSERT_TRUE(read) << read.error().ToString();
+    AdsManagerInitModule& loaded = *read.value();
+    ASSERT_NE(loaded.settings, nullptr);
+    EXPECT_TRUE(loaded.settings->IsGDPREnabled()) << "the game asks for consent";
+    EXPECT_TRUE(loaded.settings->IsDummyEnabled());
+    EXPECT_EQ(loaded.dummyCanvas, module.dummyCanvas);
+    EXPECT_EQ(loaded.gdprPanel, module.gdprPanel);
+    EXPECT_FALSE(loaded.loadAdOnStart);
+
+    json["gdprPanel"] = "prefabs/ads/nope";
+    auto bad = Engine::ReadDataAsset<AdsManagerInitModule>(json, "init_settings.json");
+    ASSERT_FALSE(bad);
+    EXPECT_NE(bad.error().ToString().find("gdprPanel"), std::string::npos) << bad.error().ToString();
+
+    // Bad settings are named with their path.
+    auto settingsJson = Engine::Assets::ReadJson("databases/ads_settings.json").value();
+    settingsJson["adMobContainer"]["simulatedService"]["bannerFillRate"] = 1.5;
+    auto badSettings = Engine::ReadDataAsset<AdsData>(settingsJson, "ads_settings.json");
+    ASSERT_FALSE(badSettings);
+    EXPECT_NE(badSettings.error().ToString().find("simulatedService.bannerFillRate"), std::string::npos)
+        << badSettings.error().ToString();
+}
+
+} // namespace
+} // namespace Lumora::Testing
