@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Lumora::Testing {
@@ -55,7 +56,9 @@ protected:
         tweens.CreateComponent(*runner);
         Engine::Time::fixedDeltaTime = 1000.0f; // no physics steps needed
 
-        prefsPath = Engine::DataFolder::Path() + "/ads-test-preferences.json";
+        // One file per process: CTest runs tests side by side.
+        prefsPath =
+            Engine::DataFolder::Path() + "/ads-test-preferences-" + std::to_string(getpid()) + ".json";
         std::filesystem::remove(prefsPath);
         prefs = std::make_unique<Engine::PreferenceStore>(prefsPath);
         AdsManager::UsePreferenceStore(prefs.get());

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace Engine {
 namespace {
@@ -68,7 +69,7 @@ TEST(OpenURL, OnlyPlainWebAddressesReachTheBrowser)
 TEST(OpenURL, TheDesktopOpenerPassesTheAddressAsOneArgumentWithoutAShell)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(DataFolder::Path()) / "open-url-test";
+    fs::path dir = fs::path(DataFolder::Path()) / ("open-url-test-" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::path script = dir / "opener.sh";
     fs::path out = dir / "args.txt";
