@@ -119,6 +119,11 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
         gdprLoadingTask->OnTaskCompleted.Add([loadOnStart] {
             // Shutdown may have ended this manager while the task still waited.
             if (!isModuleInitialized || !settings) return;
+            // A task that ended without a choice (no panel to ask with) must not start the ads services.
+            if (!IsGDPRStateExist()) {
+                Engine::Log::Warning("[AdsManager]: No consent choice was made; the ad modules stay off.");
+                return;
+            }
             InitialiseModules();
             if (loadOnStart) TryToLoadFirstAds();
         });

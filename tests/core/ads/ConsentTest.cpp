@@ -151,6 +151,11 @@ TEST_F(ConsentTest, AMissingPanelLetsTheGameGoOnWithoutAds)
     EXPECT_TRUE(log->Contains(Engine::LogLevel::Error, "[AdsManager]: GDPR panel can't be null!"));
     Seconds(3);
     EXPECT_FALSE(AdsManager::IsFirstAdLoaded());
+    EXPECT_FALSE(AdsManager::IsModuleInititalized(AdvertisingModules::Dummy)) << "no service starts unasked";
+
+    // A later choice still starts them.
+    AdsManager::SetGDPR(true);
+    EXPECT_TRUE(AdsManager::IsModuleInititalized(AdvertisingModules::Dummy));
 }
 
 } // namespace
