@@ -1,6 +1,8 @@
 #include "tests/core/startup/StartupFixture.h"
 
+#include "core/ads/AdsManager.h"
 #include "core/startup/LoadingGraphics.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/content/Prefab.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -39,6 +41,8 @@ protected:
             rt->SetSizeDelta({0, 0});
         });
         GameLoading::OnLoadingFinished.Add([this] { finished = true; });
+        // A consent choice made earlier: no panel holds the load.
+        Engine::PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 0);
         SceneManager::LoadScene(0);
         StepFrames(2);
         if (GameObject* runner = Initialiser::InitialiserGameObject())

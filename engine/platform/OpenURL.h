@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+/// Opens web pages in the platform's browser. A platform bridge (Android) installs its own opener with
+/// `UrlOpener::Install`; on desktop the system's opener program is started with the address as its one
+/// argument (never through a shell). Tests install a recording opener so that no browser starts.
+class IUrlOpener
+{
+public:
+    virtual ~IUrlOpener() = default;
+    /// Hands an address that passed `IsOpenableUrl` to the browser; false when that failed.
+    virtual bool Open(const std::string& url) = 0;
+};
+
+/// Desktop opener: runs `program url` through posix_spawnp and does not wait for it (the opener may stay
+/// in the foreground with the browser); finished openers are reaped on the next call.
+class DesktopUrlOpener final : public IUrlOpener
+{
+public:
+    static constexpr const char* DEFAULT_PROGRAM = "xdg-open";
+
+    explicit DesktopUrlOpener(std::string program = DEFAULT_PROGRAM) : program_(std::move(program)) {}
+    bool Open(const std::string& url) override;
+    /// Collects openers that have exited.
+    void ReapFinished();
+
+private:
+    std::string program_;
+    std::vector<int> children_; // process ids of openers not yet reaped
+};
+
+class UrlOpener
+{
+public:
+    /// Replaces the opener; null goes back to the desktop one. Returns the previous opener (null when it
+    /// was the built-in desktop one).
+    static std::unique_ptr<IUrlOpener> Install(std::unique_ptr<IUrlOpener> opener);
+    static IUrlOpener& Current();
+};
+
+/// True for an absolute http or https address with a host and no spaces or control characters.
+bool IsOpenableUrl(std::string_view url);
+
+/// Opens url in the browser. Anything but a plain http or https address is refused with an error log.
+/// Returns whether the address was handed to the browser.
+bool OpenURL(std::string_view url);
+
+} // namespace Engine
