@@ -14,7 +14,9 @@ public:
 
     /// Faces the player from now on.
     void Init();
-    /// Keeps the pop-in (or any scale tween of the marker) so that a marker taken again does not run two.
+    /// Makes `tweenCase` the one scale tween of the marker, killing the one before: the level controller
+    /// hands its pop-in here, and a shrink handed here stops a pop-in still under way. The tween is killed
+    /// when the marker is deactivated (back in its pool).
     void SetScaleTween(TweenCaseRef<> tweenCase);
 
     void Fields(Engine::FieldVisitor& v) override;

@@ -3,6 +3,7 @@
 #include "core/pool/Pool.h"
 #include "core/pool/PoolManager.h"
 #include "core/startup/TweenInitModule.h"
+#include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Assets.h"
 #include "engine/scene/Time.h"
@@ -124,6 +125,32 @@ TEST_F(MarkersTest, ASecondWarningTakesAnotherMarkerAndEachPopsInOnItsOwnClockIn
         EXPECT_NEAR(UniformScale(*first->transform()), s.firstScale, firstTolerance) << "frame " << frame;
         EXPECT_NEAR(UniformScale(*second->transform()), s.secondScale, secondTolerance) << "frame " << frame;
     }
+}
+
+TEST_F(MarkersTest, AShrinkHandedToTheWarningStopsItsPopInAndDeactivationStopsBoth)
+{
+    BuildScene();
+    Transform* head = Anchor("Warning Anchor", {0, 2, 0});
+    GameObject* marker = LevelController::SpawnWarning(head);
+    ASSERT_NE(marker, nullptr);
+    WarningBehaviour* warning = marker->GetComponent<WarningBehaviour>();
+    StepFrames(6);
+    // Hidden again while it still grows: the shrink alone decides the scale from now on.
+    TweenCaseRef<> shrink = DOScale(marker->transform(), 0.0f, 0.2f, {.unscaledTime = true});
+    warning->SetScaleTween(shrink);
+    StepFrames(30);
+    EXPECT_EQ(UniformScale(*marker->transform()), 0.0f) << "the pop-in's settle step must not bring it back";
+    marker->transform()->SetParent(nullptr, true);
+    marker->SetActive(false);
+
+    // Given back while popping in, then taken again: only the new pop-in runs.
+    GameObject* again = LevelController::SpawnWarning(head);
+    ASSERT_EQ(again, marker);
+    StepFrames(6);
+    again->SetActive(false);
+    again->transform()->SetLocalScale(Vector3(0.5f, 0.5f, 0.5f));
+    StepFrames(30);
+    EXPECT_EQ(UniformScale(*again->transform()), 0.5f) << "an inactive marker is not scaled any more";
 }
 
 TEST_F(MarkersTest, WarningAndTargetKeepFacingThePlayerAboutTheVerticalAxisWhileThePlayerMoves)
