@@ -15,6 +15,8 @@
 #include "game/player/PlayerController.h"
 #include "game/session/GameController.h"
 #include "game/shooting/ShootingController.h"
+#include "ui/framework/UIController.h"
+#include "ui/pages/UIGame.h"
 
 namespace Lumora::Sudsfire {
 
