@@ -55,7 +55,11 @@ protected:
     FloatingMessage* panel = nullptr;
 };
 
-TEST(FloatingMessageModuleTest, TheGamesModuleListStartsTheMessagePanel)
+class FloatingMessageModuleTest : public Engine::Testing::HeadlessFixture
+{
+};
+
+TEST_F(FloatingMessageModuleTest, TheGamesModuleListStartsTheMessagePanel)
 {
     auto settings = Assets::Load<ProjectInitSettings>("databases/project_init_settings");
     ASSERT_TRUE(settings.ok()) << settings.error().ToString();
