@@ -1,11 +1,16 @@
 // The flying-currency cloud and the balance display, on the authored main canvas with the game's currencies.
 #include "tests/ui/pages/PagesFixture.h"
 
+#include "core/audio/AudioController.h"
+#include "core/audio/AudioSettings.h"
 #include "core/currency/CurrenciesHelper.h"
 #include "core/currency/FloatingCloudCases.h"
 #include "core/ui/CurrencyBalanceText.h"
 #include "core/ui/FloatingCloud.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/scene/Time.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "ui/pages/UIComplete.h"
 
@@ -69,6 +74,41 @@ TEST_F(CurrencyWidgetsTest, IconsBurstAroundTheStartAndTheCallbackRunsOnceTheLas
     Run(1.0f);
     EXPECT_EQ(arrived, 1);
     EXPECT_EQ(Find("Complete/Floating Text"), nullptr) << "the text fades and goes";
+}
+
+TEST_F(CurrencyWidgetsTest, TheAppearSoundPlaysAsTheIconsShowAndTheCollectSoundOnceTheyLand)
+{
+    Build();
+    AudioSettings settings;
+    GameObject* audio = GameObject::Create("Audio");
+    audio->AddComponent<AudioController>()->Init(&settings, audio);
+    AudioClip appear{"appear", 48000, 1, std::vector<float>(48000, 0.1f)};
+    AudioClip collect{"collect", 48000, 1, std::vector<float>(48000, 0.1f)};
+    Sprite gem;
+    FloatingCloudSettings cloud;
+    cloud.name = "Gems";
+    cloud.icon = &gem;
+    cloud.radius = 0.0f;
+    cloud.appearAudioClip = &appear;
+    cloud.collectAudioClip = &collect;
+    FloatingCloudCases::Register(cloud);
+    auto played = [&](const AudioClip* clip) {
+        int n = 0;
+        for (const auto& source : AudioController::instance()->audioSources())
+            n += source && source->clip() == clip && source->isPlaying();
+        return n;
+    };
+
+    int arrived = 0;
+    ASSERT_TRUE(FloatingCloud::SpawnCurrency("Gems", RectAt("Complete/Card/Reward/Amount"),
+                                             RectAt("Complete/Safe Area/Money"), 4, "", [&] { ++arrived; }));
+    EXPECT_EQ(played(&appear), 1);
+    EXPECT_EQ(played(&collect), 0);
+    Run(0.3f);
+    EXPECT_EQ(played(&collect), 0) << "not while they fly";
+    Run(0.4f);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(played(&collect), 1) << "once for the whole cloud";
 }
 
 TEST_F(CurrencyWidgetsTest, TheFlightWaitsWhileTheGameIsPaused)
