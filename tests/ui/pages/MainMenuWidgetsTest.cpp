@@ -245,6 +245,32 @@ TEST_F(MainMenuWidgetsTest, SoundAndVibrationTogglesPersistAcrossARestart)
     EXPECT_EQ(AudioController::GetVolume(), 1.0f);
 }
 
+TEST_F(MainMenuWidgetsTest, TappingTheCornerOrASideButtonDoesNotStartPlay)
+{
+    UIMainMenu::SetStoreOpener([] {});
+    Build();
+    HideThenShowMenu();
+    Run(0.6f);
+    auto centre = [&](const char* path) {
+        return static_cast<RectTransform*>(Find(path))->worldRect().center();
+    };
+    Tap(centre("Main Menu/Safe Area/Settings"));
+    StepFrames(1, UI_FRAME);
+    EXPECT_FALSE(GameController::IsGameActive());
+    Run(0.3f);
+    EXPECT_TRUE(Get<SettingsPanel>("Main Menu/Safe Area/Settings")->IsListOpen());
+    Tap(centre("Main Menu/Safe Area/Settings/List/Sound"));
+    EXPECT_EQ(AudioController::GetVolume(), 0.0f);
+    Tap(centre("Main Menu/Safe Area/More Games"));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(GameController::IsGameActive()) << "the buttons take their own taps";
+
+    // Beside them the touch area still starts play.
+    Tap(Vector2(Screen::width() / 2.0f, Screen::height() / 2.0f));
+    StepFrames(1, UI_FRAME);
+    EXPECT_TRUE(GameController::IsGameActive());
+}
+
 TEST_F(MainMenuWidgetsTest, PrivacyAndTermsOpenTheirLinks)
 {
     Build();
