@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/scene/Scene.h"
+#include "game/enemies/HatsDatabase.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelsDatabase.h"
 #include "game/player/PlayerController.h"
@@ -35,6 +36,7 @@ constexpr float COMPLETE_PAGE_DELAY = 1.0f; // seconds of game time between comp
 
 void GameController::Fields(FieldVisitor& v)
 {
+    v("hatsDatabase", hatsDatabase);
     v("levelsDatabase", levelsDatabase);
     v("uiController", uiController);
     v("playerController", playerController);
@@ -49,6 +51,7 @@ void GameController::Awake()
     SaveController::Initialise(false, false, -1.0f);
     levelIndexSave = SaveController::GetSaveObject<SimpleIntSave>(LEVEL_INDEX_HASH);
     if (currenciesController) currenciesController->Initialise();
+    if (hatsDatabase) hatsDatabase->Init();
     if (playerController) playerController->Init();
     if (levelController) levelController->Init(levelsDatabase);
 }

@@ -14,6 +14,7 @@ namespace Lumora::Sudsfire {
 
 class LevelController;
 class PlayerController;
+struct HatsDatabase;
 struct LevelsDatabase;
 
 /// The entry point of the game's logic and the owner of the state of play: whether a level is being played,
@@ -34,6 +35,7 @@ public:
     static constexpr const char* LEVEL_INDEX_HASH = "level_index";
     static constexpr const char* GAME_SCENE_NAME = "Game";
 
+    const HatsDatabase* hatsDatabase = nullptr;
     const LevelsDatabase* levelsDatabase = nullptr;
     Engine::Ref<UIController> uiController;
     Engine::Ref<PlayerController> playerController;

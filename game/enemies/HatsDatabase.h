@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/content/FieldVisitor.h"
+
+#include <map>
+#include <vector>
+
+namespace Engine {
+class GameObject;
+}
+
+namespace Lumora::Sudsfire {
+
+enum class HatType
+{
+    None = 0,
+    CapYellow = 1,
+    CapGreen = 2,
+    CapBlue = 3,
+    CapOrange = 4,
+    CapPurple = 5,
+    Random = 999,
+};
+
+/// One authored hat: its type and the hat object's template.
+struct HatCase
+{
+    HatType hatType = HatType::None;
+    Engine::GameObject* hatTemplate = nullptr; // authored as "template"
+
+    HatType Type() const { return hatType; }
+    Engine::GameObject* Template() const { return hatTemplate; }
+    void Fields(Engine::FieldVisitor& v)
+    {
+        v("hatType", hatType);
+        v("template", hatTemplate);
+    }
+};
+
+/// The hats the enemies can wear (content/databases/hats.json); each type at most once.
+struct HatsDatabase
+{
+    static constexpr const char* ASSET_NAME = "databases/hats";
+
+    std::vector<HatCase> hats;
+
+    /// The hats of the initialised database, and their lookup by type.
+    static inline std::vector<HatCase> activeHats;
+    static inline std::map<HatType, HatCase> hatsLink;
+
+    void Fields(Engine::FieldVisitor& v) { v("hats", hats); }
+    /// Refuses a type listed twice, and None or Random as an authored hat.
+    void Validate(Engine::ReadContext& ctx) const;
+    /// Makes this database's hats the active ones.
+    void Init() const;
+    /// None gives none, Random a uniformly drawn active hat, any other type its hat (none when not authored).
+    static const HatCase* GetHat(HatType hatType);
+};
+
+} // namespace Lumora::Sudsfire
+
+REGISTER_ENUM_NAMES(Lumora::Sudsfire::HatType, "None", "CapYellow", "CapGreen", "CapBlue", "CapOrange",
+                    "CapPurple")
