@@ -104,7 +104,8 @@ void BodyHitPoint::AddJoint(Rigidbody* rigidbody)
 void BodyHitPoint::OnBodyPartSticked()
 {
     isSticked = true;
-    if (Rigidbody* body = objectRigidbody.Get()) body->SetConstraints(RigidbodyConstraints::FreezeAll);
+    // The part's own body is held by its fixed joint to the frozen stick object. Frozen itself, it would
+    // be left behind by the physics while its parent bone falls and slide off the wall with the ragdoll.
     Sudsfire::StickBehaviour* stick = stickBehaviour.Get();
     if (stick) {
         if (Rigidbody* stickBody = stick->ObjectRigidbody())
