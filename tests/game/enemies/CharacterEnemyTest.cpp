@@ -1,6 +1,7 @@
 #include "engine/animation/TwoBoneIKConstraint.h"
 #include "engine/physics/Joint.h"
 #include "engine/render/Renderer.h"
+#include "game/level/LevelStage.h"
 #include "game/player/PlayerController.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
@@ -322,6 +323,25 @@ TEST_F(CharacterEnemyTest, AFoamedLimbBesideAWallGluesToItAndHoldsTheRagdoll)
     EXPECT_LT((hipsNow - glued).magnitude(), 1.0f) << "held by the arm, not fallen away";
 }
 
+TEST_F(CharacterEnemyTest, AStageCountsItsShotEnemiesAndOneKilledBeforeArrivalAtOnce)
+{
+    GameObject* stageObject = Prefab::Spawn("prefabs/stages/office_hall");
+    ASSERT_NE(stageObject, nullptr);
+    auto* stage = stageObject->GetComponent<LevelStage>();
+    ASSERT_EQ(stage->Enemies().size(), 3u);
+    auto* early = dynamic_cast<CharacterEnemy*>(stage->Enemies()[0].Get());
+    ASSERT_NE(early, nullptr);
+    Hit(early, Kind::Head); // dead before the player arrives
+    stage->OnStageReached();
+    EXPECT_EQ(stage->enemiesDiedAmount, 1);
+    for (size_t i = 1; i < stage->Enemies().size(); ++i) {
+        auto* enemy = dynamic_cast<CharacterEnemy*>(stage->Enemies()[i].Get());
+        Hit(enemy, Kind::Head);
+        Hit(enemy, Kind::Head); // once dead, a hit changes nothing
+        EXPECT_EQ(stage->enemiesDiedAmount, static_cast<int>(i) + 1);
+    }
+}
+
 class RunningEnemyTest : public EnemyFixture
 {
 protected:
@@ -372,6 +392,9 @@ TEST_F(RunningEnemyTest, ARunnerClosesInAlongTheGroundAndFacesThePlayer)
     EXPECT_NEAR(p.y, 0.0f, 1e-4f);
     EXPECT_LT(enemy->transform()->forward().z, -0.99f);
     EXPECT_TRUE(player->isActive);
+    StepSeconds(20.0f / enemy->RunningSpeed());
+    EXPECT_FALSE(player->isActive) << "it reached the player";
+    EXPECT_FALSE(GameController::IsGameActive()) << "the level failed";
 }
 
 TEST_F(RunningEnemyTest, AnEnemyDeadBeforeItsStageDoesNotRun)
