@@ -342,6 +342,20 @@ TEST_F(CharacterEnemyTest, AStageCountsItsShotEnemiesAndOneKilledBeforeArrivalAt
     }
 }
 
+TEST_F(CharacterEnemyTest, AGunDroppedWithoutAHitFliesAwayFromItsEnemy)
+{
+    // Far from the origin, so a push from (0, 0, 0) would send the gun the other way.
+    CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_armed", {-20, 0, -20});
+    StepFrames(1);
+    Transform* gun = enemy->gunBehaviour->transform();
+    Vector3 away = (gun->position() - enemy->transform()->position()).normalized();
+    enemy->Die(); // a shock wave, say: no body part was hit
+    StepFrames(1, Time::fixedDeltaTime);
+    Vector3 velocity = gun->GetComponent<Rigidbody>()->velocity();
+    ASSERT_GT(velocity.magnitude(), 0.1f);
+    EXPECT_GT(Vector3::Dot(velocity.normalized(), away), 0.7f);
+}
+
 class RunningEnemyTest : public EnemyFixture
 {
 protected:
