@@ -124,18 +124,24 @@ TEST_F(CharacterEnemyTest, APushMovesFiveUnitsAlongTheGroundAndIgnoresHeight)
     }
 }
 
-TEST_F(CharacterEnemyTest, ANewPushReplacesTheOneStillRunning)
+TEST_F(CharacterEnemyTest, ANewPushReplacesTheRunningOneSoAStuckEnemyStops)
 {
     CharacterEnemy* enemy =
-        SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [](CharacterEnemy& e) { e.hitsToKill = 3; });
-    Hit(enemy, Kind::Spine, {0, 0, 1});
+        SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [](CharacterEnemy& e) { e.hitsToKill = 4; });
+    Hit(enemy, Kind::RightLeg, {0, 0, 1});
     StepFrames(6); // part of the way
     Vector3 mid = enemy->transform()->position();
     Hit(enemy, Kind::Spine, {1, 0, 0});
+    StepFrames(3);
+    // The leg's foam meets a wall: the enemy stops where it is, whichever push was under way.
+    StickBehaviour* stick = Part(enemy, Kind::RightLeg)->StickBehaviour();
+    ASSERT_NE(stick, nullptr);
+    GameObject* wall = Box("Wall", {5, 1, 5}, {0.2f, 2, 2});
+    stick->OnTriggerEnter(*wall->GetComponent<Collider>());
+    Vector3 stopped = enemy->transform()->position();
+    EXPECT_GT(stopped.x, mid.x) << "the second push had begun";
     StepSeconds(0.6f);
-    Vector3 end = enemy->transform()->position();
-    EXPECT_NEAR(end.x, mid.x + 5, 1e-3f);
-    EXPECT_NEAR(end.z, mid.z, 1e-3f) << "the first push stopped where it was";
+    EXPECT_NEAR((enemy->transform()->position() - stopped).magnitude(), 0, 1e-4f) << "no older push drags it";
 }
 
 TEST_F(CharacterEnemyTest, LimbHitsThrowTheirLimbAndOnlyTheLeftArmKnocksTheGunOut)
