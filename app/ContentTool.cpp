@@ -12,6 +12,7 @@
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
+#include "game/enemies/EnemyTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,9 @@ int Usage()
         "       sudsfire-content describe PREFAB     list a prefab's objects with their transforms,\n"
         "                                            nested prefabs and overrides, components and fields\n"
         "       sudsfire-content save dump FILE      print a save file as JSON; exit 1 if it is damaged\n"
-        "       sudsfire-content save new FILE       write a fresh default save\n");
+        "       sudsfire-content save new FILE       write a fresh default save\n"
+        "       sudsfire-content enemy build MODEL OUT  build an enemy prefab from a humanoid model\n"
+        "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n");
     return 2;
 }
 
@@ -318,6 +321,8 @@ int main(int argc, char** argv)
         code = Validate(args.size() > 1 ? fs::path(args[1]) : Assets::root());
     else if (args[0] == "describe" && args.size() == 2)
         code = Describe(args[1]);
+    else if (args[0] == "enemy")
+        code = Lumora::Sudsfire::RunEnemyTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "save")
         return Lumora::RunSaveTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else

@@ -12,6 +12,8 @@ REGISTER_COMPONENT(CharacterJoint);
 
 using Internal::PhysicsWorld;
 
+Joint::Joint() = default;
+
 Joint::~Joint()
 {
     if (state_ && state_->registered) PhysicsWorld::Get().RemoveJoint(*this);

@@ -46,7 +46,7 @@ public:
     void OnDisable() override;
 
 protected:
-    Joint() = default;
+    Joint(); // out of line: the joint state is only complete in Joint.cpp
     /// Rebuilds the constraint after a setting changed.
     void SettingsChanged();
 

@@ -1,10 +1,14 @@
 #include "game/shooting/ShootingController.h"
 
+#include "game/enemies/BodyHitPoint.h"
+#include "game/enemies/CharacterEnemy.h"
+
 #include "core/tween/TransformTweens.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Registry.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Layers.h"
@@ -143,6 +147,11 @@ void ShootingController::OnTap(Vector2 screenPoint)
     Ray ray = camera->ScreenPointToRay(Vector3(screenPoint, 0.0f));
     RaycastHit hit;
     if (!Physics::SphereCast(ray, CAST_RADIUS, hit, CAST_DISTANCE, CastLayerMask())) return;
+    if (Collider* met = hit.collider.Get(); met && met->CompareTag(PhysicsHelper::TAG_ENEMY) &&
+                                            met->gameObject()->layer() == PhysicsHelper::LAYER_ENEMY) {
+        if (BodyHitPoint* part = met->GetComponent<BodyHitPoint>())
+            if (CharacterEnemy* enemy = part->CharacterEnemy()) enemy->OnEnemyClicked();
+    }
 
     Vector3 target = hit.point;
     Camera* mainCamera = Camera::main();

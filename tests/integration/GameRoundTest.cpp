@@ -12,7 +12,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/level/BaseEnemy.h"
 #include "game/level/LevelController.h"
+#include "game/level/LevelStage.h"
 #include "game/player/PlayerController.h"
 #include "game/session/GameController.h"
 #include "tests/support/HeadlessFixture.h"
@@ -97,13 +99,21 @@ TEST_F(GameRoundTest, FromTheFirstSceneThroughALevelToTheNext)
     const size_t firstLevelStages = LevelController::instance->levelStages.size();
     EXPECT_GE(firstLevelStages, 2u);
 
-    // A tap anywhere on the menu starts play; stages without enemies clear on arrival.
+    // A tap anywhere on the menu starts play; each stage clears once its enemies are down.
     ASSERT_TRUE(StepUntil([&] { return loadingFinished; }, 5)) << "the loading screen goes";
     StepSeconds(1);
     Tap({Screen::width() * 0.5f, Screen::height() * 0.4f});
     EXPECT_TRUE(GameController::IsGameActive() || GameController::LevelIndex() == 1);
     EXPECT_TRUE(Shown(UIController::GetPage<UIGame>()));
-    ASSERT_TRUE(StepUntil([] { return GameController::LevelIndex() == 1; }, 60)) << "level complete";
+    ASSERT_TRUE(StepUntil(
+        [] {
+            if (LevelStage* stage = LevelController::CurrentStage())
+                for (const auto& enemy : stage->Enemies())
+                    if (enemy && !enemy->IsDead()) enemy->Die();
+            return GameController::LevelIndex() == 1;
+        },
+        60))
+        << "level complete";
     EXPECT_EQ(LevelController::instance->CurrentStageIndex, static_cast<int>(firstLevelStages) - 1);
 
     // The complete page credits the reward when it shows, a second of game time later.

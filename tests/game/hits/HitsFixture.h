@@ -30,8 +30,10 @@ protected:
         level = holder->AddComponent<LevelController>();
         level->foamTemplate = Engine::Assets::GetPrefab("prefabs/effects/foam_blob");
         ASSERT_NE(level->foamTemplate, nullptr);
-        Engine::GameObject* plain = Template("Plain Effect");
-        level->targetTemplate = level->warningTemplate = level->foamSplashTemplate = plain;
+        level->foamSplashTemplate = Template("Plain Effect");
+        level->targetTemplate = Engine::Assets::GetPrefab("prefabs/markers/target");
+        level->warningTemplate = Engine::Assets::GetPrefab("prefabs/markers/warning");
+        level->tutorialHandTemplate = Engine::Assets::GetPrefab("prefabs/markers/tutorial_hand");
         holder->SetActive(true);
         ASSERT_NE(LevelController::foamPool, nullptr);
     }

@@ -1,0 +1,499 @@
+#include "game/enemies/CharacterEnemy.h"
+
+#include "game/enemies/TargetBehaviour.h"
+#include "game/level/LevelController.h"
+
+#include "core/audio/AudioController.h"
+#include "core/tween/EngineTweens.h"
+#include "core/tween/TransformTweens.h"
+#include "core/tween/Tween.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/Rig.h"
+#include "engine/animation/TwoBoneIKConstraint.h"
+#include "engine/base/Random.h"
+#include "engine/content/Registry.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Time.h"
+#include "game/enemies/BodyHitPoint.h"
+#include "game/enemies/TargetBehaviour.h"
+#include "game/level/LevelController.h"
+#include "game/hits/StickBehaviour.h"
+#include "game/player/PlayerController.h"
+#include "game/session/PhysicsHelper.h"
+#include "game/shooting/GunBehaviour.h"
+#include "game/shooting/GunData.h"
+#include "store/StoreController.h"
+
+#include <cmath>
+
+namespace Lumora::Sudsfire {
+
+using namespace Engine;
+
+REGISTER_COMPONENT(CharacterEnemy);
+
+const int CharacterEnemy::ANIMATION_SHOOT_HASH = Animator::StringToHash("Shoot");
+const int CharacterEnemy::ANIMATION_AIM_HASH = Animator::StringToHash("Aim");
+const int CharacterEnemy::ANIMATION_RUN_HASH = Animator::StringToHash("Run");
+const std::array<int, 3> CharacterEnemy::ANIMATION_HIT_HASHES = {
+    Animator::StringToHash("Hit_01"), Animator::StringToHash("Hit_02"), Animator::StringToHash("Hit_03")};
+const int CharacterEnemy::ANIMATION_WALKING_HASH = Animator::StringToHash("Walking");
+const int CharacterEnemy::ANIMATION_SPECIAL_HASH = Animator::StringToHash("Special");
+const int CharacterEnemy::GRAYSCALE_ID = Shader::PropertyToID("_Grayscale");
+
+namespace {
+
+using Kind = BodyHitPoint::Type;
+
+// The limb a kind of body part throws, with its IK goal in the enemy's own space.
+struct LimbReaction
+{
+    Ref<TwoBoneIKConstraint> CharacterEnemy::*constraint;
+    Ref<Transform> CharacterEnemy::*controller;
+    HumanBodyBones startBone;
+    Vector3 goal;
+    bool dropsGun;
+};
+
+const LimbReaction* LimbFor(int kind)
+{
+    static const LimbReaction leftLeg{
+        &CharacterEnemy::leftLegIKConstraint, &CharacterEnemy::leftLegConstraintController,
+        HumanBodyBones::LeftLowerLeg, Vector3(-0.33207935f, 0.13860004f, -0.064531825f), false};
+    static const LimbReaction rightLeg{
+        &CharacterEnemy::rightLegIKConstraint, &CharacterEnemy::rightLegConstraintController,
+        HumanBodyBones::RightLowerLeg, Vector3(0.33207694f, 0.13860068f, -0.06454241f), false};
+    static const LimbReaction leftArm{&CharacterEnemy::leftHandIKConstraint,
+                                      &CharacterEnemy::leftHandConstraintController,
+                                      HumanBodyBones::LeftLowerArm, Vector3(-2.4f, 4.51f, -0.77f), true};
+    static const LimbReaction rightArm{&CharacterEnemy::rightHandIKConstraint,
+                                       &CharacterEnemy::rightHandConstraintController,
+                                       HumanBodyBones::RightLowerArm, Vector3(2.4f, 4.51f, -0.77f), false};
+    switch (static_cast<Kind>(kind)) {
+    case Kind::LeftUpLeg:
+    case Kind::LeftLeg:
+        return &leftLeg;
+    case Kind::RightUpLeg:
+    case Kind::RightLeg:
+        return &rightLeg;
+    case Kind::LeftArm:
+    case Kind::LeftForeArm:
+        return &leftArm;
+    case Kind::RightArm:
+    case Kind::RightForeArm:
+        return &rightArm;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CharacterEnemy::CharacterEnemy() = default;
+CharacterEnemy::~CharacterEnemy() = default;
+
+void CharacterEnemy::Fields(FieldVisitor& v)
+{
+    FieldMeta health{.group = "Health"};
+    FieldMeta behaviorGroup{.group = "Behavior"};
+    FieldMeta running{.group = "Behavior", .showIf = "isRunning"};
+    FieldMeta aiming{.group = "Aiming"};
+    FieldMeta aimingShown{.group = "Aiming", .showIf = "enableAiming"};
+    FieldMeta warning{.group = "Warning"};
+    FieldMeta physics{.group = "Physics"};
+    FieldMeta emotions{.group = "Emotions"};
+    FieldMeta target{.group = "Target"};
+    FieldMeta targetShown{.group = "Target", .showIf = "enableTarget"};
+
+    FieldMeta hits = health;
+    hits.min = 1;
+    v("hitsToKill", hitsToKill, hits);
+    v("behavior", behavior, behaviorGroup);
+    v("isRunning", isRunning, behaviorGroup);
+    FieldMeta speed = running;
+    speed.min = 0;
+    v("runningSpeed", runningSpeed, speed);
+    v("enableAiming", enableAiming, aiming);
+    v("minMaxAimDelay", minMaxAimDelay, aimingShown);
+    v("enableWarning", enableWarning, warning);
+    v("moveOnHit", moveOnHit, physics);
+    v("spawnFoamOnHit", spawnFoamOnHit, physics);
+    v("useRig", useRig, physics);
+    v("showEmotionOnHit", showEmotionOnHit, emotions);
+    v("showEmotionOnDead", showEmotionOnDead, emotions);
+    v("enableTarget", enableTarget, target);
+    v("showHandClickingTarget", showHandClickingTarget, targetShown);
+    v("targetTransform", targetTransform, targetShown);
+    FieldMeta scale = targetShown;
+    scale.min = 0;
+    v("targetScale", targetScale, scale);
+
+    v("bodyParts", bodyParts);
+    v("skinnedMeshRenderer", skinnedMeshRenderer);
+    v("warningTransform", warningTransform);
+    v("mainRig", mainRig);
+    v("rightHandIKConstraint", rightHandIKConstraint);
+    v("rightHandConstraintController", rightHandConstraintController);
+    v("leftHandIKConstraint", leftHandIKConstraint);
+    v("leftHandConstraintController", leftHandConstraintController);
+    v("rightLegIKConstraint", rightLegIKConstraint);
+    v("rightLegConstraintController", rightLegConstraintController);
+    v("leftLegIKConstraint", leftLegIKConstraint);
+    v("leftLegConstraintController", leftLegConstraintController);
+    v("scenarios", scenarios);
+    v("selectedGun", selectedGun);
+    v("gunHolderTransfrom", gunHolderTransfrom);
+    v("emotionTransform", emotionTransform);
+    v("hatBehaviour", hatBehaviour);
+}
+
+void CharacterEnemy::Awake()
+{
+    materialPropertyBlock = MaterialPropertyBlock();
+    hitAnimationIndex = Random::Range(0, static_cast<int>(ANIMATION_HIT_HASHES.size()));
+    health = hitsToKill;
+    characterAnimator = GetComponent<Animator>();
+
+    for (auto& part : bodyParts)
+        if (BodyHitPoint* p = part.Get()) p->Init(this);
+
+    if (selectedGun) {
+        selectedGun->Init();
+        GameObject* gun =
+            selectedGun->GetGunTemplate() ? Object::Instantiate(selectedGun->GetGunTemplate()) : nullptr;
+        gunBehaviour = gun ? gun->GetComponent<GunBehaviour>() : nullptr;
+        if (GunBehaviour* g = gunBehaviour.Get()) {
+            Transform* holder = gunHolderTransfrom ? gunHolderTransfrom.Get() : transform();
+            gun->transform()->SetParent(holder, false);
+            gun->transform()->SetLocalPositionAndRotation(Vector3::zero(), Quaternion::identity());
+            gun->transform()->SetLocalScale(Vector3::one());
+            g->Init(selectedGun, PhysicsHelper::LAYER_INTERACTABLE);
+            isGunKnockedOut = false;
+        } else {
+            Log::Error("[CharacterEnemy]: the gun of '" + gameObject()->name + "' has no GunBehaviour");
+            if (gun) Object::Destroy(gun);
+            isGunKnockedOut = true;
+        }
+    } else {
+        isGunKnockedOut = true;
+    }
+
+    hatBehaviour.Init(Store::StoreController::GetSelectedProductData(Store::TabType::HatSkin));
+    Ref<CharacterEnemy> self(this);
+    productSelectedToken_ = Store::StoreController::OnProductSelected.Add(
+        [self](Store::TabType tab, Store::ProductData& product) {
+            if (CharacterEnemy* enemy = self.Get()) enemy->OnProductSelected(tab, product);
+        });
+    isSubscribedToStore_ = true;
+
+    currentScenario = GetCurrentScenario();
+    if (currentScenario) scenarioCase = currentScenario->Init(this);
+
+    SetRegdollState(false);
+    for (auto* constraint : {rightHandIKConstraint.Get(), leftHandIKConstraint.Get(),
+                             rightLegIKConstraint.Get(), leftLegIKConstraint.Get()})
+        if (constraint) constraint->weight = 0;
+
+    isCombatActive = false;
+    isDead = false;
+}
+
+EnemyBaseScenario* CharacterEnemy::GetCurrentScenario() const
+{
+    for (EnemyBaseScenario* scenario : scenarios)
+        if (scenario && scenario->Type() == behavior) return scenario;
+    for (EnemyBaseScenario* scenario : scenarios)
+        if (scenario) return scenario;
+    return nullptr;
+}
+
+void CharacterEnemy::OnProductSelected(Store::TabType tab, Store::ProductData& product)
+{
+    if (tab == Store::TabType::HatSkin) hatBehaviour.Init(&product);
+}
+
+void CharacterEnemy::UnsubscribeFromStore()
+{
+    if (!isSubscribedToStore_) return;
+    Store::StoreController::OnProductSelected.Remove(productSelectedToken_);
+    isSubscribedToStore_ = false;
+}
+
+void CharacterEnemy::OnDisable()
+{
+    UnsubscribeFromStore();
+}
+
+void CharacterEnemy::OnDestroy()
+{
+    UnsubscribeFromStore();
+    if (shootingDelayTweenCase) shootingDelayTweenCase->Kill();
+}
+
+void CharacterEnemy::OnCombatStart()
+{
+    UnsubscribeFromStore();
+    if (isDead) return;
+    if (currentScenario && scenarioCase) currentScenario->InvokeScenario(*scenarioCase);
+    if (enableTarget) {
+        if (showHandClickingTarget)
+            EnableTargetWithHand();
+        else
+            EnableTarget();
+    }
+    if (enableAiming) EnableAiming();
+    if (isRunning) {
+        if (Animator* animator = characterAnimator.Get()) {
+            animator->SetBool(ANIMATION_RUN_HASH, true);
+            animator->Play(ANIMATION_WALKING_HASH, 0, Random::Range(0.0f, 1.0f));
+        }
+    }
+    isCombatActive = true;
+}
+
+void CharacterEnemy::FixedUpdate()
+{
+    if (isWarningEnabled && warningTransform && playerTransform)
+        warningTransform->LookAt(playerTransform->position());
+
+    if (!isRunning || isDead || !isCombatActive) return;
+    if (!playerTransform) playerTransform = PlayerController::PlayerTransform();
+    Transform* player = playerTransform.Get();
+    if (!player) return;
+
+    Transform* self = transform();
+    Vector3 position = self->position();
+    Vector3 goal = player->position();
+    goal.y = position.y;
+    Vector3 toGoal = goal - position;
+    float distance = toGoal.magnitude();
+    float step = runningSpeed * Time::fixedDeltaTime;
+    Vector3 next = distance <= step || distance <= 0 ? goal : position + toGoal * (step / distance);
+    self->SetPosition(next);
+    if ((goal - next).magnitude() > 1e-5f) self->LookAt(goal);
+
+    if ((player->position() - self->position()).magnitude() < TOO_CLOSE_DISTANCE)
+        PlayerController::OnEnemyTooClose();
+}
+
+void CharacterEnemy::OnHitPointTriggered(Vector3, Vector3, const BulletData&) {}
+
+void CharacterEnemy::Die()
+{
+    if (isDead) return;
+    isDead = true;
+
+    DisableAiming();
+
+    if (Renderer* body = skinnedMeshRenderer.Get()) {
+        body->GetPropertyBlock(materialPropertyBlock);
+        DOPropertyBlockFloat(body, GRAYSCALE_ID, materialPropertyBlock, 1.0f, GRAYSCALE_TIME)
+            ->SetEasing(Ease::Type::CircIn);
+    }
+
+    DisableTarget();
+    DisableBodyPartsSickParents();
+    SetRegdollState(true);
+    DropGun();
+    hatBehaviour.DetachHat();
+
+    OnEnemyDied.Invoke();
+
+    const Sounds& sounds = AudioController::Sounds();
+    AudioController::PlaySound(Random::value() < 0.5f ? sounds.scream1 : sounds.scream2, 1.0f, 1.0f);
+}
+
+void CharacterEnemy::DisableBodyPartsSickParents()
+{
+    for (auto& part : bodyParts)
+        if (BodyHitPoint* p = part.Get())
+            if (StickBehaviour* stick = p->StickBehaviour()) stick->ResetParent();
+}
+
+void CharacterEnemy::SetRegdollState(bool state)
+{
+    if (Animator* animator = characterAnimator.Get()) animator->SetEnabled(!state);
+    for (auto& part : bodyParts)
+        if (BodyHitPoint* p = part.Get()) p->SetPhysicsState(state);
+}
+
+void CharacterEnemy::DropGun()
+{
+    GunBehaviour* gun = gunBehaviour.Get();
+    if (!gun) return;
+    isGunKnockedOut = true;
+    gun->transform()->SetParent(nullptr, true);
+    gun->SetPhysicsState(true);
+    // Never hit (a shock wave): the push comes from the enemy itself rather than the world's origin.
+    Vector3 centre = lastBodyPart ? lastHitPosition : transform()->position();
+    if (Rigidbody* body = gun->GetComponent<Rigidbody>())
+        body->AddExplosionForce(GUN_DROP_FORCE, centre, GUN_DROP_RADIUS);
+}
+
+void CharacterEnemy::AddForceToBodyParts(Vector3 direction, float force)
+{
+    for (auto& part : bodyParts)
+        if (BodyHitPoint* p = part.Get())
+            if (Rigidbody* body = p->ObjectRigidbody()) body->AddForce(direction * force);
+}
+
+void CharacterEnemy::PlaySpecialAnimation()
+{
+    if (Animator* animator = characterAnimator.Get()) animator->Play(ANIMATION_SPECIAL_HASH);
+}
+
+void CharacterEnemy::SetRuntimeAnimatorController(AnimatorController* animatorController)
+{
+    if (Animator* animator = characterAnimator.Get())
+        animator->SetRuntimeAnimatorController(animatorController);
+}
+
+void CharacterEnemy::EnableAiming()
+{
+    if (isDead || isRunning || isGunKnockedOut || isAiming || !gunBehaviour) return;
+    // The raise-aim-fire sequence itself arrives with the warning and target markers.
+}
+
+void CharacterEnemy::DisableAiming()
+{
+    isAiming = false;
+    if (shootingDelayTweenCase) {
+        shootingDelayTweenCase->Kill();
+        shootingDelayTweenCase = nullptr;
+    }
+    if (Animator* animator = characterAnimator.Get()) animator->SetBool(ANIMATION_AIM_HASH, false);
+    isWarningEnabled = false;
+}
+
+void CharacterEnemy::EnableTarget()
+{
+    activeTargetBehaviour = LevelController::SpawnTarget(targetTransform.Get(), targetScale);
+}
+
+void CharacterEnemy::EnableTargetWithHand()
+{
+    EnableTarget();
+    LevelController::SpawnTutorialHand(targetTransform.Get());
+}
+
+void CharacterEnemy::DisableTarget()
+{
+    TargetBehaviour* target = activeTargetBehaviour.Get();
+    if (!target) return;
+    target->Disable();
+    activeTargetBehaviour.Reset();
+    if (showHandClickingTarget) LevelController::DisableTutorialHand();
+}
+
+void CharacterEnemy::DisableTargetImmediately()
+{
+    TargetBehaviour* target = activeTargetBehaviour.Get();
+    if (!target) return;
+    target->DisableImmediately();
+    activeTargetBehaviour.Reset();
+    if (showHandClickingTarget) LevelController::DisableTutorialHand();
+}
+
+void CharacterEnemy::ShowHitEmotion() {}
+void CharacterEnemy::ShowDeadEmotion() {}
+
+void CharacterEnemy::OnBodyPartHitted(BodyHitPoint* bodyPart, Vector3 direction, Vector3 hitPosition,
+                                      const BulletData&)
+{
+    if (isDead || !bodyPart) return;
+    lastHitPosition = hitPosition;
+    lastBodyPart = bodyPart;
+    health -= 1;
+    if (bodyPart->BodyPartType() == BodyHitPoint::Type::Head) health = 0;
+
+    if (health <= 0) {
+        bodyPart->SpawnFoam();
+        Die();
+        Ref<CharacterEnemy> self(this);
+        Tween::NextFrame(
+            [self, direction] {
+                CharacterEnemy* enemy = self.Get();
+                if (!enemy || enemy->isCharacterSticked) return;
+                BodyHitPoint* last = enemy->lastBodyPart.Get();
+                Vector3 force = direction * DEATH_FLING_FORCE;
+                for (auto& part : enemy->bodyParts) {
+                    BodyHitPoint* p = part.Get();
+                    if (!p || p == last) continue;
+                    if (Rigidbody* body = p->ObjectRigidbody()) body->AddForce(force);
+                }
+                if (last)
+                    if (Rigidbody* body = last->ObjectRigidbody()) body->AddForce(force);
+            },
+            1, false, TweenType::FixedUpdate);
+        return;
+    }
+
+    if (!isFirstEmotionsShown) {
+        if (showEmotionOnHit) ShowHitEmotion();
+        isFirstEmotionsShown = true;
+    }
+
+    PlayHitAnimation();
+    if (spawnFoamOnHit) bodyPart->SpawnFoam();
+    if (moveOnHit && !isCharacterSticked) PushBack(direction);
+
+    if (shootingDelayTweenCase && !shootingDelayTweenCase->isCompleted) shootingDelayTweenCase->state = 0;
+
+    if (useRig) ThrowLimb(static_cast<int>(bodyPart->BodyPartType()));
+
+    EnableAiming();
+}
+
+void CharacterEnemy::PlayHitAnimation()
+{
+    if (Animator* animator = characterAnimator.Get())
+        animator->Play(ANIMATION_HIT_HASHES[hitAnimationIndex], 0, 0.02f);
+    hitAnimationIndex = (hitAnimationIndex + 1) % static_cast<int>(ANIMATION_HIT_HASHES.size());
+}
+
+void CharacterEnemy::PushBack(Vector3 direction)
+{
+    Vector3 offset = direction * HIT_PUSH_DISTANCE;
+    offset.y = 0;
+    // An older push still running would drag the enemy on towards its own goal.
+    if (hitMovementTweenCase && !hitMovementTweenCase->isCompleted) hitMovementTweenCase->Kill();
+    hitMovementTweenCase =
+        DOMove(this, transform()->position() + offset, HIT_PUSH_TIME, {.tweenType = TweenType::FixedUpdate});
+}
+
+void CharacterEnemy::ThrowLimb(int kind)
+{
+    const LimbReaction* limb = LimbFor(kind);
+    if (!limb) return;
+    if (limb->dropsGun) {
+        DisableAiming();
+        DropGun();
+    }
+    TwoBoneIKConstraint* constraint = (this->*(limb->constraint)).Get();
+    Transform* controller = (this->*(limb->controller)).Get();
+    if (constraint) {
+        Ref<TwoBoneIKConstraint> ik(constraint);
+        Tween::DoFloat(0.0f, 1.0f, LIMB_THROW_TIME, [ik](float value) {
+            if (TwoBoneIKConstraint* c = ik.Get()) c->weight = value;
+        })->SetEasing(Ease::Type::ExpoOut);
+    }
+    if (controller) {
+        Animator* animator = characterAnimator.Get();
+        if (Transform* start = animator ? animator->GetBoneTransform(limb->startBone) : nullptr)
+            controller->SetPosition(start->position());
+        DOLocalMove(controller, limb->goal, LIMB_THROW_TIME)->SetEasing(Ease::Type::ExpoOut);
+    }
+}
+
+void CharacterEnemy::OnBodyPartSticked(BodyHitPoint*)
+{
+    if (isDead && showEmotionOnDead) ShowDeadEmotion();
+    if (isCharacterSticked) return;
+    isCharacterSticked = true;
+    if (hitMovementTweenCase && !hitMovementTweenCase->isCompleted) hitMovementTweenCase->Kill();
+}
+
+} // namespace Lumora::Sudsfire

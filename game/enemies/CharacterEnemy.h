@@ -1,0 +1,239 @@
+#pragma once
+
+#include "core/tween/TweenCase.h"
+#include "engine/render/MaterialPropertyBlock.h"
+#include "engine/scene/Event.h"
+#include "game/enemies/EnemyScenario.h"
+#include "game/enemies/HatBehaviour.h"
+#include "game/level/BaseEnemy.h"
+#include "store/StoreDatabase.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Animator;
+class AnimatorController;
+class Rig;
+class SkinnedMeshRenderer;
+class TwoBoneIKConstraint;
+} // namespace Engine
+
+namespace Lumora::Sudsfire {
+
+class BodyHitPoint;
+class GunBehaviour;
+class TargetBehaviour;
+struct GunData;
+
+/// A range of two floats: the minimum and the maximum.
+struct DuoFloat
+{
+    float firstValue = 0;
+    float secondValue = 0;
+
+    void Fields(Engine::FieldVisitor& v)
+    {
+        v("firstValue", firstValue);
+        v("secondValue", secondValue);
+    }
+};
+
+/// The root of a humanoid enemy. Arms it with its gun and hat, picks its scenario, keeps the body animated
+/// and kinematic while it lives, runs it at the player when it is set to, reacts to hits on its body parts
+/// (health, hit animation, foam, push, limb thrown by IK, gun knocked out) and dies as a grey ragdoll that
+/// drops its gun and tells its stage.
+///
+/// The enemy is built from a humanoid model (`CreateAndInitRequiredObjects`, run by the content tool's
+/// "enemy build"): holder anchors, the "Main Rig" with one two-bone IK per limb, and a body part on eleven
+/// bones. The ragdoll (bodies, colliders and joints on those bones) comes with the model.
+class CharacterEnemy : public BaseEnemy
+{
+public:
+    static const int ANIMATION_SHOOT_HASH;                // trigger "Shoot"
+    static const int ANIMATION_AIM_HASH;                  // bool "Aim"
+    static const int ANIMATION_RUN_HASH;                  // bool "Run"
+    static const std::array<int, 3> ANIMATION_HIT_HASHES; // states "Hit_01", "Hit_02", "Hit_03"
+    static const int ANIMATION_WALKING_HASH;              // state "Walking"
+    static const int ANIMATION_SPECIAL_HASH;              // state "Special"
+    static const int GRAYSCALE_ID;                        // body material float "_Grayscale"
+
+    /// Closer than this (world units, all three axes) a running enemy kills the player.
+    static constexpr float TOO_CLOSE_DISTANCE = 8.0f;
+    static constexpr float HIT_PUSH_DISTANCE = 5.0f; // the push multiplies the unit hit direction by this
+    static constexpr float HIT_PUSH_TIME = 0.4f;
+    static constexpr float LIMB_THROW_TIME = 0.4f;
+    static constexpr float DEATH_FLING_FORCE = 1500.0f;
+    static constexpr float GRAYSCALE_TIME = 0.3f;
+    static constexpr float GUN_DROP_FORCE = 1000.0f;
+    static constexpr float GUN_DROP_RADIUS = 200.0f;
+    static constexpr float EMOTION_SCALE = 2.2f;
+
+    // Settings.
+    int hitsToKill = 1;
+    BehaviorType behavior = BehaviorType::Standing;
+    bool isRunning = false;
+    float runningSpeed = 2;
+    bool enableAiming = false;
+    DuoFloat minMaxAimDelay{0.1f, 1.0f};
+    bool enableWarning = true;
+    bool moveOnHit = true;
+    bool spawnFoamOnHit = true;
+    bool useRig = true;
+    bool showEmotionOnHit = true;
+    bool showEmotionOnDead = false;
+    bool enableTarget = false;
+    bool showHandClickingTarget = false;
+    Engine::Ref<Engine::Transform> targetTransform;
+    float targetScale = 0.1f;
+
+    // References (authored or filled in by the builder).
+    std::vector<Engine::Ref<BodyHitPoint>> bodyParts;
+    Engine::Ref<Engine::SkinnedMeshRenderer> skinnedMeshRenderer;
+    Engine::Ref<Engine::Transform> warningTransform;
+    Engine::Ref<Engine::Rig> mainRig;
+    Engine::Ref<Engine::TwoBoneIKConstraint> rightHandIKConstraint;
+    Engine::Ref<Engine::Transform> rightHandConstraintController;
+    Engine::Ref<Engine::TwoBoneIKConstraint> leftHandIKConstraint;
+    Engine::Ref<Engine::Transform> leftHandConstraintController;
+    Engine::Ref<Engine::TwoBoneIKConstraint> rightLegIKConstraint;
+    Engine::Ref<Engine::Transform> rightLegConstraintController;
+    Engine::Ref<Engine::TwoBoneIKConstraint> leftLegIKConstraint;
+    Engine::Ref<Engine::Transform> leftLegConstraintController;
+    std::vector<EnemyBaseScenario*> scenarios;
+    GunData* selectedGun = nullptr;
+    Engine::Ref<Engine::Transform> gunHolderTransfrom;
+    Engine::Ref<Engine::Transform> emotionTransform;
+    HatBehaviour hatBehaviour;
+
+    // Run-time state.
+    Engine::Ref<Engine::Animator> characterAnimator;
+    TweenCaseRef<> shootingDelayTweenCase;
+    Engine::Ref<Engine::Transform> playerTransform;
+    Engine::Ref<GunBehaviour> gunBehaviour;
+    std::unique_ptr<ScenarioCase> scenarioCase;
+    EnemyBaseScenario* currentScenario = nullptr;
+    Engine::MaterialPropertyBlock materialPropertyBlock;
+    int hitAnimationIndex = 0;
+    int health = 0;
+    bool isWarningEnabled = false;
+    bool isFirstEmotionsShown = false;
+    bool isCombatActive = false;
+    Engine::Ref<TargetBehaviour> activeTargetBehaviour; // the target marker this enemy shows, if any
+    bool isAiming = false;
+    bool isCharacterSticked = false;
+    bool isGunKnockedOut = false;
+    Engine::Ref<Engine::Transform> warningActiveTransform;
+    TweenCaseRef<> hitMovementTweenCase;
+    Engine::Vector3 lastHitPosition;
+    Engine::Ref<BodyHitPoint> lastBodyPart;
+
+    CharacterEnemy();
+    ~CharacterEnemy() override;
+
+    void Fields(Engine::FieldVisitor& v) override;
+    void Awake() override;
+    void FixedUpdate() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    void Die() override;
+    void OnCombatStart() override;
+    /// Character enemies react through their body parts; a plain hit point reports nothing here.
+    void OnHitPointTriggered(Engine::Vector3 direction, Engine::Vector3 hitPosition,
+                             const BulletData& bulletData) override;
+
+    /// A projectile hit one of the body parts: every hit costs one health whatever the bullet's damage.
+    void OnBodyPartHitted(BodyHitPoint* bodyPart, Engine::Vector3 direction, Engine::Vector3 hitPosition,
+                          const BulletData& bulletData);
+    /// A body part's foam has stuck to the environment.
+    void OnBodyPartSticked(BodyHitPoint* bodyPart);
+
+    /// Adds direction × force to the rigid body of every body part.
+    void AddForceToBodyParts(Engine::Vector3 direction, float force);
+    void PlaySpecialAnimation();
+    void SetRuntimeAnimatorController(Engine::AnimatorController* animatorController);
+
+    // The aim-and-fire sequence. Until it is built these only keep the enemy's own state straight: no shot
+    // is fired.
+    void EnableAiming();
+    void DisableAiming();
+
+    /// Shows the target marker on `targetTransform` (and, with the hand, the tutorial hand pointing at it).
+    void EnableTarget();
+    void EnableTargetWithHand();
+    /// Fades the target marker out (and hides the tutorial hand if this enemy shows it).
+    void DisableTarget();
+    /// The same at once.
+    void DisableTargetImmediately();
+    /// A tap met one of this enemy's body parts: its target marker goes at once.
+    void OnEnemyClicked() { DisableTargetImmediately(); }
+
+    // Authoring, run by the content tool; messages go to the log.
+    /// Builds or rebuilds the enemy's holders, IK rig and body parts from its humanoid avatar.
+    bool CreateAndInitRequiredObjects();
+    /// Makes a bone a body part of a kind (an existing one is returned unchanged).
+    BodyHitPoint* AddBodyPartAndCollider(Engine::Transform* partTransform, int type);
+    /// Logs the names of the thirteen bones the builder maps.
+    void PrintBonesNames();
+
+    // Conditions of the authoring view: true hides what they guard.
+    bool HideRunningSettings() const { return !isRunning; }
+    bool HideAimingSettings() const { return !enableAiming; }
+    bool HideTargetSettings() const { return !enableTarget; }
+    bool HideWarningSettings() const { return !enableWarning; }
+
+    int HitsToKill() const { return hitsToKill; }
+    void SetHitsToKill(int newHits) { hitsToKill = newHits; }
+    BehaviorType Behavior() const { return behavior; }
+    void SetBehaviorType(BehaviorType newType) { behavior = newType; }
+    bool IsRunning() const { return isRunning; }
+    void SetIsRunning(bool newState) { isRunning = newState; }
+    float RunningSpeed() const { return runningSpeed; }
+    void SetRunningSpeed(float newSpeed) { runningSpeed = newSpeed; }
+    bool EnableAimingValue() const { return enableAiming; }
+    void SetEnableAiming(bool newState) { enableAiming = newState; }
+    const DuoFloat& MinMaxAimDelay() const { return minMaxAimDelay; }
+    void SetMinMaxAimDelay(const DuoFloat& newValue) { minMaxAimDelay = newValue; }
+    bool EnableWarningValue() const { return enableWarning; }
+    void SetEnableWarning(bool newState) { enableWarning = newState; }
+    bool MoveOnHit() const { return moveOnHit; }
+    void SetMoveOnHit(bool newState) { moveOnHit = newState; }
+    bool SpawnFoamOnHit() const { return spawnFoamOnHit; }
+    void SetSpawnFoamOnHit(bool newState) { spawnFoamOnHit = newState; }
+    bool UseRig() const { return useRig; }
+    void SetUseRig(bool newState) { useRig = newState; }
+    bool ShowEmotionOnHit() const { return showEmotionOnHit; }
+    void SetShowEmotionOnHit(bool newState) { showEmotionOnHit = newState; }
+    bool ShowEmotionOnDead() const { return showEmotionOnDead; }
+    void SetShowEmotionOnDead(bool newState) { showEmotionOnDead = newState; }
+    bool EnableTargetValue() const { return enableTarget; }
+    void SetEnableTarget(bool newState) { enableTarget = newState; }
+    bool ShowHandClickingTarget() const { return showHandClickingTarget; }
+    void SetShowHandClickingTarget(bool newState) { showHandClickingTarget = newState; }
+    float TargetScale() const { return targetScale; }
+    void SetTargetScale(float newScale) { targetScale = newScale; }
+    Engine::Animator* CharacterAnimator() const { return characterAnimator.Get(); }
+    const std::vector<Engine::Ref<BodyHitPoint>>& BodyParts() const { return bodyParts; }
+
+private:
+    EnemyBaseScenario* GetCurrentScenario() const;
+    void SetRegdollState(bool state);
+    void OnProductSelected(Store::TabType tab, Store::ProductData& product);
+    void DropGun();
+    void DisableBodyPartsSickParents();
+    void PlayHitAnimation();
+    void PushBack(Engine::Vector3 direction);
+    void ThrowLimb(int bodyPartType);
+    // Emotions pop up through the emotions controller, which comes with the hats.
+    void ShowHitEmotion();
+    void ShowDeadEmotion();
+    void UnsubscribeFromStore();
+
+    uint64_t productSelectedToken_ = 0;
+    bool isSubscribedToStore_ = false;
+};
+
+} // namespace Lumora::Sudsfire
