@@ -1,9 +1,13 @@
 #include "store/StoreController.h"
 
+#include "core/ads/AdsManager.h"
 #include "core/currency/CurrenciesController.h"
+#include "core/save/SaveController.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
+#include "store/UIStorePage.h"
+#include "ui/framework/UIController.h"
 
 namespace Lumora::Store {
 
@@ -36,6 +40,7 @@ void StoreController::Init()
         return;
     }
     products = db->Init();
+    storeUI = UIController::Instance() ? UIController::GetPage<UIStorePage>() : nullptr;
     UnlockDefaultProducts();
     ApplySavedSelection();
     if (!db->tabs.empty()) selectedTabData = &db->tabs.front();
@@ -81,6 +86,24 @@ void StoreController::ApplySavedSelection()
     }
 }
 
+void StoreController::OpenStore()
+{
+    if (!storeUI) {
+        Engine::Log::Error("[StoreController]: no store page: add a UIStorePage to the main canvas's pages");
+        return;
+    }
+    storeUI->InitTabs([](TabData& tab) {
+        selectedTabData = &tab;
+        if (storeUI) storeUI->SetSelectedTab(tab);
+    });
+    UIController::ShowPage<UIStorePage>();
+}
+
+void StoreController::RefreshStoreUI()
+{
+    if (storeUI) storeUI->InitStoreUI(false);
+}
+
 bool StoreController::SelectProduct(ProductData& product)
 {
     if (!product.IsUnlocked()) return false;
@@ -88,6 +111,9 @@ bool StoreController::SelectProduct(ProductData& product)
     if (!tab || !instance || !instance->database) return false;
     instance->database->SetSelected(tab->type, product.uniqueId);
     selectedProducts[tab->type] = &product;
+    // Only coin changes would reach the file otherwise: a selection made before quitting would be lost.
+    SaveController::MarkAsSaveIsRequired();
+    RefreshStoreUI();
     OnProductSelected.Invoke(tab->type, product);
     return true;
 }
@@ -97,6 +123,7 @@ bool StoreController::BuyProduct(ProductData& product, bool select, bool free)
     if (product.IsUnlocked()) return SelectProduct(product);
     if (free) {
         product.SetIsUnlocked(true);
+        SaveController::MarkAsSaveIsRequired();
         if (select) SelectProduct(product);
         return true;
     }
@@ -107,17 +134,41 @@ bool StoreController::BuyProduct(ProductData& product, bool select, bool free)
         if (select) SelectProduct(product);
         return true;
     }
+    if (product.purchaseType == ProductData::PurchaseType::InGameCurrency) return false;
+    // The product is found again by id when the video ends: a scene reload in between rebuilds the catalogue.
+    std::string id = product.uniqueId;
+    auto onResult = [id, select](bool hasReward) {
+        if (!instance || !instance->database) return;
+        for (ProductData& p : instance->database->products) {
+            if (p.uniqueId == id) {
+                OnRewardedVideo(p, select, hasReward);
+                return;
+            }
+        }
+    };
+    ShowRewardedVideo(onResult);
     return false;
+}
+
+void StoreController::ShowRewardedVideo(std::function<void(bool hasReward)> callback)
+{
+    if (rewardedVideoShower)
+        rewardedVideoShower(std::move(callback), true);
+    else
+        AdsManager::ShowRewardBasedVideo(std::move(callback), true);
 }
 
 void StoreController::OnRewardedVideo(ProductData& product, bool select, bool hasReward)
 {
     if (!hasReward) return;
     product.SetRewardedVideoWatchedAmount(product.RewardedVideoWatchedAmount() + 1);
+    // The count and the unlock must reach the file even if no coin changes before the app closes.
+    SaveController::MarkAsSaveIsRequired();
     if (product.RewardedVideoWatchedAmount() >= product.cost) {
         product.SetIsUnlocked(true);
         if (select) SelectProduct(product);
     }
+    RefreshStoreUI();
 }
 
 ProductData* StoreController::GetSelectedProductData(TabType tabType)
