@@ -250,12 +250,18 @@ template <class F> void InRandomOrder(int count, F take)
 
 ProductData* StoreController::GetRandomUnlockedProduct(TabType tab)
 {
+    return GetRandomUnlockedProduct(tab, {});
+}
+
+ProductData* StoreController::GetRandomUnlockedProduct(TabType tab,
+                                                       const std::function<bool(const ProductData&)>& accept)
+{
     const std::vector<ProductData*>* list = ProductsOfTabIndex(static_cast<int>(tab));
     if (!list) return nullptr;
     ProductData* found = nullptr;
     InRandomOrder(static_cast<int>(list->size()), [&](int i) {
         ProductData* p = (*list)[i];
-        if (p->IsUnlocked() && !p->isDummy) found = p;
+        if (p->IsUnlocked() && !p->isDummy && (!accept || accept(*p))) found = p;
         return found != nullptr;
     });
     return found;

@@ -56,6 +56,9 @@ public:
     static int PagesCount(const TabData& tab);
     /// A random unlocked product of the type that is not a placeholder, or none.
     static ProductData* GetRandomUnlockedProduct(TabType tab);
+    /// The same among the products that also pass `accept`.
+    static ProductData* GetRandomUnlockedProduct(TabType tab,
+                                                 const std::function<bool(const ProductData&)>& accept);
     /// A random locked product of any tab that is not a placeholder, or none.
     static ProductData* GetRandomLockedProduct();
     /// Any product of the type, uniformly.

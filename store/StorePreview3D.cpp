@@ -51,6 +51,8 @@ void StorePreview3D::Init()
     int height = std::max(1, previewCamera->pixelHeight());
     texture = std::make_shared<RenderTexture>(width, height, 16);
     previewCamera->targetTexture = texture;
+    // The authored rect shapes the texture on the screen; inside its own texture the camera fills it all.
+    previewCamera->rect = Rect(0, 0, 1, 1);
 }
 
 void StorePreview3D::SpawnProduct(const ProductData& data)

@@ -43,7 +43,7 @@ public:
     Engine::Ref<Engine::ScrollRect> productsScroll;
     Engine::Ref<Engine::GameObject> scrollbarVertical;
     Engine::Ref<Engine::Image> scrollFadeImage;
-    Engine::Ref<Engine::GameObject> storeItemTemplate;
+    Engine::GameObject* storeItemTemplate = nullptr; // the cell prefab
     Engine::Ref<Engine::CanvasGroup> previewCanvasGroup;
     Engine::Ref<Engine::Image> backgroundImage;
     Engine::Ref<Engine::Image> previewImage;
