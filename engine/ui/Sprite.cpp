@@ -347,6 +347,32 @@ SpriteImage Icon(const std::string& name, int size)
     return img;
 }
 
+namespace {
+/// A locked item: the icon as a faint dark silhouette with a lock over its lower right, so the shape reads.
+SpriteImage Locked(const SpriteImage& icon)
+{
+    SpriteImage out = icon;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.Set(x, y, Color(0.12f, 0.16f, 0.3f, icon.Get(x, y).a * 0.55f));
+    int lockSize = out.width / 2;
+    SpriteImage lock = Icon("lock", lockSize);
+    int ox = out.width - lockSize;
+    for (int y = 0; y < lockSize; ++y)
+        for (int x = 0; x < lockSize; ++x) {
+            Color c = lock.Get(x, y);
+            if (c.a <= 0) continue;
+            Color under = out.Get(ox + x, y);
+            float a = c.a + under.a * (1 - c.a);
+            out.Set(ox + x, y,
+                    Color((c.r * c.a + under.r * under.a * (1 - c.a)) / a,
+                          (c.g * c.a + under.g * under.a * (1 - c.a)) / a,
+                          (c.b * c.a + under.b * under.a * (1 - c.a)) / a, a));
+        }
+    return out;
+}
+} // namespace
+
 std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& error)
 {
     if (!d.is_object() || !d.contains("generator") || !d["generator"].is_string()) {
@@ -386,6 +412,8 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
                     "crown, gun, dice, soon)";
             return std::nullopt;
         }
+        if (d.contains("locked") && d["locked"].is_boolean() && d["locked"].get<bool>())
+            g.image = Locked(g.image);
     } else {
         error = "unknown generator '" + generator + "' (roundedRect, circle, ring, icon)";
         return std::nullopt;
