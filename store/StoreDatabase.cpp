@@ -2,7 +2,7 @@
 
 #include "core/save/SaveController.h"
 #include "engine/content/Registry.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 namespace Lumora::Store {
 

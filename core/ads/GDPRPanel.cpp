@@ -72,7 +72,8 @@ void GDPRPanel::Fields(Engine::FieldVisitor& v)
 
 void GDPRLoadingTask::Activate()
 {
-    if (isActive) return;
+    if (activated_) return;
+    activated_ = true;
     isActive = true;
     Engine::GameObject* panelTemplate = AdsManager::GDPRTemplate();
     GDPRPanel* panel = nullptr;

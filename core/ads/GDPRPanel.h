@@ -54,6 +54,7 @@ public:
 
 private:
     Engine::Ref<GDPRPanel> panel_;
+    bool activated_ = false; // the loader marks the task active before it calls Activate
 };
 
 } // namespace Lumora

@@ -5,7 +5,7 @@
 #include "core/pool/Pool.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/GameObject.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 namespace Lumora {
 

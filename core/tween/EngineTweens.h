@@ -16,6 +16,7 @@
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
 
 #include <limits>
@@ -137,6 +138,24 @@ public:
 };
 
 /// Animates nothing; completes once the loading operation is done.
+/// A world-space sprite's alpha; red, green and blue are read afresh every step, so colour changes made
+/// meanwhile stay.
+class TweenCaseSpriteRendererFade final : public TweenCaseFunction<Engine::SpriteRenderer, float>
+{
+public:
+    TweenCaseSpriteRendererFade(Engine::SpriteRenderer* object, float result)
+        : TweenCaseFunction(object, result)
+    {
+        if (object) startValue = object->color.a;
+    }
+    void Invoke(float) override
+    {
+        Engine::SpriteRenderer& s = TargetObject();
+        s.color = s.color.WithAlpha(TweenValue::Lerp(startValue, resultValue, Interpolate(state)));
+    }
+    void DefaultComplete() override { TargetObject().color = TargetObject().color.WithAlpha(resultValue); }
+};
+
 class AsyncOperationTweenCase final : public TweenCase
 {
 public:
@@ -152,6 +171,12 @@ inline TweenCaseRef<TweenCaseAudioSourceVolume> DOVolume(Engine::AudioSource* tw
                                                          float time, TweenOptions options = {})
 {
     return StartTweenCase<TweenCaseAudioSourceVolume>(time, options, tweenObject, resultValue);
+}
+/// A world-space sprite's alpha, 0..1.
+inline TweenCaseRef<TweenCaseSpriteRendererFade>
+DOFade(Engine::SpriteRenderer* tweenObject, float resultValue, float time, TweenOptions options = {})
+{
+    return StartTweenCase<TweenCaseSpriteRendererFade>(time, options, tweenObject, resultValue);
 }
 /// A camera's orthographic size.
 inline TweenCaseRef<TweenCaseCameraSize> DOSize(Engine::Camera* tweenObject, float resultValue, float time,

@@ -7,6 +7,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/render/internal/CanvasGpu.h"
 #include "engine/render/internal/GpuResources.h"
@@ -65,6 +66,13 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+struct SpriteVertex
+{
+    float position[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
 struct BatchKey
 {
     const Material* material;
@@ -119,7 +127,7 @@ struct ForwardRenderer::Gpu
     uint32_t generation = 0;
     bool ok = false;
 
-    GLuint lit = 0, depth = 0, particle = 0, canvas = 0;
+    GLuint lit = 0, depth = 0, particle = 0, canvas = 0, sprite = 0;
     struct LitLocations
     {
         GLint viewProj, lightViewProj, skinned, bones, mainTex, shadowMap, lit, shadowEnabled, shadowTexel,
@@ -132,10 +140,12 @@ struct ForwardRenderer::Gpu
             additive;
     } particleLoc{};
     GLint canvasScreenSize = -1, canvasMainTex = -1;
+    GLint spriteViewProj = -1, spriteMainTex = -1;
 
     GLuint instanceBuffer = 0;
     GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
     GLuint canvasVao = 0, canvasVertices = 0;
+    GLuint spriteVao = 0, spriteVertices = 0;
 
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
@@ -154,12 +164,12 @@ struct ForwardRenderer::Gpu
         if (!ok) return;
         ok = false;
         if (!Internal::GLDevice::available() || generation != Internal::GLDevice::generation()) return;
-        for (GLuint p : {lit, depth, particle, canvas})
+        for (GLuint p : {lit, depth, particle, canvas, sprite})
             if (p) glDeleteProgram(p);
-        GLuint buffers[] = {instanceBuffer, quadVertices, quadIndices, canvasVertices};
-        glDeleteBuffers(4, buffers);
-        GLuint vaos[] = {quadVao, canvasVao};
-        glDeleteVertexArrays(2, vaos);
+        GLuint buffers[] = {instanceBuffer, quadVertices, quadIndices, canvasVertices, spriteVertices};
+        glDeleteBuffers(5, buffers);
+        GLuint vaos[] = {quadVao, canvasVao, spriteVao};
+        glDeleteVertexArrays(3, vaos);
         ReleaseShadow();
         ReleaseTargets();
     }
@@ -213,8 +223,9 @@ struct ForwardRenderer::Gpu
         particle =
             Internal::GLDevice::CompileProgram("Particles", SS::PARTICLE_VERTEX, SS::PARTICLE_FRAGMENT);
         canvas = Internal::GLDevice::CompileProgram("Canvas", SS::CANVAS_VERTEX, SS::CANVAS_FRAGMENT);
+        sprite = Internal::GLDevice::CompileProgram("Sprite", SS::SPRITE_VERTEX, SS::SPRITE_FRAGMENT);
         ok = true; // so that Release frees what was made
-        if (!lit || !depth || !particle || !canvas) {
+        if (!lit || !depth || !particle || !canvas || !sprite) {
             Release();
             return false;
         }
@@ -232,6 +243,8 @@ struct ForwardRenderer::Gpu
         particleLoc.additive = glGetUniformLocation(particle, "u_Additive");
         canvasScreenSize = glGetUniformLocation(canvas, "u_ScreenSize");
         canvasMainTex = glGetUniformLocation(canvas, "u_MainTex");
+        spriteViewProj = glGetUniformLocation(sprite, "u_ViewProj");
+        spriteMainTex = glGetUniformLocation(sprite, "u_MainTex");
 
         glGenBuffers(1, &instanceBuffer);
 
@@ -269,6 +282,19 @@ struct ForwardRenderer::Gpu
         glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
         glEnableVertexAttribArray(4);
         glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+
+        glGenVertexArrays(1, &spriteVao);
+        glBindVertexArray(spriteVao);
+        glGenBuffers(1, &spriteVertices);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVertices);
+        const GLsizei spriteStride = sizeof(SpriteVertex);
+        glEnableVertexAttribArray(SS::POSITION);
+        glVertexAttribPointer(SS::POSITION, 3, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(SS::UV);
+        glVertexAttribPointer(SS::UV, 2, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(SS::COLOR);
+        glVertexAttribPointer(SS::COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, spriteStride,
+                              reinterpret_cast<void*>(20));
         glBindVertexArray(0);
 
         GLint maxSamples = 0;
@@ -567,6 +593,7 @@ void ForwardRenderer::BuildDrawList(const Camera& camera, DrawList& out) const
     out.opaque.clear();
     out.transparent.clear();
     out.particleSystems.clear();
+    out.sprites.clear();
     out.culled = 0;
     CameraView view = camera.view();
     Frustum frustum = Frustum::FromMatrix(view.viewProjectionMatrix());
@@ -605,6 +632,18 @@ void ForwardRenderer::BuildDrawList(const Camera& camera, DrawList& out) const
     }
     std::stable_sort(out.particleSystems.begin(), out.particleSystems.end(),
                      [&](const ParticleSystem* a, const ParticleSystem* b) {
+                         return (a->transform()->position() - eye).sqrMagnitude() >
+                                (b->transform()->position() - eye).sqrMagnitude();
+                     });
+
+    for (const SpriteRenderer* sr : SpriteRenderer::all()) {
+        if (!sr->isDrawn()) continue;
+        if (!(camera.cullingMask & (1 << sr->gameObject()->layer()))) continue;
+        out.sprites.push_back(sr);
+    }
+    std::stable_sort(out.sprites.begin(), out.sprites.end(),
+                     [&](const SpriteRenderer* a, const SpriteRenderer* b) {
+                         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
                          return (a->transform()->position() - eye).sqrMagnitude() >
                                 (b->transform()->position() - eye).sqrMagnitude();
                      });
@@ -726,6 +765,7 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
     DrawOpaquePass(pass);
     DrawTransparentPass(pass);
     DrawParticlePass(pass);
+    DrawSpritePass(pass);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -970,6 +1010,67 @@ void ForwardRenderer::DrawParticlePass(const CameraPass& pass)
         ++stats_.drawCalls;
         stats_.particles += static_cast<int>(particles.size());
     }
+}
+
+void ForwardRenderer::DrawSpritePass(const CameraPass& pass)
+{
+    // Corners are placed on the CPU (a handful of markers a frame); runs that share a texture and a depth
+    // mode take one draw call, in the list's order.
+    if (pass.list.sprites.empty()) return;
+    Gpu& g = *gpu_;
+    glUseProgram(g.sprite);
+    glUniformMatrix4fv(g.spriteViewProj, 1, GL_FALSE, pass.viewProj.m);
+    glUniform1i(g.spriteMainTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(g.spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.spriteVertices);
+
+    std::vector<SpriteVertex> vertices;
+    auto flush = [&](uint32_t texture, bool depthTest) {
+        if (vertices.empty()) return;
+        if (depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(SpriteVertex), vertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        ++stats_.drawCalls;
+        vertices.clear();
+    };
+    uint32_t runTexture = 0;
+    bool runDepth = true;
+    for (const SpriteRenderer* sr : pass.list.sprites) {
+        const Texture* tex = sr->sprite && sr->sprite->texture ? sr->sprite->texture : nullptr;
+        uint32_t texture = tex ? tex->GetNativeTexture() : Internal::WhiteTexture();
+        if (!vertices.empty() && (texture != runTexture || sr->depthTest != runDepth))
+            flush(runTexture, runDepth);
+        runTexture = texture;
+        runDepth = sr->depthTest;
+        Vector3 corners[4];
+        sr->GetWorldCorners(pass.view, corners);
+        Rect uv = sr->uvRect();
+        const Vector2 uvs[4] = {{uv.x, uv.y},
+                                {uv.x + uv.width, uv.y},
+                                {uv.x + uv.width, uv.y + uv.height},
+                                {uv.x, uv.y + uv.height}};
+        const Color c = sr->color;
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+            SpriteVertex v{{corners[k].x, corners[k].y, corners[k].z},
+                           {uvs[k].x, uvs[k].y},
+                           {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}};
+            vertices.push_back(v);
+        }
+        ++stats_.sprites;
+    }
+    flush(runTexture, runDepth);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
 }
 
 void ForwardRenderer::DrawCanvasPass()

@@ -15,6 +15,7 @@ namespace Engine {
 class Camera;
 class ParticleSystem;
 class Renderer;
+class SpriteRenderer;
 
 /// One sub-mesh of one renderer, ready to draw: the values a property block overrides already resolved.
 struct DrawItem
@@ -53,6 +54,7 @@ struct DrawList
     std::vector<DrawBatch> opaque;                      // first/count index into `order`
     std::vector<DrawBatch> transparent;                 // back to front
     std::vector<const ParticleSystem*> particleSystems; // back to front
+    std::vector<const SpriteRenderer*> sprites;         // by sorting order, then back to front
     int culled = 0;                                     // renderers' sub-meshes left out by layer or frustum
 };
 
@@ -67,13 +69,15 @@ struct FrameStats
     int culled = 0;
     int triangles = 0;
     int canvasQuads = 0;
+    int sprites = 0;            // world-space sprite quads
     double cpuMilliseconds = 0; // building and submitting the frame
 };
 
 /// The forward renderer: every camera in depth order (render-texture cameras first), each with a shadow map
 /// for the directional light, an opaque pass (instanced where mesh and material match), a transparent pass
-/// back to front, particles; then the canvas draw and the frame-rate overlay over the screen; then the frame
-/// is shown. Screen cameras draw into a multisampled target, so edges are anti-aliased.
+/// back to front, particles, world-space sprites; then the canvas draw and the frame-rate overlay over the
+/// screen; then the frame is shown. Screen cameras draw into a multisampled target, so edges are
+/// anti-aliased.
 ///
 /// It runs as the rendering step of the frame loop (skipped headless). Culling and grouping need no GPU and
 /// can be used headless through `CollectItems` and `BuildDrawList`.
@@ -125,7 +129,7 @@ public:
 private:
     /// What the passes of one camera share (defined beside them).
     struct CameraPass;
-    /// One camera's passes in order: shadow map, target clear, opaque, transparent, particles.
+    /// One camera's passes in order: shadow map, target clear, opaque, transparent, particles, sprites.
     void DrawCamera(const Camera& camera, bool toScreen);
     /// Fills the shadow map from the light's view; decides whether the lit passes sample it.
     void DrawShadowPass(CameraPass& pass);
@@ -136,6 +140,7 @@ private:
     void DrawTransparentPass(const CameraPass& pass);
     void DrawLitBatches(const CameraPass& pass, const std::vector<DrawBatch>& batches);
     void DrawParticlePass(const CameraPass& pass);
+    void DrawSpritePass(const CameraPass& pass);
     /// The UI canvas and the frame-rate overlay over the screen.
     void DrawCanvasPass();
     std::unique_ptr<Gpu> gpu_;

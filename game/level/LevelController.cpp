@@ -3,11 +3,15 @@
 #include "core/audio/AudioController.h"
 #include "core/pool/Pool.h"
 #include "core/pool/PoolManager.h"
+#include "core/tween/TransformTweens.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Transform.h"
+#include "game/enemies/TargetBehaviour.h"
+#include "game/enemies/TutorialHandBehaviour.h"
+#include "game/enemies/WarningBehaviour.h"
 #include "game/hits/FoamBehaviour.h"
 #include "game/level/LevelStage.h"
 #include "game/level/LevelsDatabase.h"
@@ -15,6 +19,8 @@
 #include "game/player/PlayerController.h"
 #include "game/session/GameController.h"
 #include "game/shooting/ShootingController.h"
+#include "ui/framework/UIController.h"
+#include "ui/pages/UIGame.h"
 
 namespace Lumora::Sudsfire {
 
@@ -25,6 +31,10 @@ REGISTER_COMPONENT(LevelController);
 namespace {
 // Path points per control point of the travel between two stages.
 constexpr float PATH_SMOOTHNESS = 10.0f;
+// The warning marker's pop-in: overshoot, then settle.
+constexpr float WARNING_OVERSHOOT_SCALE = 1.1f;
+constexpr float WARNING_OVERSHOOT_DURATION = 0.3f;
+constexpr float WARNING_SETTLE_DURATION = 0.05f;
 } // namespace
 
 void LevelController::Fields(FieldVisitor& v)
@@ -46,12 +56,23 @@ void LevelController::Awake()
     foamPool = CreatePool("Foam", foamTemplate, 1);
     foamSplashPool = CreatePool("FoamSplash", foamSplashTemplate, 3);
 
-    tutorialHand.Reset();
-    if (tutorialHandTemplate) {
-        GameObject* hand = Object::Instantiate(tutorialHandTemplate);
-        hand->SetActive(false);
-        tutorialHand = hand;
+    CreateTutorialHand();
+}
+
+void LevelController::CreateTutorialHand()
+{
+    tutorialHandBehaviour.Reset();
+    if (!tutorialHandTemplate) return;
+    GameObject* hand = Object::Instantiate(tutorialHandTemplate);
+    hand->SetActive(false);
+    TutorialHandBehaviour* behaviour = hand->GetComponent<TutorialHandBehaviour>();
+    if (!behaviour) {
+        Log::Error("[LevelController]: the tutorial hand template '" + hand->name +
+                   "' has no TutorialHandBehaviour");
+        Object::Destroy(hand);
+        return;
     }
+    tutorialHandBehaviour = behaviour;
 }
 
 void LevelController::OnDestroy()
@@ -146,7 +167,7 @@ int LevelController::LevelCompleteReward()
 
 bool LevelController::IsTutorialHandActive()
 {
-    return tutorialHand && tutorialHand->activeInHierarchy();
+    return tutorialHandBehaviour && tutorialHandBehaviour->gameObject()->activeInHierarchy();
 }
 
 void LevelController::OnStageReached()
@@ -230,6 +251,92 @@ FoamBehaviour* LevelController::SpawnFoam(Vector3 position, float minSize, float
     }
     behaviour->Spawn(Random::Range(minSize, maxSize));
     return behaviour;
+}
+
+TargetBehaviour* LevelController::SpawnTarget(Transform* target, float scale)
+{
+    if (!target) {
+        Log::Error("[LevelController]: SpawnTarget needs a target to put the marker on");
+        return nullptr;
+    }
+    if (!targetPool) return nullptr;
+    GameObject* marker = targetPool->GetPooledObject(true);
+    if (!marker) return nullptr;
+    TargetBehaviour* behaviour = marker->GetComponent<TargetBehaviour>();
+    if (!behaviour) {
+        Log::Error("[LevelController]: the target template '" + marker->name + "' has no TargetBehaviour");
+        marker->SetActive(false);
+        return nullptr;
+    }
+    marker->SetActive(true);
+    marker->transform()->SetLocalScale(Vector3(scale, scale, scale));
+    behaviour->SetTarget(target);
+    behaviour->Enable();
+    return behaviour;
+}
+
+GameObject* LevelController::SpawnWarning(Transform* target)
+{
+    if (!target) {
+        Log::Error("[LevelController]: SpawnWarning needs a target to put the marker on");
+        return nullptr;
+    }
+    if (!warningPool) return nullptr;
+    GameObject* marker = warningPool->GetPooledObject(true);
+    if (!marker) return nullptr;
+    WarningBehaviour* behaviour = marker->GetComponent<WarningBehaviour>();
+    if (!behaviour) {
+        Log::Error("[LevelController]: the warning template '" + marker->name + "' has no WarningBehaviour");
+        marker->SetActive(false);
+        return nullptr;
+    }
+    marker->SetActive(true);
+    behaviour->Init();
+
+    Transform* t = marker->transform();
+    t->SetParent(target, true);
+    t->SetLocalPosition(Vector3::zero());
+    t->SetLocalScale(Vector3::zero());
+
+    Ref<Transform> markerTransform(t);
+    Ref<WarningBehaviour> warning(behaviour);
+    TweenCaseRef<> grow =
+        DOScale(t, WARNING_OVERSHOOT_SCALE, WARNING_OVERSHOOT_DURATION, {.unscaledTime = true});
+    grow->SetEasing(Ease::Type::CircOut);
+    grow->OnComplete([markerTransform, warning] {
+        if (!markerTransform || !warning) return;
+        TweenCaseRef<> settle =
+            DOScale(markerTransform.Get(), 1.0f, WARNING_SETTLE_DURATION, {.unscaledTime = true});
+        settle->SetEasing(Ease::Type::CircOut);
+        warning->SetScaleTween(settle);
+    });
+    behaviour->SetScaleTween(grow);
+    return marker;
+}
+
+void LevelController::SpawnTutorialHand(Transform* target)
+{
+    if (!tutorialHandBehaviour) {
+        Log::Warning("[LevelController]: there is no tutorial hand to show (no tutorialHandTemplate)");
+        return;
+    }
+    if (!target) {
+        Log::Error("[LevelController]: SpawnTutorialHand needs a target to point at");
+        return;
+    }
+    TutorialHandBehaviour& hand = *tutorialHandBehaviour;
+    hand.Init();
+    hand.pointTarget = target;
+    hand.transform()->SetPosition(target->position());
+    hand.gameObject()->SetActive(true);
+}
+
+void LevelController::DisableTutorialHand()
+{
+    if (!tutorialHandBehaviour) return;
+    tutorialHandBehaviour->pointTarget.Reset();
+    tutorialHandBehaviour->transform()->SetParent(nullptr, true);
+    tutorialHandBehaviour->gameObject()->SetActive(false);
 }
 
 } // namespace Lumora::Sudsfire

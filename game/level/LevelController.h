@@ -18,6 +18,8 @@ namespace Lumora::Sudsfire {
 
 class FoamBehaviour;
 class LevelStage;
+class TargetBehaviour;
+class TutorialHandBehaviour;
 class PlayerController;
 struct LevelsDatabase;
 
@@ -49,7 +51,7 @@ public:
     static inline Pool* warningPool = nullptr;
     static inline Pool* foamPool = nullptr;
     static inline Pool* foamSplashPool = nullptr;
-    static inline Engine::Ref<Engine::GameObject> tutorialHand;
+    static inline Engine::Ref<TutorialHandBehaviour> tutorialHandBehaviour; // the single tutorial hand
 
     void Fields(Engine::FieldVisitor& v) override;
     void Awake() override;
@@ -70,6 +72,7 @@ public:
     /// Read only during a transition from a stage that is not the last.
     static LevelStage* NextStage();
     static int LevelCompleteReward();
+    /// The tutorial hand's object is active in the scene.
     static bool IsTutorialHandActive();
 
     /// The current stage's enemies are all dead.
@@ -84,11 +87,24 @@ public:
     static FoamBehaviour* SpawnFoam(Engine::Vector3 position, float minSize, float maxSize,
                                     Engine::Transform* parent);
 
+    /// A target marker from the "Target" pool, scaled uniformly, parented to `target` at its origin and
+    /// fading in. None (with an error) without a target or a usable pool.
+    static TargetBehaviour* SpawnTarget(Engine::Transform* target, float scale);
+    /// A warning marker from the "Warning" pool at `target`'s origin, popping in from nothing: to 1.1 in 0.3
+    /// s, then to 1 in 0.05 s, in unscaled time. The caller deactivates it to give it back. None (with an
+    /// error) without a target or a usable pool.
+    static Engine::GameObject* SpawnWarning(Engine::Transform* target);
+    /// Shows the tutorial hand at `target`'s world position (not parented).
+    static void SpawnTutorialHand(Engine::Transform* target);
+    /// Detaches the tutorial hand from any parent and hides it.
+    static void DisableTutorialHand();
+
 private:
     void OnStageReached();
     void StageCompleted();
     void StartTransitionToTheNextStage();
     static Pool* CreatePool(const char* name, Engine::GameObject* poolTemplate, int size);
+    void CreateTutorialHand();
     // The game page's progress bar and level caption.
     void ShowLevelOnGamePage(int levelIndex);
     void ShowProgressOnGamePage(float progress);

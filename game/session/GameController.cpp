@@ -1,5 +1,6 @@
 #include "game/session/GameController.h"
 
+#include "core/ads/AdsManager.h"
 #include "core/audio/AudioController.h"
 #include "core/audio/Vibration.h"
 #include "core/currency/CurrenciesController.h"
@@ -14,6 +15,13 @@
 #include "game/player/PlayerController.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/session/TimeController.h"
+#include "store/StoreController.h"
+#include "ui/framework/UIController.h"
+#include "ui/pages/RewardedVideoOffer.h"
+#include "ui/pages/UIComplete.h"
+#include "ui/pages/UIGame.h"
+#include "ui/pages/UIGameOver.h"
+#include "ui/pages/UIMainMenu.h"
 
 namespace Lumora::Sudsfire {
 
@@ -28,6 +36,7 @@ constexpr float COMPLETE_PAGE_DELAY = 1.0f; // seconds of game time between comp
 void GameController::Fields(FieldVisitor& v)
 {
     v("levelsDatabase", levelsDatabase);
+    v("uiController", uiController);
     v("playerController", playerController);
     v("levelController", levelController);
     v("currenciesController", currenciesController);
@@ -46,6 +55,13 @@ void GameController::Awake()
 
 void GameController::Start()
 {
+    if (uiController) {
+        uiController->Initialise();
+        uiController->InitialisePages();
+    } else {
+        Log::Error("[GameController]: no UIController: point GameController.uiController at the main canvas");
+    }
+    Lumora::Store::StoreController::Init();
     LoadGame();
     GameLoading::MarkAsReadyToHide();
 }
@@ -59,6 +75,7 @@ void GameController::LoadGame()
 {
     isGameActive = false;
     if (levelController) levelController->LoadLevel(LevelIndex());
+    UIController::ShowPage<UIMainMenu>();
     Log::Info("[GameController]: level " + std::to_string(LevelIndex() + 1) + " on the main menu");
 }
 
@@ -91,6 +108,8 @@ void GameController::OnTapToShoot()
     isGameActive = true;
     Log::Info("[GameController]: play started");
     if (instance && instance->levelController) instance->levelController->StartGameplay();
+    UIController::HidePage<UIMainMenu>();
+    UIController::ShowPage<UIGame>();
 }
 
 void GameController::LevelComplete()
@@ -100,7 +119,10 @@ void GameController::LevelComplete()
     SetLevelIndex(LevelIndex() + 1);
     Log::Info("[GameController]: level complete");
     AudioController::PlaySound(AudioController::Sounds().complete, 1.0f, 1.0f);
-    Tween::DelayedCall(COMPLETE_PAGE_DELAY, [] {});
+    Tween::DelayedCall(COMPLETE_PAGE_DELAY, [] {
+        UIController::HidePage<UIGame>();
+        UIController::ShowPage<UIComplete>();
+    });
 }
 
 void GameController::LevelFailed()
@@ -110,16 +132,25 @@ void GameController::LevelFailed()
     Log::Info("[GameController]: level failed");
     AudioController::PlaySound(AudioController::Sounds().lose, 1.0f, 1.0f);
     Vibration::Vibrate(AudioController::Vibrations().longVibration);
+    UIController::HidePage<UIGame>();
+    UIController::ShowPage<UIGameOver>();
 }
 
 void GameController::OnCompletePageClosed()
 {
     ReloadGame();
+    // Whether one shows is the ads manager's decision; the reload does not wait for it.
+    AdsManager::ShowInterstitial([](bool) {});
 }
 
 void GameController::OnSkipLevelPressed()
 {
-    OnGameOverPageClosed();
+    RewardedVideoOffer::ShowRewardedVideo(
+        [](bool finished) {
+            if (finished) SetLevelIndex(LevelIndex() + 1);
+            OnGameOverPageClosed();
+        },
+        true);
 }
 
 void GameController::OnGameOverPageClosed()

@@ -7,7 +7,8 @@
 
 namespace Lumora {
 class CurrenciesController;
-}
+class UIController;
+} // namespace Lumora
 
 namespace Lumora::Sudsfire {
 
@@ -34,6 +35,7 @@ public:
     static constexpr const char* GAME_SCENE_NAME = "Game";
 
     const LevelsDatabase* levelsDatabase = nullptr;
+    Engine::Ref<UIController> uiController;
     Engine::Ref<PlayerController> playerController;
     Engine::Ref<LevelController> levelController;
     Engine::Ref<CurrenciesController> currenciesController;

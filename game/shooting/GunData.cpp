@@ -21,8 +21,9 @@ REGISTER_DATA_ASSET(GunsDatabase);
 namespace {
 std::vector<GunData*>& Prepared()
 {
-    static std::vector<GunData*> list;
-    return list;
+    // Never destroyed: gun data held by the asset cache outlives a list made at the first use.
+    static auto* list = new std::vector<GunData*>();
+    return *list;
 }
 
 /// Hears every scene unload (and engine reset) and drops the pool links of every prepared definition.

@@ -74,7 +74,7 @@ for signal in INT TERM; do
     pid=$!
     # Signals before start-up would meet the default handling: wait until the game runs (a busy machine is slow).
     for _ in $(seq 600); do
-        grep -q "Game scene is ready" "$scratch/err" && break
+        grep -q "Headless run: " "$scratch/err" && break
         sleep 0.1
     done
     kill -s "$signal" "$pid"

@@ -12,7 +12,7 @@
 #include "engine/content/Assets.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/PreferenceStore.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "engine/content/FieldVisitor.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Object.h"
+#include "engine/ui/RectTransform.h"
 
 #include <optional>
 #include <vector>

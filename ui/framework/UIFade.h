@@ -4,6 +4,7 @@
 #include "engine/content/FieldVisitor.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Object.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 class CanvasGroup;

@@ -1,20 +1,27 @@
 #include "ui/pages/RewardedVideoOffer.h"
 
+#include "core/ads/AdsManager.h"
+
 namespace Lumora::Sudsfire {
 
 bool RewardedVideoOffer::IsAdAndRewardedVideoEnabled()
 {
-    return readyQuery && readyQuery();
+    if (readyQuery) return readyQuery();
+    return AdsManager::IsRewardBasedVideoLoaded();
 }
 
 void RewardedVideoOffer::ShowRewardedVideo(ResultCallback callback, bool showErrorMessage)
 {
-    if (!showHandler) {
-        // Nothing can show a video: the caller still hears back, so its flow goes on.
-        if (callback) callback(false);
+    if (showHandler) {
+        showHandler(std::move(callback), showErrorMessage);
         return;
     }
-    showHandler(std::move(callback), showErrorMessage);
+    if (AdsManager::Settings()) {
+        AdsManager::ShowRewardBasedVideo(std::move(callback), showErrorMessage);
+        return;
+    }
+    // No ads service was started: the caller still hears back, so its flow goes on.
+    if (callback) callback(false);
 }
 
 void RewardedVideoOffer::SetReadyQuery(std::function<bool()> query)

@@ -4,9 +4,9 @@
 
 namespace Lumora::Sudsfire {
 
-/// The result pages' door to the ads service's rewarded videos (the x3 bonus, the skip). The ads service
-/// plugs in its two operations; without them no video is ready and a requested video reports "not
-/// finished" at once, so the pages show their plain options.
+/// The result pages' door to rewarded videos (the x3 bonus, the skip): the ads manager's, unless a test
+/// plugs in its own two operations. Without a started ads manager no video is ready and a requested video
+/// reports "not finished" at once, so the pages show their plain options.
 class RewardedVideoOffer
 {
 public:

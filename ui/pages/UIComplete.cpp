@@ -2,11 +2,10 @@
 
 #include "core/audio/AudioController.h"
 #include "core/currency/CurrenciesController.h"
-#include "core/currency/FloatingCloudCases.h"
 #include "core/save/SaveController.h"
 #include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
-#include "engine/base/Random.h"
+#include "core/ui/FloatingCloud.h"
 #include "engine/content/Registry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -40,19 +39,11 @@ constexpr float BUMP_SCALE = 1.1f;
 constexpr float BUMP_TIME = 0.2f;     // seconds each way
 constexpr float HIDE_DURATION = 0.4f; // seconds
 constexpr float REWARD_HIDE_PEAK = 0.4f;
-constexpr float COIN_FLIGHT_TIME = 0.5f; // seconds for one coin to reach the balance
-constexpr float COIN_STAGGER = 0.025f;   // seconds between two coins' starts
 const char* MONEY_CLOUD = "Money";
 
 void PlayButtonSound()
 {
     AudioController::PlaySound(AudioController::Sounds().buttonSound, 1.0f, 1.0f);
-}
-
-Vector3 WorldCentre(const RectTransform& rect)
-{
-    Rect r = rect.worldRect();
-    return Vector3(r.center().x, r.center().y, 0);
 }
 } // namespace
 
@@ -208,41 +199,9 @@ void UIComplete::ShowRewardLabel(int rewardAmounts, bool immediately, float dura
 
 void UIComplete::FlyCoins(SimpleCallback onArrived)
 {
-    const FloatingCloudSettings* cloud = FloatingCloudCases::Find(MONEY_CLOUD);
     RectTransform* from = rewardAmountText ? rewardAmountText->rectTransform() : nullptr;
-    RectTransform* to = moneyScalableObject.GetRect();
-    if (!cloud || !cloud->icon || !from || !to || !canvas) {
-        if (onArrived) onArrived();
-        return;
-    }
-
-    float scale = canvas->scaleFactor();
-    Vector3 start = WorldCentre(*from);
-    Vector3 target = WorldCentre(*to);
-    auto remaining = std::make_shared<int>(FLYING_COINS_COUNT);
-    auto arrived = std::make_shared<SimpleCallback>(std::move(onArrived));
-    const AudioClip* collectClip = cloud->collectAudioClip;
-    if (cloud->appearAudioClip) AudioController::PlaySound(cloud->appearAudioClip, 1.0f, 1.0f);
-    for (int i = 0; i < FLYING_COINS_COUNT; ++i) {
-        GameObject* coin = GameObject::Create("Flying Coin", transform());
-        auto* rect = coin->AddComponent<RectTransform>();
-        rect->SetSizeDelta(cloud->iconSize);
-        Image* image = coin->AddComponent<Image>();
-        image->sprite = cloud->icon;
-        image->raycastTarget = false;
-        Vector2 spread = Random::insideUnitCircle() * cloud->radius * scale;
-        rect->SetPosition(start + Vector3(spread.x, spread.y, 0));
-
-        Ref<GameObject> coinRef(coin);
-        auto flight = DOMove(rect, target, COIN_FLIGHT_TIME, {.delay = COIN_STAGGER * static_cast<float>(i)});
-        flight->SetEasing(Ease::Type::QuadIn);
-        flight->OnComplete([coinRef, remaining, arrived, collectClip] {
-            if (coinRef) Object::Destroy(coinRef.Get());
-            if (--*remaining > 0) return;
-            if (collectClip) AudioController::PlaySound(collectClip, 1.0f, 1.0f);
-            if (*arrived) (*arrived)();
-        });
-    }
+    FloatingCloud::SpawnCurrency(MONEY_CLOUD, from, moneyScalableObject.GetRect(), FLYING_COINS_COUNT, "",
+                                 std::move(onArrived));
 }
 
 void UIComplete::ShowContinueButton(float delayToShow, bool immediately)

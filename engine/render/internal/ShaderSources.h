@@ -251,4 +251,33 @@ void main()
 }
 )";
 
+// World-space sprite quads: corners already placed in the world on the CPU, colour per vertex.
+inline const char* SPRITE_VERTEX = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 2) in vec2 a_UV;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_ViewProj;
+out vec2 v_UV;
+out vec4 v_Color;
+void main()
+{
+    v_UV = a_UV;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * vec4(a_Position, 1.0);
+}
+)";
+
+inline const char* SPRITE_FRAGMENT = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+uniform sampler2D u_MainTex;
+out vec4 o_Color;
+void main()
+{
+    vec4 c = texture(u_MainTex, v_UV) * v_Color;
+    if (c.a < 0.004) discard;
+    o_Color = c;
+}
+)";
+
 } // namespace Engine::Internal::ShaderSources

@@ -4,7 +4,7 @@
 #include "core/pool/Pool.h"
 #include "core/save/SaveController.h"
 #include "engine/content/Assets.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>

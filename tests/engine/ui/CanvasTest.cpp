@@ -3,7 +3,7 @@
 #include "engine/content/Assets.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 #include <cmath>
 #include <filesystem>

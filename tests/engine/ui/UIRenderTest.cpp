@@ -6,7 +6,7 @@
 #include "engine/render/Window.h"
 #include "tests/support/RenderFixture.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/Sprite.h"
+#include "engine/render/Sprite.h"
 
 #include <cstdlib>
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Time.h"
 #include "game/session/TimeController.h"
+#include "ui/pages/RewardedVideoOffer.h"
 
 namespace Lumora::Sudsfire::Testing {
 
@@ -16,6 +17,10 @@ protected:
     void SetUp() override
     {
         LevelFixture::SetUp();
+        Load();
+    }
+    void Load()
+    {
         AddLevel({{.enemies = 1}});
         AddLevel({{.enemies = 1}, {.enemies = 1}});
         AddScene("Loading");
@@ -59,6 +64,35 @@ TEST_F(SessionTest, CompletingAndContinuingLoadsTheNextLevel)
     StepFrames(2);
     EXPECT_EQ(level->levelStages.size(), 2u) << "the second level has two stages";
     EXPECT_FALSE(GameController::IsGameActive());
+}
+
+TEST_F(SessionTest, SkipMovesOnOnlyAfterAWatchedVideo)
+{
+    struct Case
+    {
+        bool finished;
+        int levelIndex;
+    };
+    for (const Case c : {Case{true, 1}, Case{false, 0}}) {
+        Restart();
+        Load();
+        bool asked = false;
+        RewardedVideoOffer::SetShowHandler(
+            [&](RewardedVideoOffer::ResultCallback callback, bool showErrorMessage) {
+                asked = true;
+                EXPECT_TRUE(showErrorMessage) << "the player hears why no video shows";
+                callback(c.finished);
+            });
+        GameController::OnTapToShoot();
+        player->OnObjectHitted(Vector3::forward(), Vector3(), BulletData());
+        GameController::OnSkipLevelPressed();
+        StepFrames(2);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(GameController::LevelIndex(), c.levelIndex) << "finished " << c.finished;
+        EXPECT_FALSE(GameController::IsGameActive()) << "reloaded onto the menu";
+        EXPECT_EQ(level->levelStages.size(), c.finished ? 2u : 1u) << "the level the index selects";
+        RewardedVideoOffer::SetShowHandler({});
+    }
 }
 
 } // namespace Lumora::Sudsfire::Testing

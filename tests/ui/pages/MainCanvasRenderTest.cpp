@@ -83,6 +83,8 @@ TEST_F(MainCanvasRenderTest, TheMainMenuDrawsItsPromptCaptionAndBalance)
 
 TEST_F(MainCanvasRenderTest, TheGamePageDrawsItsBarAtTheTopWithTheFillSoFar)
 {
+    // As play starts: the menu goes, the game page comes.
+    UIController::HidePage<UIMainMenu>();
     UIController::ShowPage<UIGame>();
     UIGame* game = UIController::GamePage();
     game->SetLevel(6);
