@@ -8,6 +8,7 @@
 #include "engine/content/Registry.h"
 #include "store/UIStorePage.h"
 #include "ui/framework/UIController.h"
+#include "ui/pages/UIMainMenu.h"
 
 namespace Lumora::Store {
 
@@ -21,11 +22,15 @@ void StoreController::Fields(Engine::FieldVisitor& v)
 void StoreController::Awake()
 {
     instance = this;
+    // Before the pages initialise: the menu shows its store button only when something opens the store.
+    Sudsfire::UIMainMenu::SetStoreOpener([] { OpenStore(); });
 }
 
 void StoreController::OnDestroy()
 {
-    if (instance.raw() == this) instance.Reset();
+    if (instance.raw() != this) return;
+    instance.Reset();
+    Sudsfire::UIMainMenu::SetStoreOpener({});
 }
 
 void StoreController::Init()

@@ -1,20 +1,17 @@
 #include "store/UIStorePage.h"
 
 #include "core/ads/AdsManager.h"
-#include "core/audio/AudioController.h"
 #include "core/currency/CurrenciesController.h"
-#include "core/currency/FloatingCloudCases.h"
 #include "core/pool/PoolManager.h"
 #include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
 #include "core/tween/UITweens.h"
+#include "core/ui/FloatingCloud.h"
 #include "engine/base/Log.h"
-#include "engine/base/Random.h"
 #include "engine/content/Registry.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -45,14 +42,6 @@ constexpr float PANEL_OVERSHOOT_Y = 100.0f;
 constexpr float PANEL_LONG_TIME = 0.4f;
 constexpr float PANEL_SHORT_TIME = 0.2f;
 constexpr float WIDGET_SCALE_TIME = 0.3f;
-constexpr float COIN_FLIGHT_TIME = 0.6f;
-constexpr float COIN_STAGGER = 0.02f;
-
-Vector3 WorldCentre(const RectTransform& rect)
-{
-    Rect r = rect.worldRect();
-    return Vector3(r.center().x, r.center().y, 0);
-}
 
 void SetActive(Component* c, bool active)
 {
@@ -365,43 +354,11 @@ void UIStorePage::OnCoinsForVideo(bool hasReward)
 
 void UIStorePage::FlyCoins(SimpleCallback onArrived)
 {
-    const FloatingCloudSettings* cloud =
-        rewardForAdsCurrency
-            ? FloatingCloudCases::Find(Currency::TypeName(rewardForAdsCurrency->CurrencyType()))
-            : nullptr;
+    std::string cloud = rewardForAdsCurrency ? Currency::TypeName(rewardForAdsCurrency->CurrencyType()) : "";
     RectTransform* from = coinsForAdsText ? coinsForAdsText->rectTransform() : nullptr;
     RectTransform* to = coinsText ? coinsText->rectTransform() : nullptr;
-    if (!cloud || !cloud->icon || !from || !to) {
-        // Without the effect the coins still arrive.
-        if (onArrived) onArrived();
-        return;
-    }
-    float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    Vector3 start = WorldCentre(*from);
-    Vector3 target = WorldCentre(*to);
-    auto remaining = std::make_shared<int>(FLYING_COINS_COUNT);
-    auto arrived = std::make_shared<SimpleCallback>(std::move(onArrived));
-    const AudioClip* collectClip = cloud->collectAudioClip;
-    if (cloud->appearAudioClip) AudioController::PlaySound(cloud->appearAudioClip, 1.0f, 1.0f);
-    for (int i = 0; i < FLYING_COINS_COUNT; ++i) {
-        GameObject* coin = GameObject::Create("Flying Coin", transform());
-        auto* rect = coin->AddComponent<RectTransform>();
-        rect->SetSizeDelta(cloud->iconSize);
-        Image* image = coin->AddComponent<Image>();
-        image->sprite = cloud->icon;
-        image->raycastTarget = false;
-        Vector2 spread = Random::insideUnitCircle() * cloud->radius * scale;
-        rect->SetPosition(start + Vector3(spread.x, spread.y, 0));
-        Ref<GameObject> coinRef(coin);
-        auto flight = DOMove(rect, target, COIN_FLIGHT_TIME, {.delay = COIN_STAGGER * static_cast<float>(i)});
-        flight->SetEasing(Ease::Type::QuadIn);
-        flight->OnComplete([coinRef, remaining, arrived, collectClip] {
-            if (coinRef) Object::Destroy(coinRef.Get());
-            if (--*remaining > 0) return;
-            if (collectClip) AudioController::PlaySound(collectClip, 1.0f, 1.0f);
-            if (*arrived) (*arrived)();
-        });
-    }
+    // Without the effect the coins still arrive, at once.
+    FloatingCloud::SpawnCurrency(cloud, from, to, FLYING_COINS_COUNT, "", std::move(onArrived));
 }
 
 void UIStorePage::CloseButton()

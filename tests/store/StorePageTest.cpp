@@ -119,6 +119,35 @@ TEST_F(StorePageTest, OpensOnTheHatTabAndClosingReturnsToTheMenu)
     EXPECT_EQ(page->Preview3D(), nullptr) << "the rig goes with the page";
 }
 
+TEST_F(StorePageTest, TheMenusStoreButtonOpensTheStore)
+{
+    Open();
+    page->CloseButton();
+    Run(1.0f);
+    ASSERT_FALSE(page->IsPageDisplayed());
+    UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
+    ASSERT_TRUE(UIMainMenu::HasStoreOpener());
+    menu->StoreButton();
+    Run(1.5f);
+    EXPECT_TRUE(page->IsPageDisplayed());
+    EXPECT_FALSE(menu->IsPageDisplayed());
+}
+
+TEST_F(StorePageTest, FewerTabButtonsThanTabsShowsWhatFitsAndSaysSo)
+{
+    Open();
+    Ref<UIStoreTab> second = page->tabs[1];
+    page->tabs.pop_back();
+    log->Clear();
+    page->InitTabs([](TabData&) {});
+    bool said = false;
+    for (auto& e : log->entries())
+        said = said || e.message == "[Store Module] Not enough tabs in store page ui";
+    EXPECT_TRUE(said);
+    EXPECT_NE(page->TabButton(*StoreController::GetTab(0)), nullptr);
+    EXPECT_EQ(page->TabButton(*StoreController::GetTab(1)), nullptr);
+}
+
 TEST_F(StorePageTest, OnlyATabOfMoreThanSixProductsScrolls)
 {
     Open();
