@@ -97,5 +97,25 @@ TEST_F(StorePageRenderTest, TheGunTabDrawsInItsOwnColourWithTheGun)
     EXPECT_FALSE(Active("Store/Panel/Scroll/Scrollbar")) << "six guns fit";
 }
 
+TEST_F(StorePageRenderTest, ABoughtCrownTurnsInThePreview)
+{
+    if (!renderer) GTEST_SKIP() << "no display";
+    ASSERT_NE(page, nullptr);
+    CurrenciesController::Set(Currency::Type::Money, 1000);
+    StoreController::OpenStore();
+    Run(0.8f);
+    ProductData* crown = nullptr;
+    for (ProductData* p : StoreController::GetProducts(*StoreController::GetTab(0)))
+        if (p->uniqueId == "hat_crown") crown = p;
+    ASSERT_NE(crown, nullptr);
+    ASSERT_TRUE(StoreController::BuyProduct(*crown, true, false));
+    Run(0.5f);
+    Render("store_crown");
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 100);
+    Rect preview = ScreenRect("Store/Panel/Preview");
+    int gold = CountIn(preview, [](Pixel p) { return p.r > 180 && p.g > 120 && p.b < 90; });
+    EXPECT_GT(gold, 300) << "the crown in the 3D preview";
+}
+
 } // namespace
 } // namespace Lumora::Store
