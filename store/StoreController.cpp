@@ -1,9 +1,14 @@
 #include "store/StoreController.h"
 
+#include "core/ads/AdsManager.h"
 #include "core/currency/CurrenciesController.h"
+#include "core/save/SaveController.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
+#include "store/UIStorePage.h"
+#include "ui/framework/UIController.h"
+#include "ui/pages/UIMainMenu.h"
 
 namespace Lumora::Store {
 
@@ -17,11 +22,15 @@ void StoreController::Fields(Engine::FieldVisitor& v)
 void StoreController::Awake()
 {
     instance = this;
+    // Before the pages initialise: the menu shows its store button only when something opens the store.
+    Sudsfire::UIMainMenu::SetStoreOpener([] { OpenStore(); });
 }
 
 void StoreController::OnDestroy()
 {
-    if (instance.raw() == this) instance.Reset();
+    if (instance.raw() != this) return;
+    instance.Reset();
+    Sudsfire::UIMainMenu::SetStoreOpener({});
 }
 
 void StoreController::Init()
@@ -36,6 +45,7 @@ void StoreController::Init()
         return;
     }
     products = db->Init();
+    storeUI = UIController::Instance() ? UIController::GetPage<UIStorePage>() : nullptr;
     UnlockDefaultProducts();
     ApplySavedSelection();
     if (!db->tabs.empty()) selectedTabData = &db->tabs.front();
@@ -81,6 +91,24 @@ void StoreController::ApplySavedSelection()
     }
 }
 
+void StoreController::OpenStore()
+{
+    if (!storeUI) {
+        Engine::Log::Error("[StoreController]: no store page: add a UIStorePage to the main canvas's pages");
+        return;
+    }
+    storeUI->InitTabs([](TabData& tab) {
+        selectedTabData = &tab;
+        if (storeUI) storeUI->SetSelectedTab(tab);
+    });
+    UIController::ShowPage<UIStorePage>();
+}
+
+void StoreController::RefreshStoreUI()
+{
+    if (storeUI) storeUI->InitStoreUI(false);
+}
+
 bool StoreController::SelectProduct(ProductData& product)
 {
     if (!product.IsUnlocked()) return false;
@@ -88,6 +116,9 @@ bool StoreController::SelectProduct(ProductData& product)
     if (!tab || !instance || !instance->database) return false;
     instance->database->SetSelected(tab->type, product.uniqueId);
     selectedProducts[tab->type] = &product;
+    // Only coin changes would reach the file otherwise: a selection made before quitting would be lost.
+    SaveController::MarkAsSaveIsRequired();
+    RefreshStoreUI();
     OnProductSelected.Invoke(tab->type, product);
     return true;
 }
@@ -97,6 +128,7 @@ bool StoreController::BuyProduct(ProductData& product, bool select, bool free)
     if (product.IsUnlocked()) return SelectProduct(product);
     if (free) {
         product.SetIsUnlocked(true);
+        SaveController::MarkAsSaveIsRequired();
         if (select) SelectProduct(product);
         return true;
     }
@@ -107,17 +139,41 @@ bool StoreController::BuyProduct(ProductData& product, bool select, bool free)
         if (select) SelectProduct(product);
         return true;
     }
+    if (product.purchaseType == ProductData::PurchaseType::InGameCurrency) return false;
+    // The product is found again by id when the video ends: a scene reload in between rebuilds the catalogue.
+    std::string id = product.uniqueId;
+    auto onResult = [id, select](bool hasReward) {
+        if (!instance || !instance->database) return;
+        for (ProductData& p : instance->database->products) {
+            if (p.uniqueId == id) {
+                OnRewardedVideo(p, select, hasReward);
+                return;
+            }
+        }
+    };
+    ShowRewardedVideo(onResult);
     return false;
+}
+
+void StoreController::ShowRewardedVideo(std::function<void(bool hasReward)> callback)
+{
+    if (rewardedVideoShower)
+        rewardedVideoShower(std::move(callback), true);
+    else
+        AdsManager::ShowRewardBasedVideo(std::move(callback), true);
 }
 
 void StoreController::OnRewardedVideo(ProductData& product, bool select, bool hasReward)
 {
     if (!hasReward) return;
     product.SetRewardedVideoWatchedAmount(product.RewardedVideoWatchedAmount() + 1);
+    // The count and the unlock must reach the file even if no coin changes before the app closes.
+    SaveController::MarkAsSaveIsRequired();
     if (product.RewardedVideoWatchedAmount() >= product.cost) {
         product.SetIsUnlocked(true);
         if (select) SelectProduct(product);
     }
+    RefreshStoreUI();
 }
 
 ProductData* StoreController::GetSelectedProductData(TabType tabType)
@@ -199,12 +255,18 @@ template <class F> void InRandomOrder(int count, F take)
 
 ProductData* StoreController::GetRandomUnlockedProduct(TabType tab)
 {
+    return GetRandomUnlockedProduct(tab, {});
+}
+
+ProductData* StoreController::GetRandomUnlockedProduct(TabType tab,
+                                                       const std::function<bool(const ProductData&)>& accept)
+{
     const std::vector<ProductData*>* list = ProductsOfTabIndex(static_cast<int>(tab));
     if (!list) return nullptr;
     ProductData* found = nullptr;
     InRandomOrder(static_cast<int>(list->size()), [&](int i) {
         ProductData* p = (*list)[i];
-        if (p->IsUnlocked() && !p->isDummy) found = p;
+        if (p->IsUnlocked() && !p->isDummy && (!accept || accept(*p))) found = p;
         return found != nullptr;
     });
     return found;

@@ -4,9 +4,12 @@
 #include "engine/scene/Event.h"
 #include "store/StoreDatabase.h"
 
+#include <functional>
 #include <map>
 
 namespace Lumora::Store {
+
+class UIStorePage;
 
 /// The store's logic: the run-time catalogue by tab, an unlocked and selected product for every tab type,
 /// unlocks for coins or rewarded videos, the saved selection per tab type, and `OnProductSelected` after
@@ -27,8 +30,14 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
+    /// Shows a rewarded video and reports whether it earned its reward (the ads manager by default).
+    using RewardedVideoShower =
+        std::function<void(std::function<void(bool hasReward)> callback, bool showErrorMessage)>;
+
     /// Builds the catalogue and the selection (after the save is loaded; every scene load).
     static void Init();
+    /// Sets up the tab buttons (a click shows that tab) and shows the store page; the menu's store button.
+    static void OpenStore();
     /// Selects an unlocked product; false (nothing changes) for a locked one.
     static bool SelectProduct(ProductData& product);
     /// Unlocks a product: selects an unlocked one, unlocks a free one, buys with coins, or starts a rewarded
@@ -47,6 +56,9 @@ public:
     static int PagesCount(const TabData& tab);
     /// A random unlocked product of the type that is not a placeholder, or none.
     static ProductData* GetRandomUnlockedProduct(TabType tab);
+    /// The same among the products that also pass `accept`.
+    static ProductData* GetRandomUnlockedProduct(TabType tab,
+                                                 const std::function<bool(const ProductData&)>& accept);
     /// A random locked product of any tab that is not a placeholder, or none.
     static ProductData* GetRandomLockedProduct();
     /// Any product of the type, uniformly.
@@ -57,16 +69,28 @@ public:
     static Lumora::Currency::Type CoinsForAdsCurrency();
     static TabData* SelectedTabData() { return selectedTabData; }
     static void SetSelectedTabData(TabData* tab) { selectedTabData = tab; }
+    /// The store page found by Init, or null when the scene has none.
+    static UIStorePage* StoreUI() { return storeUI.Get(); }
+    /// Shows a rewarded video with the error message on (through the replaced service when one is set).
+    static void ShowRewardedVideo(std::function<void(bool hasReward)> callback);
+    /// Replaces the rewarded-video service (none restores the ads manager).
+    static void SetRewardedVideoShower(RewardedVideoShower shower)
+    {
+        rewardedVideoShower = std::move(shower);
+    }
 
 private:
     static void UnlockDefaultProducts();
     static void ApplySavedSelection();
     static const std::vector<ProductData*>* ProductsOfTabIndex(int index);
     static void OnRewardedVideo(ProductData& product, bool select, bool hasReward);
+    static void RefreshStoreUI();
 
     static inline StoreDatabase::ProductsByTab products;
     static inline std::map<TabType, ProductData*> selectedProducts;
     static inline TabData* selectedTabData = nullptr;
+    static inline Engine::Ref<UIStorePage> storeUI;
+    static inline RewardedVideoShower rewardedVideoShower;
 };
 
 } // namespace Lumora::Store

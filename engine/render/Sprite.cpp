@@ -304,11 +304,74 @@ SpriteImage Icon(const std::string& name, int size)
               Union(CapsuleSdf(u(0.22f, 0.22f), u(0.78f, 0.78f), t),
                     CapsuleSdf(u(0.22f, 0.78f), u(0.78f, 0.22f), t)),
               white);
+    } else if (name == "cap") {
+        Sdf dome = Intersect(CircleSdf(u(0.46f, 0.40f), u(0.30f)), Above(u(0.40f)));
+        Sdf brim = CapsuleSdf(u(0.46f, 0.40f), u(0.90f, 0.36f), u(0.05f));
+        Paint(img, Union(Union(dome, brim), CircleSdf(u(0.46f, 0.72f), u(0.04f))), white);
+    } else if (name == "tophat") {
+        Sdf crown = BoxSdf(u(0.5f, 0.55f), u(0.22f, 0.27f), u(0.03f));
+        Sdf brim = CapsuleSdf(u(0.16f, 0.26f), u(0.84f, 0.26f), u(0.05f));
+        Paint(img, Subtract(Union(crown, brim), BoxSdf(u(0.5f, 0.36f), u(0.23f, 0.035f), 0)), white);
+    } else if (name == "cowboy") {
+        Sdf crown = BoxSdf(u(0.5f, 0.50f), u(0.20f, 0.17f), u(0.08f));
+        Sdf brim = Union(CapsuleSdf(u(0.16f, 0.34f), u(0.84f, 0.34f), u(0.045f)),
+                         Union(CapsuleSdf(u(0.08f, 0.46f), u(0.16f, 0.34f), u(0.04f)),
+                               CapsuleSdf(u(0.92f, 0.46f), u(0.84f, 0.34f), u(0.04f))));
+        Sdf dent = CapsuleSdf(u(0.5f, 0.68f), u(0.5f, 0.60f), u(0.03f));
+        Paint(img, Subtract(Union(crown, brim), dent), white);
+    } else if (name == "crown") {
+        Sdf band = BoxSdf(u(0.5f, 0.30f), u(0.32f, 0.09f), u(0.02f));
+        // Three convex teeth: the distance of one concave outline would be wrong.
+        Sdf teeth = Union(PolygonSdf({u(0.18f, 0.36f), u(0.40f, 0.36f), u(0.18f, 0.74f)}, u(0.01f)),
+                          Union(PolygonSdf({u(0.36f, 0.36f), u(0.64f, 0.36f), u(0.5f, 0.80f)}, u(0.01f)),
+                                PolygonSdf({u(0.60f, 0.36f), u(0.82f, 0.36f), u(0.82f, 0.74f)}, u(0.01f))));
+        Paint(img, Union(band, teeth), white);
+    } else if (name == "gun") {
+        Sdf body = BoxSdf(u(0.44f, 0.58f), u(0.30f, 0.10f), u(0.05f));
+        Sdf barrel = CapsuleSdf(u(0.70f, 0.60f), u(0.90f, 0.60f), u(0.05f));
+        Sdf grip = PolygonSdf({u(0.16f, 0.18f), u(0.34f, 0.18f), u(0.40f, 0.52f), u(0.22f, 0.52f)}, u(0.03f));
+        Sdf tank = CircleSdf(u(0.42f, 0.74f), u(0.09f));
+        Paint(img, Union(Union(body, barrel), Union(grip, tank)), white);
+    } else if (name == "dice") {
+        Sdf cube = BoxSdf(u(0.5f, 0.5f), u(0.36f, 0.36f), u(0.08f));
+        Sdf pips = Union(CircleSdf(u(0.32f, 0.68f), u(0.06f)),
+                         Union(CircleSdf(u(0.5f, 0.5f), u(0.06f)), CircleSdf(u(0.68f, 0.32f), u(0.06f))));
+        Paint(img, Subtract(cube, pips), white);
+    } else if (name == "soon") {
+        Paint(img, RingSdf(u(0.5f, 0.5f), u(0.34f), u(0.07f)), white);
+        Paint(img, CapsuleSdf(u(0.5f, 0.5f), u(0.5f, 0.74f), u(0.04f)), white);
+        Paint(img, CapsuleSdf(u(0.5f, 0.5f), u(0.66f, 0.42f), u(0.04f)), white);
     } else {
         return {};
     }
     return img;
 }
+
+namespace {
+/// A locked item: the icon as a faint dark silhouette with a lock over its lower right, so the shape reads.
+SpriteImage Locked(const SpriteImage& icon)
+{
+    SpriteImage out = icon;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.Set(x, y, Color(0.12f, 0.16f, 0.3f, icon.Get(x, y).a * 0.55f));
+    int lockSize = out.width / 2;
+    SpriteImage lock = Icon("lock", lockSize);
+    int ox = out.width - lockSize;
+    for (int y = 0; y < lockSize; ++y)
+        for (int x = 0; x < lockSize; ++x) {
+            Color c = lock.Get(x, y);
+            if (c.a <= 0) continue;
+            Color under = out.Get(ox + x, y);
+            float a = c.a + under.a * (1 - c.a);
+            out.Set(ox + x, y,
+                    Color((c.r * c.a + under.r * under.a * (1 - c.a)) / a,
+                          (c.g * c.a + under.g * under.a * (1 - c.a)) / a,
+                          (c.b * c.a + under.b * under.a * (1 - c.a)) / a, a));
+        }
+    return out;
+}
+} // namespace
 
 std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& error)
 {
@@ -344,10 +407,13 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
         std::string icon = d.contains("icon") && d["icon"].is_string() ? d["icon"].get<std::string>() : "";
         g.image = Icon(icon, size);
         if (g.image.width == 0) {
-            error =
-                "unknown icon '" + icon + "' (coin, target, warning, hand, play, store, lock, video, close)";
+            error = "unknown icon '" + icon +
+                    "' (coin, target, warning, hand, play, store, lock, video, close, cap, tophat, cowboy, "
+                    "crown, gun, dice, soon)";
             return std::nullopt;
         }
+        if (d.contains("locked") && d["locked"].is_boolean() && d["locked"].get<bool>())
+            g.image = Locked(g.image);
     } else {
         error = "unknown generator '" + generator + "' (roundedRect, circle, ring, icon)";
         return std::nullopt;

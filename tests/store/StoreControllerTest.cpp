@@ -42,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        StoreController::SetRewardedVideoShower({});
         StoreController::OnProductSelected.Clear();
         HeadlessFixture::TearDown();
         SaveController::Unload();
@@ -80,6 +81,29 @@ protected:
         object->SetActive(true);
         StoreController::Init();
     }
+    // The app closes at an ordinary save point: only what was marked as required reaches the file.
+    void RestartAfterPlainSave()
+    {
+        SaveController::Save();
+        SaveController::WaitForPendingWrites();
+        SaveController::Unload();
+        SaveController::Initialise(false, false, 0.0f);
+        Start();
+    }
+    // Rewarded videos that end as the list says, one per request, in order.
+    void VideosEnd(std::vector<bool> results)
+    {
+        auto queue = std::make_shared<std::vector<bool>>(std::move(results));
+        StoreController::SetRewardedVideoShower([this, queue](auto callback, bool showErrorMessage) {
+            ++videosShown;
+            EXPECT_TRUE(showErrorMessage);
+            ASSERT_FALSE(queue->empty()) << "more videos than expected";
+            bool result = queue->front();
+            queue->erase(queue->begin());
+            callback(result);
+        });
+    }
+    int videosShown = 0;
     void Restart()
     {
         SaveController::ForceSave();
@@ -231,6 +255,78 @@ TEST_F(StoreControllerTest, RandomPicksSkipPlaceholdersAndLockedProducts)
     hose.isDummy = true;
     EXPECT_EQ(StoreController::GetRandomUnlockedProduct(TabType::GunSkin), nullptr)
         << "only placeholders are unlocked";
+}
+
+TEST_F(StoreControllerTest, ACostOfTwoUnlocksAfterTheSecondFinishedVideo)
+{
+    Add("cap", 0);
+    Add("blaster", 1);
+    Add("hose", 1, 2, ProductData::PurchaseType::RewardedVideo);
+    Start();
+    VideosEnd({false, true, true});
+
+    EXPECT_FALSE(StoreController::BuyProduct(Product("hose"), true, false)) << "the video answers later";
+    EXPECT_EQ(Product("hose").RewardedVideoWatchedAmount(), 0) << "an unfinished video changes nothing";
+    EXPECT_FALSE(Product("hose").IsUnlocked());
+
+    StoreController::BuyProduct(Product("hose"), true, false);
+    EXPECT_EQ(Product("hose").RewardedVideoWatchedAmount(), 1);
+    EXPECT_FALSE(Product("hose").IsUnlocked());
+    EXPECT_TRUE(selections.empty());
+
+    StoreController::BuyProduct(Product("hose"), true, false);
+    EXPECT_EQ(videosShown, 3);
+    EXPECT_TRUE(Product("hose").IsUnlocked());
+    EXPECT_EQ(StoreController::GetSelectedProductData(TabType::GunSkin), &Product("hose"));
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_EQ(selections[0].second, &Product("hose"));
+}
+
+TEST_F(StoreControllerTest, VideoCountsUnlocksAndSelectionsReachTheFileWithoutACoinChange)
+{
+    Add("cap", 0);
+    Add("bowler", 0, 0, ProductData::PurchaseType::InGameCurrency);
+    Add("blaster", 1);
+    Add("hose", 1, 3, ProductData::PurchaseType::RewardedVideo);
+    Add("nozzle", 1, 1, ProductData::PurchaseType::RewardedVideo);
+    Start();
+    VideosEnd({true, true});
+    StoreController::BuyProduct(Product("hose"), true, false);   // 1 of 3
+    StoreController::BuyProduct(Product("nozzle"), true, false); // unlocked and selected
+    StoreController::SelectProduct(Product("bowler"));
+
+    RestartAfterPlainSave();
+    EXPECT_EQ(Product("hose").RewardedVideoWatchedAmount(), 1);
+    EXPECT_TRUE(Product("nozzle").IsUnlocked());
+    EXPECT_EQ(StoreController::GetSelectedProductData(TabType::GunSkin), &Product("nozzle"));
+    EXPECT_EQ(StoreController::GetSelectedProductData(TabType::HatSkin), &Product("bowler"));
+}
+
+TEST_F(StoreControllerTest, AFreeUnlockReachesTheFile)
+{
+    Add("cap", 0);
+    Add("blaster", 1);
+    Add("hose", 1);
+    Start();
+    StoreController::BuyProduct(Product("hose"), false, true);
+    RestartAfterPlainSave();
+    EXPECT_TRUE(Product("hose").IsUnlocked());
+}
+
+TEST_F(StoreControllerTest, AVideoThatEndsAfterASceneReloadCountsForTheNewCatalogue)
+{
+    Add("cap", 0);
+    Add("blaster", 1);
+    Add("hose", 1, 1, ProductData::PurchaseType::RewardedVideo);
+    Start();
+    std::function<void(bool)> pending;
+    StoreController::SetRewardedVideoShower([&](auto callback, bool) { pending = std::move(callback); });
+    StoreController::BuyProduct(Product("hose"), true, false);
+    ASSERT_TRUE(pending);
+    Start(); // a new controller over the same catalogue object and save
+    pending(true);
+    EXPECT_TRUE(Product("hose").IsUnlocked());
+    EXPECT_EQ(StoreController::GetSelectedProductData(TabType::GunSkin), &Product("hose"));
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+// The authored store page over the authored catalogue, in a headless game scene with the page framework.
+#include "core/pool/PoolManager.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
+#include "store/StoreController.h"
+#include "store/StorePreview3D.h"
+#include "store/UIStoreItem.h"
+#include "store/UIStoreItemsGrid.h"
+#include "store/UIStorePage.h"
+#include "tests/ui/pages/PagesFixture.h"
+#include "ui/pages/UIMainMenu.h"
+
+namespace Lumora::Store {
+namespace {
+
+using namespace Engine;
+using Sudsfire::UIMainMenu;
+
+class StorePageTest : public Sudsfire::Testing::PagesFixture
+{
+protected:
+    void Open(int money = 0)
+    {
+        // The catalogue names prefabs: load it afresh with them.
+        Assets::UnloadAll();
+        GameObject::Create("Pool Manager")->AddComponent<PoolManager>();
+        GameObject* store = GameObject::Create("Store");
+        store->SetActive(false);
+        store->AddComponent<StoreController>()->database =
+            Assets::Get<StoreDatabase>(StoreDatabase::ASSET_NAME);
+        store->SetActive(true);
+        ASSERT_NE(StoreController::instance->database, nullptr) << [this] {
+            std::string all;
+            for (auto& e : log->entries())
+                all += e.message + "\n";
+            return all;
+        }();
+        Build(0, money);
+        StoreController::Init();
+        page = UIController::GetPage<UIStorePage>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(StoreController::StoreUI(), page);
+        StoreController::OpenStore();
+        Run(0.8f);
+    }
+    void TearDown() override
+    {
+        StoreController::SetRewardedVideoShower({});
+        StoreController::OnProductSelected.Clear();
+        PagesFixture::TearDown();
+    }
+    UIStoreItem* Cell(const std::string& id) const
+    {
+        UIStoreItemsGrid* grid = page->storeGrid.Get();
+        for (const Ref<UIStoreItem>& item : grid->StoreItemsList())
+            if (item && item->Data() && item->Data()->uniqueId == id) return item.Get();
+        return nullptr;
+    }
+    ProductData& Product(const std::string& id) const
+    {
+        for (ProductData& p : StoreController::instance->database->products)
+            if (p.uniqueId == id) return p;
+        throw std::runtime_error("no product " + id);
+    }
+    void ShowTab(int index)
+    {
+        page->TabButton(*StoreController::GetTab(index))->OnButtonClick();
+        Run(0.2f);
+    }
+    // Videos end as queued, one per request.
+    void VideosEnd(std::vector<bool> results)
+    {
+        auto queue = std::make_shared<std::vector<bool>>(std::move(results));
+        StoreController::SetRewardedVideoShower([queue](auto callback, bool) {
+            ASSERT_FALSE(queue->empty());
+            bool result = queue->front();
+            queue->erase(queue->begin());
+            callback(result);
+        });
+    }
+
+    UIStorePage* page = nullptr;
+};
+
+TEST_F(StorePageTest, OpensOnTheHatTabAndClosingReturnsToTheMenu)
+{
+    std::vector<std::string> opened, closed;
+    auto openToken = UIController::OnPageOpenedEvent().Add(
+        [&](UIPage*, std::type_index t) { opened.push_back(t.name()); });
+    auto closeToken = UIController::OnPageClosedEvent().Add(
+        [&](UIPage*, std::type_index t) { closed.push_back(t.name()); });
+    struct Unsubscribe
+    {
+        uint64_t open, close;
+        ~Unsubscribe()
+        {
+            UIController::OnPageOpenedEvent().Remove(open);
+            UIController::OnPageClosedEvent().Remove(close);
+        }
+    } unsubscribe{openToken, closeToken};
+    Open();
+    EXPECT_TRUE(page->IsPageDisplayed());
+    ASSERT_EQ(opened.size(), 1u) << "the show animation reports its end";
+    EXPECT_EQ(opened[0], typeid(UIStorePage).name());
+    EXPECT_EQ(StoreController::SelectedTabData()->type, TabType::HatSkin);
+    EXPECT_EQ(page->storeAnimatedPanelRect->anchoredPosition().y, 0.0f) << "the panel is back at rest";
+    EXPECT_EQ(page->storeGrid->StoreItemsList().size(),
+              StoreController::GetProducts(*StoreController::GetTab(0)).size());
+
+    page->CloseButton();
+    Run(0.3f);
+    EXPECT_TRUE(page->IsPageDisplayed()) << "still sliding out";
+    Run(0.6f);
+    EXPECT_FALSE(page->IsPageDisplayed());
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_TRUE(UIController::GetPage<UIMainMenu>()->IsPageDisplayed()) << "the menu follows the closing";
+    EXPECT_EQ(page->Preview3D(), nullptr) << "the rig goes with the page";
+}
+
+TEST_F(StorePageTest, TheMenusStoreButtonOpensTheStore)
+{
+    Open();
+    page->CloseButton();
+    Run(1.0f);
+    ASSERT_FALSE(page->IsPageDisplayed());
+    UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
+    ASSERT_TRUE(UIMainMenu::HasStoreOpener());
+    menu->StoreButton();
+    Run(1.5f);
+    EXPECT_TRUE(page->IsPageDisplayed());
+    EXPECT_FALSE(menu->IsPageDisplayed());
+}
+
+TEST_F(StorePageTest, FewerTabButtonsThanTabsShowsWhatFitsAndSaysSo)
+{
+    Open();
+    Ref<UIStoreTab> second = page->tabs[1];
+    page->tabs.pop_back();
+    log->Clear();
+    page->InitTabs([](TabData&) {});
+    bool said = false;
+    for (auto& e : log->entries())
+        said = said || e.message == "[Store Module] Not enough tabs in store page ui";
+    EXPECT_TRUE(said);
+    EXPECT_NE(page->TabButton(*StoreController::GetTab(0)), nullptr);
+    EXPECT_EQ(page->TabButton(*StoreController::GetTab(1)), nullptr);
+}
+
+TEST_F(StorePageTest, OnlyATabOfMoreThanSixProductsScrolls)
+{
+    Open();
+    ASSERT_GT(StoreController::GetProducts(*StoreController::GetTab(0)).size(), 6u);
+    EXPECT_TRUE(Active("Store/Panel/Scroll/Scrollbar"));
+    EXPECT_TRUE(page->productsScroll->enabled());
+    ShowTab(1);
+    ASSERT_EQ(StoreController::GetProducts(*StoreController::GetTab(1)).size(), 6u);
+    EXPECT_FALSE(Active("Store/Panel/Scroll/Scrollbar"));
+    EXPECT_FALSE(page->productsScroll->enabled());
+    EXPECT_EQ(page->storeGrid->StoreItemsList().size(), 6u) << "the hat cells went back to the pool";
+}
+
+TEST_F(StorePageTest, CellsShowTheirLockStatePriceAndClickability)
+{
+    Open(0);
+    UIStoreItem* soon = Cell("hat_soon");
+    UIStoreItem* green = Cell("hat_cap_green");
+    UIStoreItem* blue = Cell("hat_cap_blue");
+    UIStoreItem* yellow = Cell("hat_cap_yellow");
+    ASSERT_TRUE(soon && green && blue && yellow);
+    EXPECT_FALSE(soon->button->IsInteractable()) << "a placeholder cannot be clicked";
+    EXPECT_FALSE(soon->costOutline->activeSelf()) << "nor shows a price";
+    EXPECT_EQ(soon->productImage->sprite, Product("hat_soon").lockedSprite);
+    EXPECT_FALSE(yellow->button->IsInteractable()) << "the selected cell";
+    EXPECT_TRUE(yellow->selectionOutlineImage->gameObject()->activeSelf());
+    EXPECT_FALSE(green->button->IsInteractable()) << "too dear";
+    EXPECT_EQ(green->costText->color, green->notAvailableCostColor);
+    EXPECT_TRUE(blue->button->IsInteractable()) << "videos can always be tried";
+    EXPECT_EQ(blue->costText->text, "0/2");
+}
+
+TEST_F(StorePageTest, CoinsForAVideoMakeADearItemBuyable)
+{
+    Open(100);
+    ASSERT_EQ(StoreController::CoinsForAdsAmount(), 100);
+    UIStoreItem* green = Cell("hat_cap_green"); // 150 coins
+    ASSERT_FALSE(green->button->IsInteractable());
+    VideosEnd({false, true});
+    page->GetCoinsForAdsButtonX();
+    Run(2.0f);
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 100) << "no reward, no coins";
+    page->GetCoinsForAdsButtonX();
+    Run(2.0f);
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 200);
+    EXPECT_EQ(page->coinsText->text, Product("hat_cap_green").currency == Currency::Type::Money ? "200" : "");
+    EXPECT_TRUE(green->button->IsInteractable());
+    EXPECT_EQ(green->costText->color, green->availableCostColor);
+
+    green->OnButtonClicked();
+    EXPECT_TRUE(Product("hat_cap_green").IsUnlocked());
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 50);
+    EXPECT_EQ(StoreController::GetSelectedProductData(TabType::HatSkin), &Product("hat_cap_green"));
+}
+
+TEST_F(StorePageTest, ASelectionIsAnnouncedAfterThePageShowsIt)
+{
+    Open();
+    std::vector<std::string> seenByPage;
+    StoreController::OnProductSelected.Add([&](TabType, ProductData& p) {
+        seenByPage.push_back(page->SelectedProductData() ? page->SelectedProductData()->uniqueId : "");
+        EXPECT_EQ(p.uniqueId, "hat_cap_blue");
+    });
+    VideosEnd({true, true});
+    Cell("hat_cap_blue")->OnButtonClicked();
+    EXPECT_EQ(Cell("hat_cap_blue")->costText->text, "1/2") << "the page shows the count";
+    EXPECT_TRUE(seenByPage.empty());
+    Cell("hat_cap_blue")->OnButtonClicked();
+    ASSERT_EQ(seenByPage.size(), 1u);
+    EXPECT_EQ(seenByPage[0], "hat_cap_blue") << "redrawn before the event";
+    EXPECT_TRUE(Cell("hat_cap_blue")->selectionOutlineImage->gameObject()->activeSelf());
+    EXPECT_FALSE(Cell("hat_cap_yellow")->selectionOutlineImage->gameObject()->activeSelf());
+}
+
+TEST_F(StorePageTest, ThePreviewRigShowsTheSelectionAndGivesBackItsTexture)
+{
+    Open();
+    StorePreview3D* rig = page->Preview3D();
+    ASSERT_NE(rig, nullptr);
+    ASSERT_NE(rig->PreviewObject(), nullptr);
+    EXPECT_EQ(rig->PreviewObject()->name, "Cap Yellow");
+    ASSERT_TRUE(rig->Texture());
+    EXPECT_EQ(page->previewRawImage->texture, rig->Texture());
+    EXPECT_EQ(rig->previewCamera->targetTexture, rig->Texture());
+    EXPECT_TRUE(Active("Store/Panel/Preview/Raw"));
+    EXPECT_FALSE(Active("Store/Panel/Preview/Image"));
+    std::weak_ptr<RenderTexture> first = rig->Texture();
+
+    ShowTab(1);
+    ASSERT_NE(page->Preview3D(), nullptr);
+    EXPECT_NE(page->Preview3D(), rig);
+    EXPECT_EQ(page->Preview3D()->PreviewObject()->name, "Foam Blaster");
+    EXPECT_TRUE(first.expired()) << "the replaced rig's texture is released";
+}
+
+TEST_F(StorePageTest, AQuickRedrawIsLaidOutToo)
+{
+    Open();
+    GridLayoutGroup* layout = page->storeGrid->gridLayourGroup.Get();
+    EXPECT_FALSE(layout->enabled()) << "the layout is frozen after a redraw";
+    page->InitStoreUI(false);
+    Run(0.06f);
+    page->InitStoreUI(false);
+    Run(0.06f);
+    EXPECT_TRUE(layout->enabled()) << "the first redraw's freeze must not cut the second short";
+    Run(0.1f);
+    EXPECT_FALSE(layout->enabled());
+    EXPECT_FLOAT_EQ(UIStoreItemsGrid::GridHeight(9), 1240.0f);
+    EXPECT_NEAR(UIStoreItemsGrid::GridHeight(10), 1253.33f, 0.01f);
+}
+
+} // namespace
+} // namespace Lumora::Store
