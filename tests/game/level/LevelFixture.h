@@ -49,7 +49,7 @@ public:
 class LevelFixture : public Engine::Testing::HeadlessFixture
 {
 protected:
-    struct StageSpec
+    struct StageLayout
     {
         int enemies = 0;
         std::vector<bool> deadOnArrival = {}; // per enemy
@@ -96,39 +96,39 @@ protected:
 
     /// A stage template in the template scene: start point, next-stage anchor with a marker, extra points
     /// and enemies.
-    Engine::GameObject* MakeStage(const StageSpec& spec)
+    Engine::GameObject* MakeStage(const StageLayout& layout)
     {
         using namespace Engine;
         Scene& templates = SceneManager::templateScene();
         GameObject* root = GameObject::CreateIn(templates, "Stage");
         GameObject* start = GameObject::CreateIn(templates, "Player Start", root->transform());
-        start->transform()->SetLocalPosition(spec.start);
+        start->transform()->SetLocalPosition(layout.start);
         GameObject* next = GameObject::CreateIn(templates, "Next Stage", root->transform());
-        next->transform()->SetLocalPosition(spec.nextStage);
+        next->transform()->SetLocalPosition(layout.nextStage);
         next->transform()->SetLocalRotation(
-            Quaternion::Euler(spec.nextStageRotation.x, spec.nextStageRotation.y, spec.nextStageRotation.z));
+            Quaternion::Euler(layout.nextStageRotation.x, layout.nextStageRotation.y, layout.nextStageRotation.z));
         GameObject::CreateIn(templates, "Marker", next->transform());
         auto* stage = root->AddComponent<LevelStage>();
         stage->playerStartPosition = start->transform();
         stage->nextStagePosition = next->transform();
-        for (size_t i = 0; i < spec.extraPoints.size(); ++i) {
+        for (size_t i = 0; i < layout.extraPoints.size(); ++i) {
             GameObject* p = GameObject::CreateIn(templates, "Point " + std::to_string(i), root->transform());
-            p->transform()->SetLocalPosition(spec.extraPoints[i]);
+            p->transform()->SetLocalPosition(layout.extraPoints[i]);
             stage->extraPathPoints.push_back(p->transform());
         }
-        for (int i = 0; i < spec.enemies; ++i) {
+        for (int i = 0; i < layout.enemies; ++i) {
             GameObject* e = GameObject::CreateIn(templates, "Enemy " + std::to_string(i), root->transform());
             auto* enemy = e->AddComponent<TestEnemy>();
-            enemy->deadOnArrival = i < static_cast<int>(spec.deadOnArrival.size()) && spec.deadOnArrival[i];
+            enemy->deadOnArrival = i < static_cast<int>(layout.deadOnArrival.size()) && layout.deadOnArrival[i];
             stage->enemies.push_back(enemy);
         }
         return root;
     }
 
-    void AddLevel(const std::vector<StageSpec>& stages)
+    void AddLevel(const std::vector<StageLayout>& stages)
     {
         LevelData data;
-        for (const StageSpec& s : stages)
+        for (const StageLayout& s : stages)
             data.stages.push_back(MakeStage(s));
         database.levels.push_back(data);
     }
