@@ -19,8 +19,8 @@
 #include "engine/scene/Time.h"
 #include "game/enemies/BodyHitPoint.h"
 #include "game/enemies/TargetBehaviour.h"
-#include "game/level/LevelController.h"
 #include "game/hits/StickBehaviour.h"
+#include "game/level/LevelController.h"
 #include "game/player/PlayerController.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/GunBehaviour.h"
@@ -381,18 +381,22 @@ void CharacterEnemy::EnableTargetWithHand()
 
 void CharacterEnemy::DisableTarget()
 {
-    TargetBehaviour* target = activeTargetBehaviour.Get();
-    if (!target) return;
-    target->Disable();
-    activeTargetBehaviour.Reset();
-    if (showHandClickingTarget) LevelController::DisableTutorialHand();
+    ReleaseTarget(false);
 }
 
 void CharacterEnemy::DisableTargetImmediately()
 {
+    ReleaseTarget(true);
+}
+
+void CharacterEnemy::ReleaseTarget(bool immediately)
+{
     TargetBehaviour* target = activeTargetBehaviour.Get();
     if (!target) return;
-    target->DisableImmediately();
+    if (immediately)
+        target->DisableImmediately();
+    else
+        target->Disable();
     activeTargetBehaviour.Reset();
     if (showHandClickingTarget) LevelController::DisableTutorialHand();
 }

@@ -171,6 +171,11 @@ public:
     /// A tap met one of this enemy's body parts: its target marker goes at once.
     void OnEnemyClicked() { DisableTargetImmediately(); }
 
+private:
+    void ReleaseTarget(bool immediately);
+
+public:
+
     // Authoring, run by the content tool; messages go to the log.
     /// Builds or rebuilds the enemy's holders, IK rig and body parts from its humanoid avatar.
     bool CreateAndInitRequiredObjects();
