@@ -29,10 +29,16 @@ void GunSkinBehavior::Init()
 
 void RandomGunSkinBehavior::Init()
 {
-    Store::ProductData* product =
-        Store::StoreController::instance
-            ? Store::StoreController::GetRandomUnlockedProduct(Store::TabType::GunSkin)
-            : nullptr;
+    // A random product would hand over a definition it has not picked yet (or this very one).
+    Store::ProductData* product = Store::StoreController::instance
+                                      ? Store::StoreController::GetRandomUnlockedProduct(
+                                            Store::TabType::GunSkin,
+                                            [](const Store::ProductData& p) {
+                                                const GameObject* t = p.Template();
+                                                return t && t->GetComponent<GunSkinBehavior>() &&
+                                                       !t->GetComponent<RandomGunSkinBehavior>();
+                                            })
+                                      : nullptr;
     InitFrom(product ? product->Template() : nullptr);
 }
 
@@ -41,15 +47,14 @@ void RandomGunSkinBehavior::InitFrom(GameObject* productTemplate)
     if (productTemplate) {
         GameObject* copy = Object::Instantiate(productTemplate);
         GunSkinBehavior* picked = copy->GetComponent<GunSkinBehavior>();
-        if (!picked) {
+        if (!picked || dynamic_cast<RandomGunSkinBehavior*>(picked)) {
             Log::Error("[RandomGunSkinBehavior]: the picked product '" + productTemplate->name +
-                       "' carries no gun skin");
-        } else {
-            // A pick of itself (or of another random skin) names this same definition: nothing to take over.
-            if (picked != this && data && picked->data && picked->data != data)
-                data->SetGunData(picked->data->GetGunTemplate());
-            Object::DestroyImmediate(picked);
+                       "' carries no plain gun skin");
+        } else if (data && picked->data && picked->data != data) {
+            data->SetGunData(picked->data->GetGunTemplate());
         }
+        // The copy was made only to read the skin.
+        Object::DestroyImmediate(copy);
     }
     GunSkinBehavior::Init();
 }

@@ -192,14 +192,11 @@ TEST_F(GunsTest, ARandomSkinTakesThePickedSkinsGunObjectAndKeepsItsOwnShots)
     EXPECT_EQ(own->BulletSpeed(), 7.0f);
     ASSERT_NE(own->BulletsPool(), nullptr);
     EXPECT_EQ(own->BulletsPool()->Name(), "Own Bullet");
-    // The picked product's copy stays, without its skin.
+    // The copy made to read the picked skin is gone.
     int pickedCopies = 0;
-    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects()) {
-        if (root->name != "Picked Skin") continue;
-        ++pickedCopies;
-        EXPECT_EQ(root->GetComponent<GunSkinBehavior>(), nullptr);
-    }
-    EXPECT_EQ(pickedCopies, 1);
+    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
+        pickedCopies += root->name == "Picked Skin";
+    EXPECT_EQ(pickedCopies, 0);
 }
 
 } // namespace
