@@ -1,11 +1,13 @@
 #include "store/StoreController.h"
 
+#include "core/ResetOrder.h"
 #include "core/ads/AdsManager.h"
 #include "core/currency/CurrenciesController.h"
 #include "core/save/SaveController.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
+#include "engine/scene/Application.h"
 #include "store/UIStorePage.h"
 #include "ui/framework/UIController.h"
 #include "ui/pages/UIMainMenu.h"
@@ -13,6 +15,21 @@
 namespace Lumora::Store {
 
 REGISTER_COMPONENT(StoreController);
+
+namespace {
+// The catalogue points into the store database, which a reset unloads.
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("StoreController", RESET_ORDER_STORE,
+                                                                 [] { StoreController::Reset(); }),
+                               true);
+} // namespace
+
+void StoreController::Reset()
+{
+    products.clear();
+    selectedProducts.clear();
+    selectedTabData = nullptr;
+    OnProductSelected.Clear();
+}
 
 void StoreController::Fields(Engine::FieldVisitor& v)
 {

@@ -36,6 +36,8 @@ public:
 
     /// Builds the catalogue and the selection (after the save is loaded; every scene load).
     static void Init();
+    /// Forgets the catalogue, the selection and the listeners (the engine's reset calls it).
+    static void Reset();
     /// Sets up the tab buttons (a click shows that tab) and shows the store page; the menu's store button.
     static void OpenStore();
     /// Selects an unlocked product; false (nothing changes) for a locked one.

@@ -1,7 +1,10 @@
 #include "core/startup/GameLoading.h"
 
+#include "core/ResetOrder.h"
+#include "core/startup/Initialiser.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 
@@ -117,6 +120,16 @@ Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, b
     if (onSceneLoaded) onSceneLoaded();
     OnLoadingFinished.Invoke();
 }
+
+namespace {
+// A new run loads from its first scene again, with no tasks or listeners of the last one.
+const bool RESET_REGISTERED = (Engine::Application::AddResetHook("GameLoading", RESET_ORDER_STARTUP,
+                                                                 [] {
+                                                                     GameLoading::Reset();
+                                                                     Initialiser::ResetState();
+                                                                 }),
+                               true);
+} // namespace
 
 void GameLoading::Reset()
 {

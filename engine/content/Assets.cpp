@@ -1,6 +1,7 @@
 #include "engine/content/Assets.h"
 
 #include "engine/content/Prefab.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
@@ -89,7 +90,10 @@ std::string AssetNameErased(std::type_index type, const void* asset)
 }
 } // namespace Internal
 
-void Assets::SetRoot(std::filesystem::path root) { A().root = std::move(root); }
+void Assets::SetRoot(std::filesystem::path root)
+{
+    A().root = std::move(root);
+}
 
 const std::filesystem::path& Assets::root()
 {
@@ -97,7 +101,10 @@ const std::filesystem::path& Assets::root()
     return A().root;
 }
 
-std::filesystem::path Assets::PathOf(std::string_view relative) { return root() / std::string(relative); }
+std::filesystem::path Assets::PathOf(std::string_view relative)
+{
+    return root() / std::string(relative);
+}
 
 Result<nlohmann::json> Assets::ReadJson(std::string_view relativePath)
 {
@@ -120,7 +127,10 @@ Result<nlohmann::json> Assets::ReadJson(std::string_view relativePath)
     return json;
 }
 
-void Assets::RegisterErased(std::type_index type, ErasedLoader loader) { A().loaders[type] = std::move(loader); }
+void Assets::RegisterErased(std::type_index type, ErasedLoader loader)
+{
+    A().loaders[type] = std::move(loader);
+}
 
 void Assets::RegisterDataAssetErased(std::type_index type, ErasedLoader loader)
 {
@@ -168,14 +178,17 @@ Result<GameObject*> Assets::LoadPrefab(std::string_view nameView)
     for (const std::string& loading : s.loadingPrefabs) {
         if (loading == name) {
             std::string chain;
-            for (const std::string& l : s.loadingPrefabs) chain += l + " -> ";
-            return ContentError{PathOf(name + ".json").string(), "", "prefab reference cycle: " + chain + name};
+            for (const std::string& l : s.loadingPrefabs)
+                chain += l + " -> ";
+            return ContentError{PathOf(name + ".json").string(), "",
+                                "prefab reference cycle: " + chain + name};
         }
     }
     auto json = ReadJson(name + ".json");
     if (!json) return json.error();
     s.loadingPrefabs.push_back(name);
-    auto built = Prefab::Build(json.value(), SceneManager::templateScene(), nullptr, PathOf(name + ".json").string());
+    auto built =
+        Prefab::Build(json.value(), SceneManager::templateScene(), nullptr, PathOf(name + ".json").string());
     s.loadingPrefabs.pop_back();
     if (!built) return built.error();
     s.prefabs[name] = Ref<GameObject>(built.value());
@@ -191,6 +204,11 @@ GameObject* Assets::GetPrefab(std::string_view name)
     }
     return r.value();
 }
+
+namespace {
+// A reset destroys the prefab templates, which data assets point at: a new run loads its content afresh.
+const bool RESET_REGISTERED = (Application::AddResetHook("Assets", 50, [] { Assets::UnloadAll(); }), true);
+} // namespace
 
 void Assets::UnloadAll()
 {

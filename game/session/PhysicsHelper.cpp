@@ -5,6 +5,18 @@
 
 namespace Lumora::Sudsfire {
 
+namespace {
+// Layer names come from content, which a new run (a test) may change: look them up again after a reset.
+const bool RESET_REGISTERED =
+    (Engine::Application::AddResetHook("PhysicsHelper", 0, [] { PhysicsHelper::Reset(); }), true);
+} // namespace
+
+void PhysicsHelper::Reset()
+{
+    isInitialised = false;
+    LAYER_INTERACTABLE = LAYER_ENVIRONMENT = LAYER_FLOOR = LAYER_ENEMY = LAYER_DEFAULT = -1;
+}
+
 void PhysicsHelper::Init()
 {
     if (isInitialised) return;

@@ -23,6 +23,8 @@ public:
     /// Looks the layers up (once per process). A layer name the project does not define stops the game
     /// through Application::Fail, naming the layer.
     static void Init();
+    /// Forgets the lookup (the engine's reset calls it).
+    static void Reset();
 
 private:
     static int Lookup(const std::string& name);

@@ -58,8 +58,6 @@ protected:
     void SetUp() override
     {
         HeadlessFixture::SetUp();
-        Initialiser::ResetState();
-        GameLoading::Reset();
         SaveController::Unload();
         RecordingInitModule::calls.clear();
         ReadyReporter::framesBeforeReady = 0;
@@ -75,8 +73,6 @@ protected:
     void TearDown() override
     {
         HeadlessFixture::TearDown();
-        GameLoading::Reset();
-        Initialiser::ResetState();
         Tween::Init(0, 0, 0);
         SaveController::Unload();
         PrefsSettings::Unpublish();

@@ -1,6 +1,9 @@
 #include "tests/game/level/LevelFixture.h"
 
+#include "engine/scene/Application.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
+#include "game/session/PhysicsHelper.h"
 #include "game/session/TimeController.h"
 #include "ui/pages/RewardedVideoOffer.h"
 
@@ -93,6 +96,24 @@ TEST_F(SessionTest, SkipMovesOnOnlyAfterAWatchedVideo)
         EXPECT_EQ(level->levelStages.size(), c.finished ? 2u : 1u) << "the level the index selects";
         RewardedVideoOffer::SetShowHandler({});
     }
+}
+
+TEST(PhysicsHelper, AMissingLayerStopsTheGameNamingIt)
+{
+    Engine::Application::Reset();
+    PhysicsHelper::Init();
+    EXPECT_EQ(PhysicsHelper::LAYER_ENEMY, Engine::LayerMask::NameToLayer("Enemy"));
+    EXPECT_TRUE(Engine::Application::failure().empty());
+
+    Engine::Application::Reset();
+    const int enemy = Engine::LayerMask::NameToLayer("Enemy");
+    Engine::LayerMask::SetLayerName(enemy, "");
+    PhysicsHelper::Init();
+    EXPECT_NE(Engine::Application::failure().find("'Enemy'"), std::string::npos)
+        << Engine::Application::failure();
+    EXPECT_TRUE(Engine::Application::quitRequested());
+    Engine::Application::Reset();
+    Engine::LayerMask::SetLayerName(enemy, "Enemy");
 }
 
 } // namespace Lumora::Sudsfire::Testing
