@@ -149,9 +149,9 @@ TEST_F(EnemyBuilderTest, TheRagdollBoxesFitTheirBonesSoAChestHitLandsOnTheChest)
         Vector3 size = boxes[0]->size();
         EXPECT_LT(std::max({size.x, size.y, size.z}), 0.7f) << part->gameObject()->name;
         EXPECT_EQ(boxes[0]->size(), boxes[1]->size());
-        if (part->BodyPartType() != Kind::Hips)
-            EXPECT_NE(part->gameObject()->GetComponent<CharacterJoint>(), nullptr)
-                << part->gameObject()->name;
+        if (part->BodyPartType() != Kind::Hips) {
+            EXPECT_NE(part->gameObject()->GetComponent<CharacterJoint>(), nullptr) << part->gameObject()->name;
+        }
     }
     StepFrames(1);
     // A ray through the chest meets the spine's hit box before any arm's.
