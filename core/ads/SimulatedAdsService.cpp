@@ -201,6 +201,37 @@ void FailToShow(const FullScreenState& state, int code, const char* message)
     if (c.onFailedToShow) c.onFailedToShow(AdError{code, message});
 }
 
+// A second show of one ad fails on the service's thread, as a real service answers.
+bool BeginSimulatedShow(Core& core, std::shared_ptr<void> owner, FullScreenState& state)
+{
+    if (state.BeginShow()) return true;
+    core.Schedule(
+        0, [owner, st = &state] { FailToShow(*st, ERROR_ALREADY_SHOWN, "The ad has already been shown."); });
+    return false;
+}
+
+// The rest of a show on the service's threads: the failure, or the open and, `seconds` later, `atClose` (the
+// reward of a watched video) and the close, in that order. `owner` keeps the ad and its state alive.
+void RunSimulatedShow(const std::weak_ptr<Core>& weakCore, Core& core, std::shared_ptr<void> owner,
+                      FullScreenState& state, bool fails, float seconds, std::function<void()> atClose)
+{
+    core.Schedule(0, [owner, st = &state, fails, seconds, weakCore, atClose = std::move(atClose)] {
+        if (st->destroyed()) return;
+        if (fails) {
+            FailToShow(*st, ERROR_SHOW_FAILED, "The ad could not be shown.");
+            return;
+        }
+        if (auto c = st->Callbacks().onOpened) c();
+        std::shared_ptr<Core> core = weakCore.lock();
+        if (!core) return;
+        core->Schedule(seconds, [owner, st, atClose] {
+            if (st->destroyed()) return;
+            if (atClose) atClose();
+            if (auto c = st->Callbacks().onClosed) c();
+        });
+    });
+}
+
 class SimulatedInterstitial final : public InterstitialAd,
                                     public std::enable_shared_from_this<SimulatedInterstitial>
 {
@@ -215,31 +246,10 @@ public:
     void Show() override
     {
         std::shared_ptr<Core> core = core_.lock();
-        if (!core) return;
-        auto self = shared_from_this();
-        if (!state_.BeginShow()) {
-            core->Schedule(0, [self] {
-                FailToShow(self->state_, ERROR_ALREADY_SHOWN, "The ad has already been shown.");
-            });
-            return;
-        }
+        if (!core || !BeginSimulatedShow(*core, shared_from_this(), state_)) return;
         bool fails = core->Chance(&SimulatedAdsConfig::showFailureRate);
         float seconds = core->ShowSeconds();
-        std::weak_ptr<Core> weakCore = core_;
-        core->Schedule(0, [self, fails, seconds, weakCore] {
-            if (self->state_.destroyed()) return;
-            if (fails) {
-                FailToShow(self->state_, ERROR_SHOW_FAILED, "The ad could not be shown.");
-                return;
-            }
-            if (auto c = self->state_.Callbacks().onOpened) c();
-            std::shared_ptr<Core> core = weakCore.lock();
-            if (!core) return;
-            core->Schedule(seconds, [self] {
-                if (self->state_.destroyed()) return;
-                if (auto c = self->state_.Callbacks().onClosed) c();
-            });
-        });
+        RunSimulatedShow(core_, *core, shared_from_this(), state_, fails, seconds, {});
     }
     void Destroy() override { state_.Destroy(); }
     std::string ResponseInfo() const override { return response_; }
@@ -263,34 +273,15 @@ public:
     void Show(std::function<void(const Reward&)> onReward) override
     {
         std::shared_ptr<Core> core = core_.lock();
-        if (!core) return;
-        auto self = shared_from_this();
-        if (!state_.BeginShow()) {
-            core->Schedule(0, [self] {
-                FailToShow(self->state_, ERROR_ALREADY_SHOWN, "The ad has already been shown.");
-            });
-            return;
-        }
+        if (!core || !BeginSimulatedShow(*core, shared_from_this(), state_)) return;
         bool fails = core->Chance(&SimulatedAdsConfig::showFailureRate);
         bool watched = core->Chance(&SimulatedAdsConfig::watchToEndRate);
         float seconds = core->ShowSeconds();
-        std::weak_ptr<Core> weakCore = core_;
-        core->Schedule(0, [self, fails, watched, seconds, weakCore, onReward = std::move(onReward)] {
-            if (self->state_.destroyed()) return;
-            if (fails) {
-                FailToShow(self->state_, ERROR_SHOW_FAILED, "The ad could not be shown.");
-                return;
-            }
-            if (auto c = self->state_.Callbacks().onOpened) c();
-            std::shared_ptr<Core> core = weakCore.lock();
-            if (!core) return;
-            // The reward and the close come in this order from one thread, as a real video ends.
-            core->Schedule(seconds, [self, watched, onReward] {
-                if (self->state_.destroyed()) return;
-                if (watched && onReward) onReward(Reward{"coins", 1});
-                if (auto c = self->state_.Callbacks().onClosed) c();
-            });
-        });
+        // The reward and the close come in this order from one thread, as a real video ends.
+        RunSimulatedShow(core_, *core, shared_from_this(), state_, fails, seconds,
+                         [watched, onReward = std::move(onReward)] {
+                             if (watched && onReward) onReward(Reward{"coins", 1});
+                         });
     }
     void Destroy() override { state_.Destroy(); }
     std::string ResponseInfo() const override { return response_; }
