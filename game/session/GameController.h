@@ -71,10 +71,12 @@ public:
     static void OnSkipLevelPressed();
     /// The game-over page's replay: reload on the same level.
     static void OnGameOverPageClosed();
+    /// Starts the scene "Game" over on the current level: every tween dropped, the time scale back to 1.
+    /// Every reload of the game goes through here.
+    static void ReloadGame();
 
 private:
     void LoadGame();
-    static void ReloadGame();
 
     static inline bool isGameActive = false;
     static inline std::shared_ptr<SimpleIntSave> levelIndexSave;

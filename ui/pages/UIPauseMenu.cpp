@@ -1,11 +1,10 @@
 #include "ui/pages/UIPauseMenu.h"
 
-#include "core/tween/Tween.h"
 #include "engine/content/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
+#include "game/session/GameController.h"
 
 namespace Lumora::Sudsfire {
 
@@ -41,10 +40,8 @@ void UIPauseMenu::ResumeGame()
 
 void UIPauseMenu::RestartGame()
 {
-    // Time and tweens are class-wide: a paused clock or a pending tween would carry into the fresh scene.
     ResumeGame();
-    Tween::RemoveAll();
-    SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex());
+    GameController::ReloadGame();
 }
 
 } // namespace Lumora::Sudsfire
