@@ -116,6 +116,10 @@ void LevelController::LoadLevel(int levelIndex)
         if (LevelStage* stage = copy->GetComponent<LevelStage>())
             levelStages.push_back(Ref<LevelStage>(stage));
     }
+    if (const EnvironmentData* environment = level->Environment()) {
+        environment->ApplyMaterials(*root);
+        environment->ApplyLighting();
+    }
 
     ShowLevelOnGamePage(GameController::LevelIndex());
     ShootingController::SetShootingState(false);

@@ -59,7 +59,8 @@ public:
 
     /// Keeps the database; takes the player from its class-wide instance (initialised before this call).
     void Init(const LevelsDatabase* database);
-    /// Builds the level for a level index: the stages chained from the origin, the player at the first.
+    /// Builds the level for a level index: the stages chained from the origin and dressed in the level's
+    /// environment, the player at the first.
     void LoadLevel(int levelIndex);
     /// Destroys the built level (at the end of the frame, with everything parented under it).
     void UnloadLevel();
