@@ -1,6 +1,9 @@
 #include "tests/game/level/LevelFixture.h"
 
 #include "engine/content/Assets.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderSettings.h"
 #include "game/shooting/ShootingController.h"
 
 namespace Lumora::Sudsfire::Testing {
@@ -53,7 +56,48 @@ TEST_F(LevelsDatabaseContent, RefusesWhatCannotBePlayed)
     }
     auto shipped = Assets::Load<LevelsDatabase>(LevelsDatabase::ASSET_NAME);
     ASSERT_TRUE(shipped) << shipped.error().ToString();
-    EXPECT_GE(shipped.value()->Levels().size(), 3u);
+    const std::vector<LevelData>& levels = shipped.value()->Levels();
+    EXPECT_GE(levels.size(), 30u);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_NE(levels[i].Environment(), nullptr) << "level " << i + 1 << " is not dressed";
+        EXPECT_LE(levels[i].Stages().size(), 4u) << "level " << i + 1;
+    }
+}
+
+TEST_F(LevelsDatabaseContent, AnUnknownEnvironmentNamesItsLevel)
+{
+    auto result = ReadDataAsset<LevelsDatabase>(
+        nlohmann::json::parse(R"({"levels": [{"stages": ["prefabs/stages/office_entry"]},
+            {"stages": ["prefabs/stages/office_entry"], "environment": "environments/moon_base"}]})"),
+        "levels.json");
+    ASSERT_FALSE(result);
+    const std::string error = result.error().ToString();
+    EXPECT_NE(error.find("levels[1].environment"), std::string::npos) << error;
+    EXPECT_NE(error.find("environments/moon_base"), std::string::npos) << error;
+}
+
+TEST_F(LevelsDatabaseContent, EnvironmentRefusesRemapsThatCannotWork)
+{
+    struct Case
+    {
+        const char* json;
+        const char* error;
+    };
+    const Case CASES[] = {
+        {R"({"materialRemaps": [{"from": ["office_wall"]}]})", "materialRemaps[0].to: a remap needs the material"},
+        {R"({"materialRemaps": [{"from": [], "to": "lab_wall"}]})", "materialRemaps[0].from: a remap needs at least"},
+        {R"({"materialRemaps": [{"from": ["office_wall"], "to": "lab_wall"},
+                                {"from": ["office_floor", "office_wall"], "to": "lab_floor"}]})",
+         "materialRemaps[1].from[1]: 'office_wall' is remapped twice"},
+        {R"({"materialRemaps": [{"from": ["no_such_paint"], "to": "lab_wall"}]})", "no_such_paint"},
+        {R"({"fogStartDistance": 40, "fogEndDistance": 20})", "fogEndDistance: the fog ends"},
+        {R"({"shadowStrength": 2})", "shadowStrength"},
+    };
+    for (const Case& c : CASES) {
+        auto result = ReadDataAsset<EnvironmentData>(nlohmann::json::parse(c.json), "env.json");
+        ASSERT_FALSE(result) << c.json;
+        EXPECT_NE(result.error().ToString().find(c.error), std::string::npos) << result.error().ToString();
+    }
 }
 
 TEST_F(LevelFixture, StagesAreChainedAtTheirAnchorsExactly)
@@ -228,6 +272,82 @@ TEST_F(LevelFixture, CameraPathRaisesExtraPointsByTheStartHeight)
     EXPECT_EQ(path[1], Vector3(1, 2, 4));
     EXPECT_EQ(path[2], Vector3(2, 2.5f, 6));
     EXPECT_EQ(Stage(1)->GetCameraPath().size(), 1u);
+}
+
+namespace {
+std::shared_ptr<Material> Paint(const char* name)
+{
+    auto material = std::make_shared<Material>();
+    material->name = name;
+    return material;
+}
+// The environment writes the renderer's scene-wide settings; later tests start from the defaults.
+struct RenderSettingsRestore
+{
+    ~RenderSettingsRestore() { RenderSettings::Reset(); }
+};
+} // namespace
+
+TEST_F(LevelFixture, LoadingALevelDressesItInItsEnvironment)
+{
+    RenderSettingsRestore restore;
+    GameObject* sunObject = GameObject::Create("Sun");
+    Light* sun = sunObject->AddComponent<Light>();
+    GameObject* cameraObject = GameObject::Create("Main Camera");
+    cameraObject->tag = "MainCamera";
+    Camera* camera = cameraObject->AddComponent<Camera>();
+
+    std::shared_ptr<Material> wall = Paint("test_wall"), crate = Paint("test_crate"), marker = Paint("test_marker");
+    std::shared_ptr<Material> lab = Paint("test_lab_wall");
+    EnvironmentData environment;
+    environment.materialRemaps = {{{wall, crate}, lab}};
+    environment.lightColor = Color(0.2f, 0.4f, 0.6f);
+    environment.lightIntensity = 1.3f;
+    environment.lightRotation = {20, -45, 0};
+    environment.ambientSkyColor = Color(0.9f, 0.1f, 0.1f);
+    environment.fogStartDistance = 12;
+    environment.fogEndDistance = 34;
+    environment.skyColor = Color(0.1f, 0.2f, 0.3f);
+
+    AddLevel({{}, {}});
+    database.levels[0].environment = &environment;
+    // The first stage draws a wall (remapped) and a marker (left alone); the second a crate (remapped).
+    GameObject* first = database.levels[0].stages[0];
+    GameObject* wallObject = GameObject::CreateIn(SceneManager::templateScene(), "Wall", first->transform());
+    wallObject->AddComponent<MeshRenderer>()->sharedMaterials = {wall, marker};
+    GameObject* crateObject = GameObject::CreateIn(SceneManager::templateScene(), "Crate",
+                                                   database.levels[0].stages[1]->transform());
+    crateObject->SetActive(false);
+    crateObject->AddComponent<MeshRenderer>()->sharedMaterials = {crate};
+
+    BuildGame();
+    ASSERT_EQ(level->levelStages.size(), 2u);
+    auto materialsOf = [](LevelStage* stage, const char* child) {
+        return stage->transform()->Find(child)->gameObject()->GetComponent<MeshRenderer>()->sharedMaterials;
+    };
+    EXPECT_EQ(materialsOf(Stage(0), "Wall"), (std::vector<std::shared_ptr<Material>>{lab, marker}));
+    EXPECT_EQ(materialsOf(Stage(1), "Crate"), (std::vector<std::shared_ptr<Material>>{lab})) << "inactive too";
+    EXPECT_EQ(wallObject->GetComponent<MeshRenderer>()->sharedMaterials[0], wall) << "the template keeps its own";
+
+    EXPECT_EQ(sun->color, environment.lightColor);
+    EXPECT_FLOAT_EQ(sun->intensity, 1.3f);
+    EXPECT_LT(Quaternion::Angle(sunObject->transform()->rotation(), Quaternion::Euler(20, -45, 0)), 1e-3f);
+    EXPECT_EQ(RenderSettings::ambientSkyColor, environment.ambientSkyColor);
+    EXPECT_FLOAT_EQ(RenderSettings::fogStartDistance, 12);
+    EXPECT_FLOAT_EQ(RenderSettings::fogEndDistance, 34);
+    EXPECT_EQ(camera->backgroundColor, environment.skyColor);
+}
+
+TEST_F(LevelFixture, ALevelWithoutAnEnvironmentKeepsTheSceneLook)
+{
+    RenderSettingsRestore restore;
+    Light* sun = GameObject::Create("Sun")->AddComponent<Light>();
+    const Color authored = sun->color;
+    const Color fog = RenderSettings::fogColor;
+    AddLevel({{}});
+    BuildGame();
+    EXPECT_EQ(sun->color, authored);
+    EXPECT_EQ(RenderSettings::fogColor, fog);
 }
 
 } // namespace Lumora::Sudsfire::Testing
