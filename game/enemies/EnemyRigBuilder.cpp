@@ -17,6 +17,12 @@ using namespace Engine;
 
 namespace {
 
+// The gun's grip in the mannequin's fist at the gun's own size, its barrel along the hand bone's length (down
+// the arm), so the raised arm points it where the enemy aims. The hand bone's axes follow the arm: -y runs
+// from the wrist to the fingers, +z out of the back of the hand.
+const Vector3 GUN_HOLDER_POSITION{0.0f, -0.08f, 0.08f};
+const Vector3 GUN_HOLDER_ROTATION{90.0f, 0.0f, 0.0f};
+
 // At the world origin with no turn and unit scale, then under parent keeping that world pose.
 Transform* MakeAnchor(const char* name, Transform* parent)
 {
@@ -70,9 +76,8 @@ bool CharacterEnemy::CreateAndInitRequiredObjects()
     if (!gunHolderTransfrom) {
         GameObject* holder = GameObject::Create("Gun Holder");
         holder->transform()->SetParent(leftHand, true);
-        holder->transform()->SetLocalPosition({-0.37f, 0.21f, 0.28f});
-        holder->transform()->SetLocalRotation(Quaternion::Euler({-109.0f, -275.0f, 220.0f}));
-        holder->transform()->SetLocalScale({3, 3, 3});
+        holder->transform()->SetLocalPosition(GUN_HOLDER_POSITION);
+        holder->transform()->SetLocalRotation(Quaternion::Euler(GUN_HOLDER_ROTATION));
         gunHolderTransfrom = holder->transform();
     }
     if (!emotionTransform) {
