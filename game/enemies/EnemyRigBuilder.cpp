@@ -22,6 +22,9 @@ namespace {
 // from the wrist to the fingers, +z out of the back of the hand.
 const Vector3 GUN_HOLDER_POSITION{0.0f, -0.08f, 0.08f};
 const Vector3 GUN_HOLDER_ROTATION{90.0f, 0.0f, 0.0f};
+// The warning pops up just over the head (and a tall hat): two metres up it would stand level with the game
+// page's top panel for an enemy a stage's width away, where the player cannot see it.
+const Vector3 WARNING_HOLDER_OFFSET{0.0f, 0.75f, 0.0f};
 
 // At the world origin with no turn and unit scale, then under parent keeping that world pose.
 Transform* MakeAnchor(const char* name, Transform* parent)
@@ -67,7 +70,7 @@ bool CharacterEnemy::CreateAndInitRequiredObjects()
     Transform* root = transform();
     if (!warningTransform) {
         warningTransform = MakeAnchor("Warning Holder", root);
-        warningTransform->SetPosition(head->position() + Vector3(0, 2, 0));
+        warningTransform->SetPosition(head->position() + WARNING_HOLDER_OFFSET);
     }
     if (!targetTransform) {
         targetTransform = MakeAnchor("Target Holder", root);
