@@ -27,7 +27,7 @@ struct View
 {
     float yaw = 20.0f;
     float pitch = 15.0f;
-    float margin = 0.08f;       // empty border, as a share of the picture
+    float margin = 0.05f;       // empty border, as a share of the picture
     float outline = 0.018f;     // dark edge round the shape, as a share of the picture
     Color outlineColor = Color(0.12f, 0.16f, 0.30f);
 };
