@@ -178,7 +178,9 @@ SpriteImage Draw(const std::vector<Part>& parts, int size, const View& view)
                 if (n.z < 0) n = n * -1.0f; // a face seen from behind: light its visible side
                 const Color base = v[0]->c * w0 + v[1]->c * w1 + v[2]->c * w2;
                 const float diffuse = 0.55f + 0.5f * std::max(0.0f, Vector3::Dot(n, light));
-                const float shine = 0.25f * std::pow(std::max(0.0f, Vector3::Dot(n, halfway)), 24.0f);
+                float h = std::max(0.0f, Vector3::Dot(n, halfway));
+                h *= h, h *= h, h *= h; // ^8
+                const float shine = 0.25f * h * h * h; // ^24
                 colour[at] = Color(Mathf::Clamp01(base.r * diffuse + shine), Mathf::Clamp01(base.g * diffuse + shine),
                                    Mathf::Clamp01(base.b * diffuse + shine), 1);
             }
@@ -206,13 +208,17 @@ SpriteImage Draw(const std::vector<Part>& parts, int size, const View& view)
     SpriteImage out(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
+            const Color top = shape.Get(x, y);
+            if (top.a >= 1.0f) {
+                out.Set(x, y, top);
+                continue;
+            }
             float edge = 0;
             for (int dy = -reach; dy <= reach && radius > 0; ++dy)
                 for (int dx = -reach; dx <= reach; ++dx) {
                     const float weight = Mathf::Clamp01(radius + 0.5f - std::sqrt(float(dx * dx + dy * dy)));
                     if (weight > 0) edge = std::max(edge, shape.Get(x + dx, y + dy).a * weight);
                 }
-            const Color top = shape.Get(x, y);
             const float a = top.a + edge * (1 - top.a);
             if (a <= 0) continue;
             const Color& o = view.outlineColor;
