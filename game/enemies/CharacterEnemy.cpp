@@ -401,8 +401,18 @@ void CharacterEnemy::ReleaseTarget(bool immediately)
     if (showHandClickingTarget) LevelController::DisableTutorialHand();
 }
 
-void CharacterEnemy::ShowHitEmotion() {}
-void CharacterEnemy::ShowDeadEmotion() {}
+void CharacterEnemy::ShowHitEmotion()
+{
+    Transform* holder = emotionTransform ? emotionTransform.Get() : transform();
+    Emotion::Type type = HIT_EMOTIONS[Random::Range(0, static_cast<int>(HIT_EMOTIONS.size()))];
+    EmotionsController::SpawnEmotion(type, holder->position(), EMOTION_SCALE);
+}
+
+void CharacterEnemy::ShowDeadEmotion()
+{
+    Transform* holder = emotionTransform ? emotionTransform.Get() : transform();
+    EmotionsController::SpawnEmotion(Emotion::Type::Dead, holder->position(), EMOTION_SCALE);
+}
 
 void CharacterEnemy::OnBodyPartHitted(BodyHitPoint* bodyPart, Vector3 direction, Vector3 hitPosition,
                                       const BulletData&)

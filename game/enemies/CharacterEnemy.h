@@ -3,6 +3,7 @@
 #include "core/tween/TweenCase.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/scene/Event.h"
+#include "game/enemies/EmotionsController.h"
 #include "game/enemies/EnemyScenario.h"
 #include "game/enemies/HatBehaviour.h"
 #include "game/level/BaseEnemy.h"
@@ -70,6 +71,9 @@ public:
     static constexpr float GUN_DROP_FORCE = 1000.0f;
     static constexpr float GUN_DROP_RADIUS = 200.0f;
     static constexpr float EMOTION_SCALE = 2.2f;
+    /// The first non-lethal hit shows one of these, drawn alike.
+    static constexpr std::array<Emotion::Type, 3> HIT_EMOTIONS = {Emotion::Type::Angry, Emotion::Type::Cry,
+                                                                  Emotion::Type::Sad};
 
     // Settings.
     int hitsToKill = 1;
@@ -232,7 +236,7 @@ private:
     void PlayHitAnimation();
     void PushBack(Engine::Vector3 direction);
     void ThrowLimb(int bodyPartType);
-    // Emotions pop up through the emotions controller, which comes with the hats.
+    // Emotions pop up at `emotionTransform` through the emotions controller.
     void ShowHitEmotion();
     void ShowDeadEmotion();
     void UnsubscribeFromStore();

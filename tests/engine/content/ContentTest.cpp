@@ -30,6 +30,27 @@ REGISTER_ENUM_NAMES(Mood, "Calm", "Angry")
 
 namespace {
 
+// Numbered with a gap, as a "pick any" value far past the others.
+enum class Grade
+{
+    None = 0,
+    Good = 1,
+    Any = 999,
+};
+
+struct Graded
+{
+    Grade grade = Grade::None;
+    void Fields(FieldVisitor& v) { v("grade", grade); }
+};
+
+} // namespace
+
+REGISTER_ENUM_NAMES(Grade, "None", "Good", "Any")
+REGISTER_ENUM_VALUES(Grade, 0, 1, 999)
+
+namespace {
+
 int pressed = 0;
 int awakened = 0;
 
@@ -272,6 +293,32 @@ TEST_F(ContentTest, ValuesAtTheBoundsOfTheirRangesLoad)
 
     Write("databases/tuning.json", R"({"speeds": [0, 2]})");
     EXPECT_NE(Assets::Get<Tuning>("databases/tuning"), nullptr);
+}
+
+TEST_F(ContentTest, AnEnumWithExplicitValuesReadsAndWritesThemByNameAndNumber)
+{
+    const struct
+    {
+        const char* json;
+        bool loads;
+        Grade grade;
+    } CASES[] = {
+        {R"({"grade": "Any"})", true, Grade::Any}, {R"({"grade": 999})", true, Grade::Any},
+        {R"({"grade": "Good"})", true, Grade::Good}, {R"({"grade": 2})", false, Grade::None},
+        {R"({"grade": 6})", false, Grade::None},     {R"({"grade": "Random"})", false, Grade::None},
+    };
+    for (const auto& c : CASES) {
+        auto r = ReadDataAsset<Graded>(nlohmann::json::parse(c.json), "graded.json");
+        ASSERT_EQ(static_cast<bool>(r), c.loads) << c.json;
+        if (c.loads) {
+            EXPECT_EQ(r.value()->grade, c.grade) << c.json;
+        }
+    }
+    WriteContext ctx;
+    EXPECT_EQ(FieldTraits<Grade>::Write(Grade::Any, ctx), "Any");
+    EXPECT_EQ(FieldTraits<Grade>::Write(static_cast<Grade>(7), ctx), 7) << "an unnamed value stays a number";
+    EXPECT_STREQ(EnumName(Grade::Good), "Good");
+    EXPECT_EQ(EnumName(static_cast<Grade>(2)), nullptr);
 }
 
 TEST_F(ContentTest, DescribeShowsEachFieldsRange)
