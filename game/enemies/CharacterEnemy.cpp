@@ -212,7 +212,8 @@ EnemyBaseScenario* CharacterEnemy::GetCurrentScenario() const
 
 void CharacterEnemy::OnProductSelected(Store::TabType tab, Store::ProductData& product)
 {
-    if (tab == Store::TabType::HatSkin) hatBehaviour.Init(&product);
+    // A dead enemy's hat has flown; nothing puts a new one on.
+    if (tab == Store::TabType::HatSkin && !isDead) hatBehaviour.Init(&product);
 }
 
 void CharacterEnemy::UnsubscribeFromStore()
