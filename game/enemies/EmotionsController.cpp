@@ -29,8 +29,8 @@ std::string NameOf(Emotion::Type type)
 
 void Emotion::Init()
 {
-    pool = std::make_shared<Pool>(PoolSettings("Emotion_" + NameOf(emotionType), Ref<GameObject>(emotionTemplate),
-                                               1, true));
+    pool = std::make_shared<Pool>(
+        PoolSettings("Emotion_" + NameOf(emotionType), Ref<GameObject>(emotionTemplate), 1, true));
 }
 
 void EmotionsController::Fields(FieldVisitor& v)
@@ -49,7 +49,8 @@ void EmotionsController::Awake()
             continue;
         }
         if (!emotion.emotionTemplate)
-            Log::Error("[EmotionsController]: the emotion " + NameOf(emotion.emotionType) + " has no template");
+            Log::Error("[EmotionsController]: the emotion " + NameOf(emotion.emotionType) +
+                       " has no template");
         emotionsLink[emotion.emotionType] = &emotion;
         emotion.Init();
     }

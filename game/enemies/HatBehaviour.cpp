@@ -54,7 +54,8 @@ void HatBehaviour::Init(const Store::ProductData* product)
         skin->Init();
         hatTemplate = skin->GetHatTemplate();
         offset = skin->HatOffset();
-        if (!hatTemplate) Log::Warning("[HatBehaviour]: the hat product '" + product->uniqueId + "' gives no hat");
+        if (!hatTemplate)
+            Log::Warning("[HatBehaviour]: the hat product '" + product->uniqueId + "' gives no hat");
     }
     Object::Destroy(skinCopy);
     if (!hatTemplate) return;
@@ -74,7 +75,8 @@ void HatBehaviour::Init(const Store::ProductData* product)
 
     Rigidbody* body = hat->GetComponent<Rigidbody>();
     if (!body) {
-        Log::Warning("[HatBehaviour]: the hat '" + hatTemplate->name + "' has no rigid body; it gets a plain one");
+        Log::Warning("[HatBehaviour]: the hat '" + hatTemplate->name +
+                     "' has no rigid body; it gets a plain one");
         body = hat->AddComponent<Rigidbody>();
     }
     body->SetIsKinematic(true);
@@ -95,7 +97,8 @@ void HatBehaviour::DetachHat()
     body->SetIsKinematic(false);
     float side = Random::Range(-DETACH_SIDE_RANGE, DETACH_SIDE_RANGE) * DETACH_SIDE_SCALE;
     body->AddRelativeForce(Vector3(side, DETACH_UP_IMPULSE, DETACH_BACK_IMPULSE), ForceMode::Impulse);
-    body->AddRelativeTorque(hat->transform()->right() * Random::Range(-DETACH_TORQUE_RANGE, DETACH_TORQUE_RANGE),
+    body->AddRelativeTorque(hat->transform()->right() *
+                                Random::Range(-DETACH_TORQUE_RANGE, DETACH_TORQUE_RANGE),
                             ForceMode::Impulse);
     Vector3 spin = body->angularVelocity();
     if (spin.magnitude() > MAX_FLYING_SPIN) body->SetAngularVelocity(spin.normalized() * MAX_FLYING_SPIN);

@@ -32,7 +32,7 @@ struct HatBehaviour
     static constexpr float SHRINK_TIME = 0.4f;
 
     Engine::Ref<Engine::Transform> holderTransform; // "Hat Holder", under the head
-    HatType defaultHatType = HatType::Random;        // None: this enemy never wears a hat
+    HatType defaultHatType = HatType::Random;       // None: this enemy never wears a hat
     Engine::Ref<Engine::GameObject> hatObject;
     Engine::Ref<Engine::Rigidbody> hatRigidbody;
     bool isInitialised = false; // a hat has been put on; stays true after it flew off

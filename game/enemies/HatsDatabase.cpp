@@ -30,7 +30,8 @@ void HatsDatabase::Validate(Engine::ReadContext& ctx) const
     std::set<HatType> seen;
     for (size_t i = 0; i < hats.size(); ++i) {
         const std::string at = "hats[" + std::to_string(i) + "]";
-        if (hats[i].hatType == HatType::None) ctx.Fail(at + ".hatType: None is no hat; list only hats that exist");
+        if (hats[i].hatType == HatType::None)
+            ctx.Fail(at + ".hatType: None is no hat; list only hats that exist");
         if (hats[i].hatType == HatType::Random)
             ctx.Fail(at + ".hatType: Random picks one of the listed hats; it is no hat of its own");
         if (!seen.insert(hats[i].hatType).second)

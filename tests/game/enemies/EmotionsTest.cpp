@@ -102,7 +102,8 @@ TEST_F(EmotionsTest, TheLinkGoesWithItsController)
     EmotionsController* older = controller;
     EmotionsController* newer = AddController({Type::Sad});
     Object::DestroyImmediate(older->gameObject());
-    EXPECT_EQ(EmotionsController::emotionsLink.size(), 1u) << "an older controller leaves the newer link alone";
+    EXPECT_EQ(EmotionsController::emotionsLink.size(), 1u)
+        << "an older controller leaves the newer link alone";
     EXPECT_NE(EmotionsController::SpawnEmotion(Type::Sad, {0, 2, 5}, 1), nullptr);
 
     Object::DestroyImmediate(newer->gameObject());
@@ -121,10 +122,11 @@ TEST_F(EmotionsTest, OnlyTheFirstNonLethalHitShowsAHitEmotionAboveTheHead)
         SCOPED_TRACE(c.showEmotionOnHit);
         std::set<Type> kinds;
         for (int round = 0; round < 12; ++round) {
-            CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [&](CharacterEnemy& e) {
-                e.hitsToKill = 4;
-                e.showEmotionOnHit = c.showEmotionOnHit;
-            });
+            CharacterEnemy* enemy =
+                SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [&](CharacterEnemy& e) {
+                    e.hitsToKill = 4;
+                    e.showEmotionOnHit = c.showEmotionOnHit;
+                });
             ASSERT_NE(enemy->emotionTransform, nullptr);
             Hit(enemy, Kind::Spine);
             auto shown = Shown();
@@ -161,8 +163,9 @@ TEST_F(EmotionsTest, EveryPartOfADeadEnemyThatSticksShowsTheDeadEmotionWhenSetTo
 {
     for (bool showEmotionOnDead : {true, false}) {
         SCOPED_TRACE(showEmotionOnDead);
-        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5},
-                                           [&](CharacterEnemy& e) { e.showEmotionOnDead = showEmotionOnDead; });
+        CharacterEnemy* enemy =
+            SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5},
+                       [&](CharacterEnemy& e) { e.showEmotionOnDead = showEmotionOnDead; });
         enemy->OnBodyPartSticked(Part(enemy, Kind::LeftArm));
         EXPECT_TRUE(Shown().empty()) << "alive: nothing";
         enemy->Die();

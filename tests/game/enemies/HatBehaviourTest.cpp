@@ -1,7 +1,7 @@
+#include "game/enemies/HatBehaviour.h"
 #include "core/save/SaveController.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/DataFolder.h"
-#include "game/enemies/HatBehaviour.h"
 #include "store/HatSkinBehavior.h"
 #include "store/StoreController.h"
 #include "tests/game/enemies/EnemyFixture.h"
@@ -66,8 +66,9 @@ protected:
 TEST_F(HatBehaviourTest, AnEnemyWearsTheSelectedHatOnItsHeadKinematicAndOutOfTheShotsWay)
 {
     Select("hat_top_hat");
-    CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5},
-                                       [](CharacterEnemy& e) { e.hatBehaviour.defaultHatType = HatType::CapBlue; });
+    CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [](CharacterEnemy& e) {
+        e.hatBehaviour.defaultHatType = HatType::CapBlue;
+    });
     GameObject* hat = Hat(enemy);
     ASSERT_NE(hat, nullptr) << "any hat type but None wears the store's hat";
     EXPECT_TRUE(enemy->hatBehaviour.isInitialised);
@@ -90,8 +91,9 @@ TEST_F(HatBehaviourTest, AnEnemyWearsTheSelectedHatOnItsHeadKinematicAndOutOfThe
 
 TEST_F(HatBehaviourTest, AnEnemyThatNeverWearsAHatStaysBareAndLosesNothing)
 {
-    CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5},
-                                       [](CharacterEnemy& e) { e.hatBehaviour.defaultHatType = HatType::None; });
+    CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [](CharacterEnemy& e) {
+        e.hatBehaviour.defaultHatType = HatType::None;
+    });
     EXPECT_EQ(Hat(enemy), nullptr);
     Select("hat_crown");
     EXPECT_EQ(Hat(enemy), nullptr);

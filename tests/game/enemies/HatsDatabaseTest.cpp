@@ -39,7 +39,8 @@ TEST_F(HatsDatabaseTest, AMissingHatOrARandomOneFromNothingIsNoneWithAWarning)
 {
     HatsDatabase().Init();
     EXPECT_EQ(HatsDatabase::GetHat(HatType::Random), nullptr);
-    EXPECT_TRUE(log->Contains(Engine::LogLevel::Warning, "[HatsDatabase]: no hats to pick a random one from"));
+    EXPECT_TRUE(
+        log->Contains(Engine::LogLevel::Warning, "[HatsDatabase]: no hats to pick a random one from"));
     EXPECT_EQ(HatsDatabase::GetHat(HatType::Crown), nullptr);
     EXPECT_TRUE(log->Contains(Engine::LogLevel::Warning, "[HatsDatabase]: there is no hat of type Crown"));
 }
@@ -71,7 +72,8 @@ TEST_F(HatsDatabaseTest, ContentErrorsNameTheHat)
         {R"({"hats": [{"hatType": "CapBlue", "template": "prefabs/hats/cap_blue"},
                       {"hatType": 3, "template": "prefabs/hats/cap_blue"}]})",
          "hats[1].hatType: the hat type CapBlue is listed twice"},
-        {R"({"hats": [{"hatType": "None", "template": "prefabs/hats/cap_blue"}]})", "hats[0].hatType: None is no hat"},
+        {R"({"hats": [{"hatType": "None", "template": "prefabs/hats/cap_blue"}]})",
+         "hats[0].hatType: None is no hat"},
         {R"({"hats": [{"hatType": "Random", "template": "prefabs/hats/cap_blue"}]})",
          "hats[0].hatType: Random picks one of the listed hats"},
         {R"({"hats": [{"hatType": "Crown"}]})", "hats[0].template: a hat needs its model"},
@@ -83,7 +85,8 @@ TEST_F(HatsDatabaseTest, ContentErrorsNameTheHat)
         EXPECT_NE(result.error().ToString().find(error), std::string::npos) << result.error().ToString();
     }
     auto random = Engine::ReadDataAsset<HatsDatabase>(
-        nlohmann::json::parse(R"({"hats": [{"hatType": "Crown", "template": "prefabs/hats/crown"}]})"), "hats.json");
+        nlohmann::json::parse(R"({"hats": [{"hatType": "Crown", "template": "prefabs/hats/crown"}]})"),
+        "hats.json");
     ASSERT_TRUE(random) << random.error().ToString();
     EXPECT_EQ(random.value()->hats[0].hatType, HatType::Crown);
 }
