@@ -29,7 +29,7 @@ std::string NameOf(Emotion::Type type)
 
 void Emotion::Init()
 {
-    pool = std::make_shared<Pool>(
+    pool = std::make_shared<Lumora::Pool>(
         PoolSettings("Emotion_" + NameOf(emotionType), Ref<GameObject>(emotionTemplate), 1, true));
 }
 

@@ -35,11 +35,11 @@ struct Emotion
 
     Type emotionType = Type::Happy;
     Engine::GameObject* emotionTemplate = nullptr; // authored as "template"
-    std::shared_ptr<Pool> pool;                    // made by Init
+    std::shared_ptr<Lumora::Pool> pool;            // made by Init
 
     Type EmotionType() const { return emotionType; }
     Engine::GameObject* Template() const { return emotionTemplate; }
-    Pool* GetPool() const { return pool.get(); }
+    Lumora::Pool* Pool() const { return pool.get(); }
 
     void Fields(Engine::FieldVisitor& v)
     {

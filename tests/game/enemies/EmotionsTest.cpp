@@ -47,7 +47,7 @@ protected:
     {
         std::vector<std::pair<Type, GameObject*>> result;
         for (const auto& [type, emotion] : EmotionsController::emotionsLink)
-            for (const auto& o : emotion->GetPool()->PooledObjects())
+            for (const auto& o : emotion->Pool()->PooledObjects())
                 if (o && o->activeSelf()) result.emplace_back(type, o.Get());
         return result;
     }
@@ -64,7 +64,7 @@ TEST_F(EmotionsTest, AnEmotionPopsAtItsPlaceScaledAndASecondOneGrowsThePool)
     EXPECT_TRUE(first->gameObject()->activeSelf());
     EXPECT_EQ(first->transform()->position(), p);
     EXPECT_EQ(first->transform()->localScale(), Vector3(2.2f, 2.2f, 2.2f));
-    Pool* pool = EmotionsController::emotionsLink.at(Type::Angry)->GetPool();
+    Pool* pool = EmotionsController::emotionsLink.at(Type::Angry)->Pool();
     EXPECT_EQ(pool->Name(), "Emotion_Angry");
     EXPECT_EQ(pool->PooledObjects().size(), 1u);
 
@@ -94,7 +94,7 @@ TEST_F(EmotionsTest, AKindListedTwiceIsReportedAndTheFirstIsUsed)
     EmotionsController* twice = AddController({Type::Angry, Type::Sad, Type::Angry});
     EXPECT_TRUE(log->ContainsFragment("the emotion Angry is listed twice"));
     EXPECT_EQ(EmotionsController::emotionsLink.at(Type::Angry), &twice->emotions[0]);
-    EXPECT_EQ(twice->emotions[2].GetPool(), nullptr) << "the second is not set up";
+    EXPECT_EQ(twice->emotions[2].Pool(), nullptr) << "the second is not set up";
 }
 
 TEST_F(EmotionsTest, TheLinkGoesWithItsController)
