@@ -2,6 +2,7 @@
 #include "game/enemies/EmotionsController.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
+#include <map>
 #include <set>
 
 using namespace Engine;
@@ -80,6 +81,24 @@ TEST_F(EmotionsTest, AnEmotionPopsAtItsPlaceScaledAndASecondOneGrowsThePool)
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(EmotionsController::SpawnEmotion(Type::Angry, p, 2.2f), first);
     EXPECT_EQ(pool->PooledObjects().size(), 2u);
+}
+
+TEST_F(EmotionsTest, TheGameSceneListsEveryEmotionTheEnemiesShowOnceWithItsEffect)
+{
+    GameObject* scene = Assets::GetPrefab("prefabs/scenes/game");
+    ASSERT_NE(scene, nullptr);
+    auto found = scene->GetComponentsInChildren<EmotionsController>(true);
+    ASSERT_EQ(found.size(), 1u);
+    std::map<Type, int> listed;
+    for (const Emotion& e : found[0]->emotions) {
+        ++listed[e.emotionType];
+        ASSERT_NE(e.Template(), nullptr);
+        EXPECT_NE(e.Template()->GetComponent<ParticleSystem>(), nullptr) << e.Template()->name;
+    }
+    for (Type t : {Type::Angry, Type::Cry, Type::Sad, Type::Dead})
+        EXPECT_EQ(listed[t], 1) << static_cast<int>(t);
+    for (auto& [type, n] : listed)
+        EXPECT_EQ(n, 1) << static_cast<int>(type);
 }
 
 TEST_F(EmotionsTest, AKindThatIsNotListedShowsNothing)
