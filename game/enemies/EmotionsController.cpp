@@ -8,6 +8,8 @@
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 
+#include <set>
+
 namespace Lumora::Sudsfire {
 
 using namespace Engine;
@@ -36,6 +38,18 @@ void Emotion::Init()
 void EmotionsController::Fields(FieldVisitor& v)
 {
     v("emotions", emotions);
+}
+
+void EmotionsController::Validate(ReadContext& ctx) const
+{
+    std::set<Emotion::Type> seen;
+    for (size_t i = 0; i < emotions.size(); ++i) {
+        const std::string at = "emotions[" + std::to_string(i) + "]";
+        if (!seen.insert(emotions[i].emotionType).second)
+            ctx.Fail(at + ".emotionType: the emotion " + NameOf(emotions[i].emotionType) +
+                     " is listed twice");
+        if (!emotions[i].emotionTemplate) ctx.Fail(at + ".template: an emotion needs its effect");
+    }
 }
 
 void EmotionsController::Awake()

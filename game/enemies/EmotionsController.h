@@ -60,6 +60,8 @@ public:
     static inline std::map<Emotion::Type, Emotion*> emotionsLink;
 
     void Fields(Engine::FieldVisitor& v) override;
+    /// Refuses a type listed twice and an emotion without its effect.
+    void Validate(Engine::ReadContext& ctx) const;
     void Awake() override;
     void OnDestroy() override;
 

@@ -84,6 +84,23 @@ public:
 };
 REGISTER_COMPONENT(Badge);
 
+// A component with a rule across its fields.
+class Range : public Component
+{
+public:
+    int low = 0, high = 0;
+    void Fields(FieldVisitor& v) override
+    {
+        v("low", low);
+        v("high", high);
+    }
+    void Validate(ReadContext& ctx) const
+    {
+        if (low > high) ctx.Fail("low is above high");
+    }
+};
+REGISTER_COMPONENT(Range);
+
 struct Tuning
 {
     int hitsToKill = 3;
@@ -319,6 +336,18 @@ TEST_F(ContentTest, AnEnumWithExplicitValuesReadsAndWritesThemByNameAndNumber)
     EXPECT_EQ(FieldTraits<Grade>::Write(static_cast<Grade>(7), ctx), 7) << "an unnamed value stays a number";
     EXPECT_STREQ(EnumName(Grade::Good), "Good");
     EXPECT_EQ(EnumName(static_cast<Grade>(2)), nullptr);
+}
+
+TEST_F(ContentTest, AComponentsOwnRulesRunWhenItIsReadAndNameItsPlace)
+{
+    Write("prefabs/ranges.json", R"({"children": [{"name": "Fine", "components": [{"type": "Range", "high": 2}]},
+                                                  {"name": "Bad", "components": [{"type": "Range", "low": 3}]}]})");
+    auto r = Assets::LoadPrefab("prefabs/ranges");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().ToString().find("children[1].components[0]"), std::string::npos) << r.error().ToString();
+    EXPECT_NE(r.error().ToString().find("low is above high"), std::string::npos) << r.error().ToString();
+    Write("prefabs/range.json", R"({"components": [{"type": "Range", "low": 1, "high": 2}]})");
+    EXPECT_TRUE(Assets::LoadPrefab("prefabs/range"));
 }
 
 TEST_F(ContentTest, DescribeShowsEachFieldsRange)

@@ -1,3 +1,4 @@
+#include "engine/content/Prefab.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/enemies/EmotionsController.h"
 #include "tests/game/enemies/EnemyFixture.h"
@@ -107,7 +108,27 @@ TEST_F(EmotionsTest, AKindThatIsNotListedShowsNothing)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(EmotionsTest, AKindListedTwiceIsReportedAndTheFirstIsUsed)
+TEST_F(EmotionsTest, ContentThatListsAKindTwiceOrNoEffectDoesNotLoad)
+{
+    const std::pair<const char*, const char*> CASES[] = {
+        {R"([{"emotionType": "Sad", "template": "prefabs/emotions/sad"},
+             {"emotionType": "Angry", "template": "prefabs/emotions/angry"},
+             {"emotionType": "Sad", "template": "prefabs/emotions/cry"}])",
+         "emotions[2].emotionType: the emotion Sad is listed twice"},
+        {R"([{"emotionType": "Dead"}])", "emotions[0].template: an emotion needs its effect"},
+    };
+    for (const auto& [emotions, error] : CASES) {
+        nlohmann::json prefab = {
+            {"name", "Emotions"},
+            {"components",
+             {{{"type", "EmotionsController"}, {"emotions", nlohmann::json::parse(emotions)}}}}};
+        auto r = Prefab::Build(prefab, SceneManager::templateScene(), nullptr, "emotions.json");
+        ASSERT_FALSE(r) << emotions;
+        EXPECT_NE(r.error().ToString().find(error), std::string::npos) << r.error().ToString();
+    }
+}
+
+TEST_F(EmotionsTest, AKindListedTwiceInCodeIsReportedAndTheFirstIsUsed)
 {
     Object::DestroyImmediate(controller->gameObject());
     EmotionsController* twice = AddController({Type::Angry, Type::Sad, Type::Angry});
