@@ -579,6 +579,7 @@ Result<GameObject*> Prefab::Build(const nlohmann::json& json, Scene& scene, Tran
                                    p.isEntry ? std::vector<std::string>{"type"} : std::vector<std::string>{});
             p.component->Fields(reader);
             reader.Finish();
+            if (auto validate = Internal::FindComponentValidator(typeid(*p.component))) validate(*p.component, ctx);
         }
     } catch (const ContentException& e) {
         if (root) Object::DestroyImmediate(root);

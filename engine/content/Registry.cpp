@@ -65,10 +65,25 @@ const std::function<std::string(const std::string&)>* FindFolderValidator(std::s
     return it == Folders().end() ? nullptr : &it->second;
 }
 
+namespace {
+std::map<std::type_index, ComponentValidator>& ComponentValidators()
+{
+    static std::map<std::type_index, ComponentValidator> validators;
+    return validators;
+}
+} // namespace
+
+ComponentValidator FindComponentValidator(std::type_index type)
+{
+    auto it = ComponentValidators().find(type);
+    return it == ComponentValidators().end() ? nullptr : it->second;
+}
+
 ComponentRegistrar::ComponentRegistrar(std::type_index type, const char* name,
-                                       std::unique_ptr<Component> (*create)())
+                                       std::unique_ptr<Component> (*create)(), ComponentValidator validate)
 {
     RegisterComponentType({type, name, create});
+    if (validate) ComponentValidators()[type] = validate;
 }
 
 ActionRegistrar::ActionRegistrar(const char* component, const char* method,

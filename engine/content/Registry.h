@@ -14,9 +14,24 @@
 namespace Engine {
 
 namespace Internal {
+/// Checks rules across a component's fields once content has been read into it (a list that names a kind
+/// twice ...); reports through ReadContext::Fail.
+using ComponentValidator = void (*)(const Component& component, ReadContext& ctx);
+/// The validator of a component type with a `void Validate(ReadContext&) const`, or none.
+template <class T> constexpr ComponentValidator ComponentValidatorOf()
+{
+    if constexpr (requires(const T& t, ReadContext& c) { t.Validate(c); })
+        return [](const Component& c, ReadContext& ctx) { static_cast<const T&>(c).Validate(ctx); };
+    else
+        return nullptr;
+}
+/// The validator registered for a component type, or none.
+ComponentValidator FindComponentValidator(std::type_index type);
+
 struct ComponentRegistrar
 {
-    ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)());
+    ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)(),
+                       ComponentValidator validate = nullptr);
 };
 struct ActionRegistrar
 {
@@ -24,10 +39,12 @@ struct ActionRegistrar
 };
 } // namespace Internal
 
-/// Makes a component type loadable from content by its name. Put it in the type's .cpp file.
+/// Makes a component type loadable from content by its name. Put it in the type's .cpp file. A type with
+/// `void Validate(ReadContext&) const` has it run after its fields are read from a prefab.
 #define REGISTER_COMPONENT(Type)                                                                             \
     static ::Engine::Internal::ComponentRegistrar sudsfireRegister_##Type(                                   \
-        typeid(Type), #Type, &::Engine::Internal::CreateComponent<Type>)
+        typeid(Type), #Type, &::Engine::Internal::CreateComponent<Type>,                                     \
+        ::Engine::Internal::ComponentValidatorOf<Type>())
 
 /// Lets content call a parameterless method of a component (wall buttons, authoring buttons).
 #define REGISTER_ACTION(Type, Method)                                                                        \

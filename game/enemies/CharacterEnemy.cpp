@@ -215,7 +215,8 @@ EnemyBaseScenario* CharacterEnemy::GetCurrentScenario() const
 
 void CharacterEnemy::OnProductSelected(Store::TabType tab, Store::ProductData& product)
 {
-    if (tab == Store::TabType::HatSkin) hatBehaviour.Init(&product);
+    // A dead enemy's hat has flown; nothing puts a new one on.
+    if (tab == Store::TabType::HatSkin && !isDead) hatBehaviour.Init(&product);
 }
 
 void CharacterEnemy::UnsubscribeFromStore()
@@ -511,8 +512,18 @@ void CharacterEnemy::DisableTutorialHand()
     LevelController::DisableTutorialHand();
 }
 
-void CharacterEnemy::ShowHitEmotion() {}
-void CharacterEnemy::ShowDeadEmotion() {}
+void CharacterEnemy::ShowHitEmotion()
+{
+    Transform* holder = emotionTransform ? emotionTransform.Get() : transform();
+    Emotion::Type type = HIT_EMOTIONS[Random::Range(0, static_cast<int>(HIT_EMOTIONS.size()))];
+    EmotionsController::SpawnEmotion(type, holder->position(), EMOTION_SCALE);
+}
+
+void CharacterEnemy::ShowDeadEmotion()
+{
+    Transform* holder = emotionTransform ? emotionTransform.Get() : transform();
+    EmotionsController::SpawnEmotion(Emotion::Type::Dead, holder->position(), EMOTION_SCALE);
+}
 
 void CharacterEnemy::OnBodyPartHitted(BodyHitPoint* bodyPart, Vector3 direction, Vector3 hitPosition,
                                       const BulletData&)

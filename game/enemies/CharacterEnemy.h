@@ -3,6 +3,7 @@
 #include "core/tween/TweenCase.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/scene/Event.h"
+#include "game/enemies/EmotionsController.h"
 #include "game/enemies/EnemyScenario.h"
 #include "game/enemies/HatBehaviour.h"
 #include "game/level/BaseEnemy.h"
@@ -76,6 +77,9 @@ public:
     static constexpr float GUN_RAISED_TIME = 0.6f * SHOOT_TIME;
     static constexpr float WARNING_TIME = 0.4f * SHOOT_TIME;
     static constexpr float WARNING_SHRINK_TIME = 0.2f; // seconds of unscaled time
+    /// The first non-lethal hit shows one of these, drawn alike.
+    static constexpr std::array<Emotion::Type, 3> HIT_EMOTIONS = {Emotion::Type::Angry, Emotion::Type::Cry,
+                                                                  Emotion::Type::Sad};
 
     // Settings.
     int hitsToKill = 1;
@@ -256,7 +260,7 @@ private:
     void PlayHitAnimation();
     void PushBack(Engine::Vector3 direction);
     void ThrowLimb(int bodyPartType);
-    // Emotions pop up through the emotions controller, which comes with the hats.
+    // Emotions pop up at `emotionTransform` through the emotions controller.
     void ShowHitEmotion();
     void ShowDeadEmotion();
     void UnsubscribeFromStore();
