@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The bot, recordings and replays as programs: the bot clears the first level in few taps, a recording of two
+# levels replays to the same state hash (and a changed one does not), and a level with an enemy nobody can
+# reach makes the bot give up naming the level and the stage.
+#   BotTest.sh SUDSFIRE CONTENT_DIR FIXTURE_DIR
+set -uo pipefail
+
+game="$1" content="$2" fixtures="$3"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export SDL_AUDIODRIVER=dummy
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# The fixture levels: two plain ones, then one whose second stage walls its enemy in.
+cp -r "$content" "$scratch/content"
+cp "$fixtures/levels.json" "$scratch/content/databases/levels.json"
+cp "$fixtures/walled_in.json" "$scratch/content/prefabs/stages/walled_in.json"
+
+passed=0
+failed=0
+fail() {
+    echo "FAIL: $1"
+    sed 's/^/    stdout: /' "$scratch/out" | tail -n 20
+    grep -v '^\[' "$scratch/err" | sed 's/^/    stderr: /' | tail -n 20
+    failed=$((failed + 1))
+}
+# run NAME CONTENT DATA_DIR ARGS...: the game with a content folder and a data folder; sets $code.
+run() {
+    local contentDir="$1" data="$2"
+    shift 2
+    mkdir -p "$data"
+    SUDSFIRE_CONTENT_DIR="$contentDir" SUDSFIRE_DATA_DIR="$data" "$game" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+    code=$?
+}
+hashOf() { sed -n 's/^State hash: //p' "$scratch/out"; }
+
+# The first level of the game, with two seeds: cleared in fewer than ten taps.
+for seed in 1 2; do
+    run "$content" "$scratch/first-$seed" --headless --bot --levels 1 --seed "$seed"
+    taps="$(sed -n 's/^level 1: cleared, \([0-9]*\) taps\{0,1\},.*/\1/p' "$scratch/out")"
+    if [ "$code" -ne 0 ]; then fail "level 1, seed $seed: exit $code"
+    elif [ -z "$taps" ]; then fail "level 1, seed $seed: no 'cleared' line"
+    elif [ "$taps" -ge 10 ]; then fail "level 1, seed $seed: $taps taps"
+    else passed=$((passed + 1)); fi
+done
+
+# Two levels recorded (through the complete page and a scene reload), replayed from a fresh data
+# folder: the same hash.
+run "$scratch/content" "$scratch/rec" --headless --bot --levels 1-2 --seed 5 --record "$scratch/run.rec"
+recorded="$(hashOf)"
+if [ "$code" -ne 0 ] || [ -z "$recorded" ] || [ "$(grep -c ': cleared' "$scratch/out")" -ne 2 ]; then
+    fail "recording two levels: exit $code"
+else
+    run "$scratch/content" "$scratch/replay" --headless --replay "$scratch/run.rec"
+    if [ "$code" -ne 0 ] || [ "$(hashOf)" != "$recorded" ]; then
+        fail "the replay's hash '$(hashOf)' is not the recorded '$recorded'"
+    else passed=$((passed + 1)); fi
+fi
+
+# Without the last shot the run ends elsewhere: the hash tells.
+lastDown="$(grep -n ' down ' "$scratch/run.rec" | tail -n 1 | cut -d: -f1)"
+sed "${lastDown},$((lastDown + 1))d" "$scratch/run.rec" >"$scratch/short.rec"
+run "$scratch/content" "$scratch/short" --headless --replay "$scratch/short.rec"
+if [ "$code" -ne 0 ] || [ -z "$(hashOf)" ] || [ "$(hashOf)" = "$recorded" ]; then
+    fail "a recording without its last tap still gave hash '$(hashOf)'"
+else passed=$((passed + 1)); fi
+
+# A replay insists on the data folder the recording started from, and on a well-formed file.
+run "$scratch/content" "$scratch/rec" --headless --replay "$scratch/run.rec"
+if [ "$code" -ne 1 ] || ! grep -q "is not as it was when" "$scratch/err"; then
+    fail "a replay on the recorded run's used data folder: exit $code"
+else passed=$((passed + 1)); fi
+printf 'sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n12 down 1 2\n' >"$scratch/bad.rec"
+run "$scratch/content" "$scratch/bad" --headless --replay "$scratch/bad.rec"
+if [ "$code" -ne 1 ] || ! grep -q "line 6: an event comes after the last frame" "$scratch/err"; then
+    fail "a recording with an event past its end: exit $code"
+else passed=$((passed + 1)); fi
+
+# The walled-in enemy: three tries, then exit 1 naming level 3 and its second stage.
+run "$scratch/content" "$scratch/walled" --headless --bot --levels 3 --seed 1
+if [ "$code" -ne 1 ]; then fail "the unreachable enemy: exit $code, wanted 1"
+elif ! grep -q "^sudsfire: level 3 could not be cleared in 3 tries: stage 2 " "$scratch/err"; then
+    fail "the unreachable enemy: stderr does not name level 3, stage 2"
+elif ! grep -q "^level 3: FAILED at stage 2 " "$scratch/out" || [ "$(grep -c 'try [0-9] lost' "$scratch/out")" -ne 3 ]; then
+    fail "the unreachable enemy: no three lost tries and a FAILED line"
+else passed=$((passed + 1)); fi
+
+# More levels than the game has.
+run "$scratch/content" "$scratch/many" --headless --bot --levels 2-9
+if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 3 levels" "$scratch/err"; then
+    fail "--levels past the last level: exit $code"
+else passed=$((passed + 1)); fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
