@@ -2,10 +2,12 @@
 # The bot, recordings and replays as programs: the bot clears the first level in few taps, a recording of two
 # levels replays to the same state hash (and a changed one does not), and a level with an enemy nobody can
 # reach makes the bot give up naming the level and the stage.
-#   BotTest.sh SUDSFIRE CONTENT_DIR FIXTURE_DIR
+# With a display, level screenshots from the content tool too.
+#   BotTest.sh SUDSFIRE CONTENT_DIR FIXTURE_DIR SUDSFIRE_CONTENT
 set -uo pipefail
 
-game="$1" content="$2" fixtures="$3"
+game="$1" content="$2" fixtures="$3" tool="$4"
+display="${DISPLAY:-}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export SDL_AUDIODRIVER=dummy
@@ -90,6 +92,28 @@ run "$scratch/content" "$scratch/many" --headless --bot --levels 2-9
 if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 3 levels" "$scratch/err"; then
     fail "--levels past the last level: exit $code"
 else passed=$((passed + 1)); fi
+
+# Level screenshots: a stage from its start point as PNG; stages and levels that do not exist are refused.
+if [ -n "$display" ]; then
+    export DISPLAY="$display"
+    SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot 3 2 "$scratch/shot.png" >"$scratch/out" 2>"$scratch/err"
+    code=$?
+    if [ "$code" -ne 0 ] || [ "$(head -c 8 "$scratch/shot.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+        fail "shot 3 2: exit $code, no PNG"
+    else passed=$((passed + 1)); fi
+    while IFS='|' read -r args wanted message; do
+        read -ra argv <<<"$args"
+        SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot "${argv[@]}" >"$scratch/out" 2>"$scratch/err"
+        code=$?
+        if [ "$code" -ne "$wanted" ] || ! grep -q -- "$message" "$scratch/err"; then fail "shot $args: exit $code"
+        else passed=$((passed + 1)); fi
+    done <<'CASES'
+3 3 x.png|1|stage 3: level 3 has 2 stages
+4 x.png|1|level 4: the game has 3 levels
+0 x.png|2|wants LEVEL \[STAGE\] OUT.png
+CASES
+    unset DISPLAY
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
