@@ -2,11 +2,11 @@
 # The bot, recordings and replays as programs: the bot clears the first level in few taps, a recording of two
 # levels replays to the same state hash (and a changed one does not), and a level with an enemy nobody can
 # reach makes the bot give up naming the level and the stage.
-# With a display, level screenshots from the content tool too.
-#   BotTest.sh SUDSFIRE CONTENT_DIR FIXTURE_DIR SUDSFIRE_CONTENT
+# The "shots" part renders level screenshots with the content tool instead (it needs a display).
+#   BotTest.sh play|shots SUDSFIRE CONTENT_DIR FIXTURE_DIR SUDSFIRE_CONTENT
 set -uo pipefail
 
-game="$1" content="$2" fixtures="$3" tool="$4"
+mode="$1" game="$2" content="$3" fixtures="$4" tool="$5"
 display="${DISPLAY:-}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -36,6 +36,7 @@ run() {
 }
 hashOf() { sed -n 's/^State hash: //p' "$scratch/out"; }
 
+if [ "$mode" = play ]; then
 # The first level of the game, with two seeds: cleared in fewer than ten taps.
 for seed in 1 2; do
     run "$content" "$scratch/first-$seed" --headless --bot --levels 1 --seed "$seed"
@@ -93,8 +94,11 @@ if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 3 level
     fail "--levels past the last level: exit $code"
 else passed=$((passed + 1)); fi
 
+fi
+
 # Level screenshots: a stage from its start point as PNG; stages and levels that do not exist are refused.
-if [ -n "$display" ]; then
+if [ "$mode" = shots ]; then
+    if [ -z "$display" ]; then echo "shots need a display (xvfb-run)"; exit 1; fi
     export DISPLAY="$display"
     SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot 3 2 "$scratch/shot.png" >"$scratch/out" 2>"$scratch/err"
     code=$?
