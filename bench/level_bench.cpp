@@ -1,5 +1,5 @@
 // A whole level played headless, as the bot plays it, beside an empty frame of the engine:
-//  - BM_LevelFrame: one frame (1/60 s) of the game on a level whose stages hold ten enemies together (the
+//  - BM_LevelFrame: one frame (1/60 s) of the game on a level whose stages hold ten enemies (the
 //    level is built whole, so all ten stand, animate and take part in physics from the start), with the bot
 //    tapping at a human pace; counters give game time per wall second (x_realtime) and the frame's CPU split
 //    into physics (physics steps and trigger calls), animation (animators and rigs), tweens (the three
@@ -7,7 +7,8 @@
 //  - BM_EmptyFrame: one frame of the engine with nothing in the scene: the loop's own floor.
 // Headless means no GL: what is measured is the game's own work. Run it on one core:
 //   taskset -c 0 build/release/bench/level_bench
-// LEVEL_BENCH_LEVEL=N picks another level (numbered from 1).
+// The level is the first with ten enemies (or the one with the most); LEVEL_BENCH_LEVEL=N picks another
+// (numbered from 1).
 #include "core/ads/AdsManager.h"
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
@@ -26,6 +27,7 @@
 #include "game/bot/Bot.h"
 #include "game/enemies/CharacterEnemy.h"
 #include "game/level/LevelController.h"
+#include "game/level/LevelsDatabase.h"
 #include "game/session/GameController.h"
 
 #include <benchmark/benchmark.h>
@@ -104,11 +106,33 @@ FirstProbe firstProbe;
 MiddleProbe middleProbe;
 LastProbe lastProbe;
 
+/// Enemies the stages of a level list, all of which stand from the level's start.
+int EnemiesOf(const LevelData& level)
+{
+    int count = 0;
+    for (GameObject* stage : level.Stages())
+        if (stage) count += static_cast<int>(stage->GetComponentsInChildren<CharacterEnemy>(true).size());
+    return count;
+}
+
+/// LEVEL_BENCH_LEVEL, or the first level with ten enemies, or else the one with the most.
 int BenchLevel()
 {
-    const char* text = std::getenv("LEVEL_BENCH_LEVEL");
-    int level = text ? std::atoi(text) : 0;
-    return level > 0 ? level : 2; // the game's second level holds ten enemies
+    if (const char* text = std::getenv("LEVEL_BENCH_LEVEL"); text && std::atoi(text) > 0) return std::atoi(text);
+    Physics::RegisterLayerNames(); // the stages name their layers
+    auto levels = Assets::Load<LevelsDatabase>("databases/levels");
+    if (!levels) {
+        std::fprintf(stderr, "level_bench: %s\n", levels.error().ToString().c_str());
+        return 1;
+    }
+    int best = 1, most = -1;
+    const auto& list = levels.value()->Levels();
+    for (size_t i = 0; i < list.size(); ++i) {
+        int enemies = EnemiesOf(list[i]);
+        if (enemies >= 10) return static_cast<int>(i) + 1;
+        if (enemies > most) most = enemies, best = static_cast<int>(i) + 1;
+    }
+    return best;
 }
 
 /// The game from its first scene, consent given, on the level, until its menu shows; then the bot.
@@ -143,28 +167,48 @@ int LivingEnemies()
     return count;
 }
 
-void BM_LevelFrame(benchmark::State& state)
+/// The game on the level with the probes in place; every cleared level starts over, so every frame is play.
+std::unique_ptr<Bot> StartInstrumented(int level)
 {
-    std::unique_ptr<Bot> bot = StartGame(BenchLevel());
-    const int enemies = LivingEnemies();
+    Application::Reset();
+    Assets::UnloadAll();
+    std::unique_ptr<Bot> bot = StartGame(level);
     Tween::instance->SetEnabled(false);
     Tween::instance->gameObject()->AddComponent<TimedTweens>();
     Application::AddSystem(&firstProbe, -1000000);
     Application::AddSystem(&middleProbe, 500);
     Application::AddSystem(&lastProbe, 1000000);
+    return bot;
+}
+
+void BM_LevelFrame(benchmark::State& state)
+{
+    const int level = BenchLevel();
+    std::unique_ptr<Bot> bot = StartInstrumented(level);
+    const int enemies = LivingEnemies();
     split = Split{};
     double frameSeconds = 0;
-    int frames = 0;
+    int frames = 0, restarts = 0;
     for (auto _ : state) {
-        Clock::time_point t = Clock::now();
+        if (bot->Finished()) {
+            state.PauseTiming();
+            bot = StartInstrumented(level);
+            ++restarts;
+            state.ResumeTiming();
+        }
+        state.PauseTiming(); // the bot's looking is not the game's work
         bot->BeforeFrame();
+        state.ResumeTiming();
+        Clock::time_point t = Clock::now();
         Application::Step(FRAME);
         frameSeconds += Since(t);
         ++frames;
     }
     sink = frameSeconds;
     const double perFrame = frames ? 1000.0 / frames : 0;
+    state.counters["level"] = level;
     state.counters["enemies"] = enemies;
+    state.counters["restarts"] = restarts;
     state.counters["x_realtime"] = frameSeconds > 0 ? frames * FRAME / frameSeconds : 0;
     state.counters["frame_ms"] = frameSeconds * perFrame;
     state.counters["physics_ms"] = split.physics * perFrame;
