@@ -153,13 +153,16 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
         }
     }
     if ((o.bot || !o.record.empty() || !o.replay.empty()) && !o.headless)
-        return Fail(std::string(o.bot ? "--bot" : !o.record.empty() ? "--record" : "--replay") +
+        return Fail(std::string(o.bot               ? "--bot"
+                                : !o.record.empty() ? "--record"
+                                                    : "--replay") +
                     " runs headless: add --headless");
     if ((o.bot || !o.record.empty() || !o.replay.empty()) && !o.screenshot.empty())
         return Fail("--screenshot does not go with --bot, --record or --replay");
     if (o.firstLevel > 0 && !o.bot) return Fail("--levels chooses the levels of --bot");
     if (!o.replay.empty() && (o.bot || !o.taps.empty() || !o.record.empty() || o.seeded))
-        return Fail("--replay plays the recorded input with the recorded seed: no --bot, --tap, --record or --seed");
+        return Fail(
+            "--replay plays the recorded input with the recorded seed: no --bot, --tap, --record or --seed");
     // A tap past the last frame would never happen.
     if (framesGiven)
         for (const Options::Tap& t : o.taps)

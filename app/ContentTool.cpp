@@ -42,7 +42,8 @@ int Usage()
         "       sudsfire-content enemy build MODEL OUT  build an enemy prefab from a humanoid model\n"
         "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n"
         "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
-        "                                            player's start point, as PNG (needs a display: xvfb-run)\n");
+        "                                            player's start point, as PNG (needs a display: "
+        "xvfb-run)\n");
     return 2;
 }
 

@@ -34,8 +34,8 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace Engine;
@@ -121,12 +121,13 @@ int RunHeadless(const Options& o, HeadlessPlay& play)
         code = 1;
     } else if (play.bot && play.bot->ExitCode() != 0) {
         const Bot::LevelResult& last = play.bot->Results().back();
-        std::fprintf(stderr, "sudsfire: level %d could not be cleared in %d tries: stage %d (%s)\n", last.level,
-                     last.tries, last.failedStage, last.failure.c_str());
+        std::fprintf(stderr, "sudsfire: level %d could not be cleared in %d tries: stage %d (%s)\n",
+                     last.level, last.tries, last.failedStage, last.failure.c_str());
         code = play.bot->ExitCode();
     }
     if (play.bot || play.recording) {
-        std::printf("State hash: %s\n", Lumora::Sudsfire::StateHashText(Lumora::Sudsfire::StateHash()).c_str());
+        std::printf("State hash: %s\n",
+                    Lumora::Sudsfire::StateHashText(Lumora::Sudsfire::StateHash()).c_str());
         std::fflush(stdout);
     }
     if (play.recording && !play.replaying) {
@@ -153,10 +154,11 @@ std::optional<int> PrepareHeadlessPlay(const Options& o, uint64_t seed, Headless
             return 1;
         }
         if (read->dataDigest != digest) {
-            std::fprintf(stderr,
-                         "sudsfire: --replay: the data folder %s is not as it was when %s was recorded (start "
-                         "from a copy of that folder, or an empty one if it was empty)\n",
-                         DataFolder::Path().c_str(), o.replay.c_str());
+            std::fprintf(
+                stderr,
+                "sudsfire: --replay: the data folder %s is not as it was when %s was recorded (start "
+                "from a copy of that folder, or an empty one if it was empty)\n",
+                DataFolder::Path().c_str(), o.replay.c_str());
             return 1;
         }
         play.recording = std::make_unique<Recording>(std::move(*read));
@@ -192,7 +194,8 @@ std::optional<int> PrepareHeadlessPlay(const Options& o, uint64_t seed, Headless
     if (startLevel > 0) {
         // The save is read once per process; the game session finds it loaded and starts on this level.
         Lumora::SaveController::Initialise(false, false, -1.0f);
-        Lumora::SaveController::GetSaveObject<Lumora::SimpleIntSave>(Lumora::Sudsfire::GameController::LEVEL_INDEX_HASH)
+        Lumora::SaveController::GetSaveObject<Lumora::SimpleIntSave>(
+            Lumora::Sudsfire::GameController::LEVEL_INDEX_HASH)
             ->SetValue(startLevel - 1);
     }
     // The interstitial's pacing follows the run's own clock, so a seeded run does not depend on the machine.
@@ -275,7 +278,8 @@ int main(int argc, char** argv)
         Application::Reset();
         return 1;
     }
-    double checkMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart).count();
+    double checkMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - checkStart).count();
     Log::Info("Content checked in " + std::to_string(checkMs).substr(0, 6) + " ms");
     // Ctrl+C and a polite kill end the game through its quit path, which saves; SDL keeps its hands off.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

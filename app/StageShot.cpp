@@ -25,8 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace Lumora::Sudsfire {
 
@@ -35,12 +35,13 @@ using namespace Engine;
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
-constexpr int START_FRAMES = 1200;  // the loading screen and the game scene take a few seconds
-constexpr int SETTLE_FRAMES = 20;   // the player placed, a few frames for animation and particles
+constexpr int START_FRAMES = 1200; // the loading screen and the game scene take a few seconds
+constexpr int SETTLE_FRAMES = 20;  // the player placed, a few frames for animation and particles
 
 bool ParseNumber(const std::string& text, int& out)
 {
-    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     out = std::stoi(text);
     return out >= 1;
 }
@@ -48,7 +49,8 @@ bool ParseNumber(const std::string& text, int& out)
 void HideCanvases(Scene& scene)
 {
     for (GameObject* root : scene.GetRootGameObjects())
-        for (Canvas* canvas : root->GetComponentsInChildren<Canvas>()) canvas->gameObject()->SetActive(false);
+        for (Canvas* canvas : root->GetComponentsInChildren<Canvas>())
+            canvas->gameObject()->SetActive(false);
 }
 
 } // namespace
@@ -77,13 +79,15 @@ int RunStageShot(const std::vector<std::string>& args)
     }
     const int stages = static_cast<int>(levels.value()->Levels()[level - 1].Stages().size());
     if (stage > stages) {
-        std::fprintf(stderr, "sudsfire-content shot: stage %d: level %d has %d stages\n", stage, level, stages);
+        std::fprintf(stderr, "sudsfire-content shot: stage %d: level %d has %d stages\n", stage, level,
+                     stages);
         return 1;
     }
 
     // A scratch data folder: the player's own save and consent stay untouched.
     std::error_code ec;
-    std::filesystem::path data = std::filesystem::temp_directory_path(ec) / ("sudsfire-shot-" + std::to_string(::getpid()));
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path(ec) / ("sudsfire-shot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data, ec);
     ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
 
@@ -91,7 +95,9 @@ int RunStageShot(const std::vector<std::string>& args)
     settings.hidden = true;
     std::unique_ptr<Window> window = Window::Open(settings);
     if (!window) {
-        std::fprintf(stderr, "sudsfire-content shot: no display or GL 3.3 context to draw with (run it under xvfb-run)\n");
+        std::fprintf(
+            stderr,
+            "sudsfire-content shot: no display or GL 3.3 context to draw with (run it under xvfb-run)\n");
         std::filesystem::remove_all(data, ec);
         return 1;
     }
@@ -121,7 +127,8 @@ int RunStageShot(const std::vector<std::string>& args)
             if (LevelStage* built = controller->levelStages[stage - 1].Get()) player->OnStageReached(*built);
         HideCanvases(SceneManager::GetActiveScene());
         HideCanvases(SceneManager::persistentScene());
-        for (int i = 0; i < SETTLE_FRAMES; ++i) Application::Step(FRAME);
+        for (int i = 0; i < SETTLE_FRAMES; ++i)
+            Application::Step(FRAME);
         if (renderer->CaptureScreenshot(out)) {
             std::printf("level %d, stage %d of %d: %s\n", level, stage, stages, out.c_str());
             code = 0;

@@ -9,12 +9,12 @@
 //   taskset -c 0 build/release/bench/level_bench
 // The level is the first with ten enemies (or the one with the most); LEVEL_BENCH_LEVEL=N picks another
 // (numbered from 1).
+#include "app/BuildList.h"
 #include "core/ads/AdsManager.h"
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
-#include "app/BuildList.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
@@ -60,7 +60,10 @@ struct Split
     Clock::time_point physicsStart, animateStart, uiStart;
 } split;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double Since(Clock::time_point t)
+{
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 class FirstProbe final : public EngineSystem
 {
@@ -88,9 +91,18 @@ public:
 class TimedTweens final : public Behaviour
 {
 public:
-    void Update() override { Timed([] { Tween::instance->Update(); }); }
-    void FixedUpdate() override { Timed([] { Tween::instance->FixedUpdate(); }); }
-    void LateUpdate() override { Timed([] { Tween::instance->LateUpdate(); }); }
+    void Update() override
+    {
+        Timed([] { Tween::instance->Update(); });
+    }
+    void FixedUpdate() override
+    {
+        Timed([] { Tween::instance->FixedUpdate(); });
+    }
+    void LateUpdate() override
+    {
+        Timed([] { Tween::instance->LateUpdate(); });
+    }
 
 private:
     template <class F> void Timed(F step)
@@ -118,7 +130,8 @@ int EnemiesOf(const LevelData& level)
 /// LEVEL_BENCH_LEVEL, or the first level with ten enemies, or else the one with the most.
 int BenchLevel()
 {
-    if (const char* text = std::getenv("LEVEL_BENCH_LEVEL"); text && std::atoi(text) > 0) return std::atoi(text);
+    if (const char* text = std::getenv("LEVEL_BENCH_LEVEL"); text && std::atoi(text) > 0)
+        return std::atoi(text);
     Physics::RegisterLayerNames(); // the stages name their layers
     auto levels = Assets::Load<LevelsDatabase>("databases/levels");
     if (!levels) {
@@ -148,10 +161,11 @@ std::unique_ptr<Bot> StartGame(int level)
     RegisterBuildList();
     SceneManager::LoadScene(0);
     auto ready = [] {
-        return LevelController::instance && !LevelController::instance->levelStages.empty() && Tween::instance &&
-               !GameLoading::isLoading();
+        return LevelController::instance && !LevelController::instance->levelStages.empty() &&
+               Tween::instance && !GameLoading::isLoading();
     };
-    for (int i = 0; i < 1200 && !ready(); ++i) Application::Step(FRAME);
+    for (int i = 0; i < 1200 && !ready(); ++i)
+        Application::Step(FRAME);
     Bot::Settings settings;
     settings.firstLevel = settings.lastLevel = level;
     settings.seed = 1;
@@ -163,7 +177,8 @@ int LivingEnemies()
 {
     int count = 0;
     for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
-        for (CharacterEnemy* enemy : root->GetComponentsInChildren<CharacterEnemy>()) count += !enemy->IsDead();
+        for (CharacterEnemy* enemy : root->GetComponentsInChildren<CharacterEnemy>())
+            count += !enemy->IsDead();
     return count;
 }
 
@@ -215,7 +230,8 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["animation_ms"] = split.animation * perFrame;
     state.counters["tweens_ms"] = split.tweens * perFrame;
     state.counters["ui_ms"] = split.ui * perFrame;
-    state.counters["rest_ms"] = (frameSeconds - split.physics - split.animation - split.tweens - split.ui) * perFrame;
+    state.counters["rest_ms"] =
+        (frameSeconds - split.physics - split.animation - split.tweens - split.ui) * perFrame;
     Application::Reset();
     Assets::UnloadAll();
 }
@@ -240,7 +256,8 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // A scratch data folder: the bench never touches a player's save or consent.
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("sudsfire-bench-" + std::to_string(::getpid()));
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("sudsfire-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(data);
     ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);

@@ -4,6 +4,7 @@
 #include "core/ads/GDPRPanel.h"
 #include "core/startup/GameLoading.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "game/level/LevelController.h"
 #include "game/shooting/GunBehaviour.h"
@@ -33,10 +33,10 @@ using namespace Engine;
 
 namespace {
 
-constexpr int LOOK_EVERY_FRAMES = 3;       // the bot takes in the screen twenty times a second
-constexpr float STILL_DISTANCE = 0.002f;   // metres the camera may drift between looks and count as still
-constexpr float TAP_JITTER_PIXELS = 2.0f;  // a finger is not exact
-constexpr float MENU_TAP_X = 0.5f;         // where on the menu's free middle the starting tap goes
+constexpr int LOOK_EVERY_FRAMES = 3;      // the bot takes in the screen twenty times a second
+constexpr float STILL_DISTANCE = 0.002f;  // metres the camera may drift between looks and count as still
+constexpr float TAP_JITTER_PIXELS = 2.0f; // a finger is not exact
+constexpr float MENU_TAP_X = 0.5f;        // where on the menu's free middle the starting tap goes
 constexpr float MENU_TAP_Y = 0.52f;
 
 double WallNow()
@@ -54,7 +54,10 @@ template <class T> T* Page()
     return nullptr;
 }
 
-bool Shown(const UIPage* page) { return page && page->IsPageDisplayed(); }
+bool Shown(const UIPage* page)
+{
+    return page && page->IsPageDisplayed();
+}
 
 Vector2 CentreOf(const Component* widget)
 {
@@ -100,7 +103,10 @@ GameObject* OpenInterstitial()
     return ads->interstitialObject.Get();
 }
 
-UIPauseMenu* PauseMenu() { return FindInScene<UIPauseMenu>(SceneManager::GetActiveScene()); }
+UIPauseMenu* PauseMenu()
+{
+    return FindInScene<UIPauseMenu>(SceneManager::GetActiveScene());
+}
 
 Camera* Eyes()
 {
@@ -138,7 +144,10 @@ Bot::Bot(const Settings& s, std::function<void(const std::string&)> printer)
     levelStartWall = WallNow();
 }
 
-float Bot::Jitter(float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); }
+float Bot::Jitter(float low, float high)
+{
+    return std::uniform_real_distribution<float>(low, high)(random);
+}
 
 void Bot::Tap(Vector2 p)
 {
@@ -186,7 +195,8 @@ void Bot::BeforeFrame()
     }
 
     switch (screen) {
-    case Screen::Loading: break;
+    case Screen::Loading:
+        break;
     case Screen::Interstitial:
         if (Button* close = ButtonCalling(OpenInterstitial(), "CloseInterstitialButton"); Tappable(close))
             TapWidget(close, CentreOf(close), now);
@@ -200,10 +210,13 @@ void Bot::BeforeFrame()
         TapWidget(Page<UIMainMenu>(),
                   {Engine::Screen::width() * MENU_TAP_X, Engine::Screen::height() * MENU_TAP_Y}, now);
         break;
-    case Screen::Playing: Play(now); break;
+    case Screen::Playing:
+        Play(now);
+        break;
     case Screen::Paused:
         if (pauseRequested) {
-            if (Button* restart = ButtonCalling(PauseMenu()->pauseMenu.Get(), "RestartGame"); Tappable(restart))
+            if (Button* restart = ButtonCalling(PauseMenu()->pauseMenu.Get(), "RestartGame");
+                Tappable(restart))
                 TapWidget(restart, CentreOf(restart), now);
         } else if (Button* resume = ButtonCalling(PauseMenu()->pauseMenu.Get(), "ResumeGame");
                    Tappable(resume)) {
@@ -281,8 +294,8 @@ void Bot::Play(double now)
         std::map<int, double> stillReady;
         for (const BotVision::Target& t : seen) {
             auto it = readyAt.find(t.id);
-            stillReady[t.id] = it != readyAt.end() ? it->second
-                                                   : now + settings.reactionSeconds + Jitter(-0.03f, 0.12f);
+            stillReady[t.id] =
+                it != readyAt.end() ? it->second : now + settings.reactionSeconds + Jitter(-0.03f, 0.12f);
         }
         readyAt = std::move(stillReady);
         if (!seen.empty() || !cameraStill) lastTargetSeen = now;
@@ -297,7 +310,8 @@ void Bot::Play(double now)
     const BotVision::Target* pick = nullptr;
     for (const BotVision::Target& t : seen) {
         if (now < readyAt[t.id]) continue;
-        if (auto last = lastTappedAt.find(t.id); last != lastTappedAt.end() && now < last->second + settings.retapSeconds)
+        if (auto last = lastTappedAt.find(t.id);
+            last != lastTappedAt.end() && now < last->second + settings.retapSeconds)
             continue;
         auto better = [](const BotVision::Target& a, const BotVision::Target& b) {
             bool aButton = a.kind == BotVision::Kind::Button, bButton = b.kind == BotVision::Kind::Button;
@@ -327,8 +341,9 @@ void Bot::LoseTry(const std::string& why, bool restartThroughPause)
     }
     current.failedStage = CurrentStageNumber();
     current.failure = why;
-    print("level " + std::to_string(levelNumber) + ": try " + std::to_string(current.tries) + " lost at stage " +
-          std::to_string(current.failedStage) + " of " + std::to_string(current.stages) + " (" + why + ")");
+    print("level " + std::to_string(levelNumber) + ": try " + std::to_string(current.tries) +
+          " lost at stage " + std::to_string(current.failedStage) + " of " + std::to_string(current.stages) +
+          " (" + why + ")");
     if (current.tries >= settings.maxTries) {
         EndLevel(false);
         return;
@@ -369,8 +384,9 @@ std::string Bot::FormatLine(const LevelResult& r)
     else
         line += "FAILED at stage " + std::to_string(r.failedStage) + " (" + r.failure + ")";
     line += ", " + std::to_string(r.taps) + (r.taps == 1 ? " tap, " : " taps, ") + std::to_string(r.stages) +
-            (r.stages == 1 ? " stage, " : " stages, ") + std::to_string(r.tries) + (r.tries == 1 ? " try, " : " tries, ") +
-            Seconds(r.gameSeconds) + " s game, " + Seconds(r.wallSeconds) + " s wall";
+            (r.stages == 1 ? " stage, " : " stages, ") + std::to_string(r.tries) +
+            (r.tries == 1 ? " try, " : " tries, ") + Seconds(r.gameSeconds) + " s game, " +
+            Seconds(r.wallSeconds) + " s wall";
     return line;
 }
 

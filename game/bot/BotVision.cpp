@@ -28,10 +28,10 @@ using namespace Engine;
 
 namespace {
 
-constexpr float GREY_SHOWN = 0.02f;       // a body greyer than this reads as a ragdoll
-constexpr float MARKER_SHOWN = 0.05f;     // a marker fainter than this is not seen
+constexpr float GREY_SHOWN = 0.02f;        // a body greyer than this reads as a ragdoll
+constexpr float MARKER_SHOWN = 0.05f;      // a marker fainter than this is not seen
 constexpr float CAP_PRESSED_SLACK = 0.02f; // metres above the pressed position a cap still reads as pressed
-constexpr int MAX_RAY_SKIPS = 4;          // things a sight ray passes through (the player's own body)
+constexpr int MAX_RAY_SKIPS = 4;           // things a sight ray passes through (the player's own body)
 
 // What taps can meet: everything but the ignore-raycast layer and projectiles in flight.
 int SightLayerMask()
@@ -53,10 +53,14 @@ bool IsUnder(const Transform* t, const GameObject* owner)
 int PartOrder(BodyHitPoint::Type type)
 {
     switch (type) {
-    case BodyHitPoint::Type::Head: return 0;
-    case BodyHitPoint::Type::Spine: return 1;
-    case BodyHitPoint::Type::Hips: return 2;
-    default: return 3;
+    case BodyHitPoint::Type::Head:
+        return 0;
+    case BodyHitPoint::Type::Spine:
+        return 1;
+    case BodyHitPoint::Type::Hips:
+        return 2;
+    default:
+        return 3;
     }
 }
 
@@ -98,11 +102,16 @@ bool CapStandsOut(const InteractableButtonBehaviour& button)
 const char* BotVision::KindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Head: return "head";
-    case Kind::Body: return "body";
-    case Kind::Spot: return "spot";
-    case Kind::Spout: return "spout";
-    case Kind::Button: return "button";
+    case Kind::Head:
+        return "head";
+    case Kind::Body:
+        return "body";
+    case Kind::Spot:
+        return "spot";
+    case Kind::Spout:
+        return "spout";
+    case Kind::Button:
+        return "button";
     }
     return "?";
 }
@@ -139,12 +148,14 @@ namespace {
 bool FirstMet(Vector3 origin, Vector3 direction, float distance, float radius, RaycastHit& hit)
 {
     for (int skip = 0; skip <= MAX_RAY_SKIPS; ++skip) {
-        bool met = radius > 0 ? Physics::SphereCast(Ray(origin, direction), radius, hit, distance, SightLayerMask())
-                              : Physics::Raycast(Ray(origin, direction), hit, distance, SightLayerMask());
+        bool met = radius > 0
+                       ? Physics::SphereCast(Ray(origin, direction), radius, hit, distance, SightLayerMask())
+                       : Physics::Raycast(Ray(origin, direction), hit, distance, SightLayerMask());
         if (!met) return false;
         const Transform* t = hit.transform();
         const GameObject* o = t ? t->gameObject() : nullptr;
-        if (!o || !(o->CompareTag(PhysicsHelper::TAG_PLAYER) || o->CompareTag(PhysicsHelper::TAG_GUN))) return true;
+        if (!o || !(o->CompareTag(PhysicsHelper::TAG_PLAYER) || o->CompareTag(PhysicsHelper::TAG_GUN)))
+            return true;
         float step = hit.distance + 0.01f;
         origin = origin + direction * step;
         distance -= step;
@@ -163,8 +174,8 @@ std::optional<Vector2> BotVision::AimFor(const Camera& camera, const Target& tar
     const Vector3 right = eye->right(), up = Vector3::up();
     // The thick ray meets the nearest surface within its radius, so a tap right on a head lands on the
     // chest; a tap a little above the head meets the head alone. Above first, then beside and on it.
-    const float offsets[][2] = {{0, 0.85f}, {0, 0.6f}, {0, 1.0f}, {-0.5f, 0.7f}, {0.5f, 0.7f}, {0, 0.3f},
-                                {0, 0},     {-0.5f, 0}, {0.5f, 0}, {0, -0.3f}, {0, 1.3f}};
+    const float offsets[][2] = {{0, 0.85f}, {0, 0.6f},  {0, 1.0f}, {-0.5f, 0.7f}, {0.5f, 0.7f}, {0, 0.3f},
+                                {0, 0},     {-0.5f, 0}, {0.5f, 0}, {0, -0.3f},    {0, 1.3f}};
     const bool enemy = target.kind == Kind::Head || target.kind == Kind::Body;
     // First a tap whose shot lands on the head, then one that lands anywhere on the target.
     for (int pass = enemy ? 0 : 1; pass < 2; ++pass)
@@ -186,7 +197,8 @@ std::optional<Vector2> BotVision::AimFor(const Camera& camera, const Target& tar
             float length = flight.magnitude();
             if (length > 1e-3f) {
                 RaycastHit blocked;
-                if (FirstMet(muzzle, flight / length, length + PROJECTILE_RADIUS, PROJECTILE_RADIUS, blocked) &&
+                if (FirstMet(muzzle, flight / length, length + PROJECTILE_RADIUS, PROJECTILE_RADIUS,
+                             blocked) &&
                     !IsUnder(blocked.transform(), target.owner))
                     continue;
             }
@@ -202,7 +214,8 @@ std::vector<BotVision::Target> BotVision::Look(const Camera& camera)
     auto consider = [&](Kind kind, int id, Vector3 world, GameObject* owner) {
         Vector3 s = camera.WorldToScreenPoint(world);
         if (s.z <= camera.nearClipPlane || !std::isfinite(s.x) || !std::isfinite(s.y)) return;
-        if (s.x < screen.x || s.y < screen.y || s.x > screen.x + screen.width || s.y > screen.y + screen.height)
+        if (s.x < screen.x || s.y < screen.y || s.x > screen.x + screen.width ||
+            s.y > screen.y + screen.height)
             return;
         if (Occluded(camera, world, owner)) return;
         Target t;
@@ -225,7 +238,8 @@ std::vector<BotVision::Target> BotVision::Look(const Camera& camera)
                     consider(Kind::Spout, point->GetInstanceID(), point->transform()->position(),
                              point->gameObject());
             } else if (MarkerDrawnOn(*point)) {
-                consider(Kind::Spot, point->GetInstanceID(), point->transform()->position(), point->gameObject());
+                consider(Kind::Spot, point->GetInstanceID(), point->transform()->position(),
+                         point->gameObject());
             }
         }
         // An enemy is seen by its head or, when the head is hidden, by the first part of its body in view.
@@ -244,9 +258,11 @@ std::vector<BotVision::Target> BotVision::Look(const Camera& camera)
                 if (seen.size() > before) break;
             }
         }
-        for (InteractableButtonBehaviour* button : root->GetComponentsInChildren<InteractableButtonBehaviour>()) {
+        for (InteractableButtonBehaviour* button :
+             root->GetComponentsInChildren<InteractableButtonBehaviour>()) {
             if (!button->enabled() || !CapStandsOut(*button)) continue;
-            consider(Kind::Button, button->GetInstanceID(), button->transform()->position(), button->gameObject());
+            consider(Kind::Button, button->GetInstanceID(), button->transform()->position(),
+                     button->gameObject());
         }
     }
     return seen;

@@ -39,10 +39,10 @@ public:
     struct Target
     {
         Kind kind = Kind::Head;
-        int id = 0;               // instance id of the tappable component; stable while it lives
-        Engine::Vector3 world;    // the point looked at
-        Engine::Vector2 screen;   // where it is drawn, pixels, origin bottom left
-        float distance = 0;       // from the camera, metres
+        int id = 0;                          // instance id of the tappable component; stable while it lives
+        Engine::Vector3 world;               // the point looked at
+        Engine::Vector2 screen;              // where it is drawn, pixels, origin bottom left
+        float distance = 0;                  // from the camera, metres
         Engine::GameObject* owner = nullptr; // the object a ray may meet for it (enemy root, spot, button)
     };
 
@@ -50,7 +50,8 @@ public:
     static std::vector<Target> Look(const Engine::Camera& camera);
     /// Whether a ray from the camera through `world` meets something other than `owner` (or its children)
     /// first.
-    static bool Occluded(const Engine::Camera& camera, Engine::Vector3 world, const Engine::GameObject* owner);
+    static bool Occluded(const Engine::Camera& camera, Engine::Vector3 world,
+                         const Engine::GameObject* owner);
 
     /// Where to tap so that the shot lands on `target`, as a player learns to aim: the tap's thick ray
     /// (the shooting cast) must meet the target first, and the straight flight from the gun's muzzle to

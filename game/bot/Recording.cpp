@@ -77,7 +77,8 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
         error = path + ": line " + std::to_string(number) + ": " + what;
         return std::nullopt;
     };
-    if (!std::getline(file, line) || (++number, line != FIRST_LINE)) return fail("not a recording (the first line should be '" + std::string(FIRST_LINE) + "')");
+    if (!std::getline(file, line) || (++number, line != FIRST_LINE))
+        return fail("not a recording (the first line should be '" + std::string(FIRST_LINE) + "')");
     bool haveSeed = false, haveStart = false, haveData = false, haveFrames = false;
     int lastFrame = 0;
     while (std::getline(file, line)) {
@@ -131,10 +132,15 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
 
 void Recording::StartRecording()
 {
-    Input::SetObserver([this](const Input::Event& event) { entries.push_back({Engine::Time::frameCount, event}); });
+    Input::SetObserver([this](const Input::Event& event) {
+        entries.push_back({Engine::Time::frameCount, event});
+    });
 }
 
-void Recording::StopRecording() { Input::SetObserver({}); }
+void Recording::StopRecording()
+{
+    Input::SetObserver({});
+}
 
 void Recording::FeedFrame(int frame)
 {

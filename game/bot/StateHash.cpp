@@ -45,7 +45,8 @@ void MixBodies(Fnv& fnv, Scene& scene)
         for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>(true)) {
             Vector3 p = body->transform()->position();
             Quaternion q = body->transform()->rotation();
-            for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) fnv.Float(f);
+            for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
+                fnv.Float(f);
         }
 }
 
@@ -70,7 +71,8 @@ uint64_t StateHash()
     fnv.Int(GameController::instance ? GameController::LevelIndex() : -1);
     fnv.Int(GameController::IsGameActive());
     fnv.Int(LevelController::instance ? LevelController::instance->CurrentStageIndex : -1);
-    for (const std::type_info* page : {&typeid(UIMainMenu), &typeid(UIGame), &typeid(UIComplete), &typeid(UIGameOver)})
+    for (const std::type_info* page :
+         {&typeid(UIMainMenu), &typeid(UIGame), &typeid(UIComplete), &typeid(UIGameOver)})
         fnv.Int(Shown(*page));
 
     fnv.Int(SaveController::IsSaveLoaded() ? CurrenciesController::Get(Currency::Type::Money) : -1);
@@ -79,7 +81,8 @@ uint64_t StateHash()
         SaveController::ForceSave();
         GlobalSave save = SaveController::GetGlobalSave();
         save.lastExitTime = DateTime{};
-        std::vector<uint8_t> bytes = SerializerTraits<GlobalSave>::EncodeBinary(save, Serializer::libraryName);
+        std::vector<uint8_t> bytes =
+            SerializerTraits<GlobalSave>::EncodeBinary(save, Serializer::libraryName);
         fnv.Bytes(bytes.data(), bytes.size());
     }
     return fnv.h;

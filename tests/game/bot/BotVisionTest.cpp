@@ -1,14 +1,14 @@
 // What the bot sees: only what the screen shows as worth a tap, and only when nothing stands in front of it.
+#include "game/bot/BotVision.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
-#include "game/bot/BotVision.h"
 #include "game/enemies/BodyHitPoint.h"
 #include "game/enemies/CharacterEnemy.h"
 #include "game/hits/HitPoint.h"
 #include "game/hits/InteractableButtonBehaviour.h"
-#include "engine/physics/Physics.h"
 #include "game/level/LevelController.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
@@ -81,8 +81,8 @@ TEST_F(BotVisionTest, ASpotIsSeenOnlyWhileItsMarkerShowsAndNothingIsInFront)
     std::optional<Vector2> aim = BotVision::AimFor(*camera, seen[0], {0.3f, -0.3f, 0.3f});
     ASSERT_TRUE(aim);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::SphereCast(camera->ScreenPointToRay({aim->x, aim->y, 0}), ShootingController::CAST_RADIUS,
-                                    hit, ShootingController::CAST_DISTANCE));
+    ASSERT_TRUE(Physics::SphereCast(camera->ScreenPointToRay({aim->x, aim->y, 0}),
+                                    ShootingController::CAST_RADIUS, hit, ShootingController::CAST_DISTANCE));
     EXPECT_EQ(hit.transform()->gameObject(), spot->gameObject());
 
     GameObject* wall = Wall({0, 0, 4});
@@ -123,8 +123,8 @@ TEST_F(BotVisionTest, AnEnemyIsSeenByItsHeadOrItsBodyUntilItGreys)
     std::optional<Vector2> aim = BotVision::AimFor(*camera, seen[0], {0.3f, 1.2f, 0.3f});
     ASSERT_TRUE(aim);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::SphereCast(camera->ScreenPointToRay({aim->x, aim->y, 0}), ShootingController::CAST_RADIUS,
-                                    hit, ShootingController::CAST_DISTANCE));
+    ASSERT_TRUE(Physics::SphereCast(camera->ScreenPointToRay({aim->x, aim->y, 0}),
+                                    ShootingController::CAST_RADIUS, hit, ShootingController::CAST_DISTANCE));
     const BodyHitPoint* met = hit.transform()->gameObject()->GetComponent<BodyHitPoint>();
     ASSERT_NE(met, nullptr) << hit.transform()->gameObject()->name;
     EXPECT_EQ(met->BodyPartType(), BodyHitPoint::Type::Head) << "the bot aims for the head";
