@@ -13,10 +13,11 @@ trap 'rm -rf "$scratch"' EXIT
 export SDL_AUDIODRIVER=dummy
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
-# The fixture levels: two plain ones, then one whose second stage walls its enemy in.
+# The fixture levels: two plain ones, one whose second stage walls its enemy in, one with a runner coming from
+# behind the player.
 cp -r "$content" "$scratch/content"
 cp "$fixtures/levels.json" "$scratch/content/databases/levels.json"
-cp "$fixtures/walled_in.json" "$scratch/content/prefabs/stages/walled_in.json"
+cp "$fixtures/walled_in.json" "$fixtures/runner_behind.json" "$scratch/content/prefabs/stages/"
 
 passed=0
 failed=0
@@ -88,9 +89,18 @@ elif ! grep -q "^level 3: FAILED at stage 2 " "$scratch/out" || [ "$(grep -c 'tr
     fail "the unreachable enemy: no three lost tries and a FAILED line"
 else passed=$((passed + 1)); fi
 
+# The runner nobody can see kills the player three times: replay on the game-over page twice, then exit 1.
+run "$scratch/content" "$scratch/runner" --headless --bot --levels 4 --seed 1
+if [ "$code" -ne 1 ]; then fail "the runner from behind: exit $code, wanted 1"
+elif ! grep -q "^sudsfire: level 4 could not be cleared in 3 tries: stage 1 (the player died)" "$scratch/err"; then
+    fail "the runner from behind: stderr does not name level 4, stage 1 and the death"
+elif [ "$(grep -c 'lost at stage 1 of 1 (the player died)' "$scratch/out")" -ne 3 ]; then
+    fail "the runner from behind: not three tries through the game-over page"
+else passed=$((passed + 1)); fi
+
 # More levels than the game has.
 run "$scratch/content" "$scratch/many" --headless --bot --levels 2-9
-if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 3 levels" "$scratch/err"; then
+if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 4 levels" "$scratch/err"; then
     fail "--levels past the last level: exit $code"
 else passed=$((passed + 1)); fi
 
@@ -113,7 +123,7 @@ if [ "$mode" = shots ]; then
         else passed=$((passed + 1)); fi
     done <<'CASES'
 3 3 x.png|1|stage 3: level 3 has 2 stages
-4 x.png|1|level 4: the game has 3 levels
+5 x.png|1|level 5: the game has 4 levels
 0 x.png|2|wants LEVEL \[STAGE\] OUT.png
 CASES
     unset DISPLAY
