@@ -25,6 +25,8 @@ const Vector3 GUN_HOLDER_ROTATION{90.0f, 0.0f, 0.0f};
 // The warning pops up just over the head (and a tall hat): two metres up it would stand level with the game
 // page's top panel for an enemy a stage's width away, where the player cannot see it.
 const Vector3 WARNING_HOLDER_OFFSET{0.0f, 0.75f, 0.0f};
+// The emotion pops a little higher, clear of the warning, for the same reason.
+const Vector3 EMOTION_HOLDER_OFFSET{0.0f, 1.1f, 0.0f};
 
 // At the world origin with no turn and unit scale, then under parent keeping that world pose.
 Transform* MakeAnchor(const char* name, Transform* parent)
@@ -85,7 +87,7 @@ bool CharacterEnemy::CreateAndInitRequiredObjects()
     }
     if (!emotionTransform) {
         emotionTransform = MakeAnchor("Emotion Holder", root);
-        emotionTransform->SetPosition(head->position() + Vector3(0, 2, 0));
+        emotionTransform->SetPosition(head->position() + EMOTION_HOLDER_OFFSET);
     }
     if (!hatBehaviour.holderTransform) {
         // A head without children carries the hat itself.

@@ -96,7 +96,7 @@ TEST_F(EnemyBuilderTest, AnchorsSitAboveAndAtTheHeadAndTheGunInTheLeftHand)
     Animator* animator = enemy->GetComponent<Animator>();
     Vector3 head = animator->GetBoneTransform(HumanBodyBones::Head)->position();
     EXPECT_NEAR((enemy->warningTransform->position() - (head + Vector3(0, 0.75f, 0))).magnitude(), 0, 1e-4f);
-    EXPECT_NEAR((enemy->emotionTransform->position() - (head + Vector3(0, 2, 0))).magnitude(), 0, 1e-4f);
+    EXPECT_NEAR((enemy->emotionTransform->position() - (head + Vector3(0, 1.1f, 0))).magnitude(), 0, 1e-4f);
     EXPECT_NEAR((enemy->targetTransform->position() - head).magnitude(), 0, 1e-4f);
     EXPECT_EQ(enemy->gunHolderTransfrom->parent(), animator->GetBoneTransform(HumanBodyBones::LeftHand));
     // The shipped enemy carries the gun where the builder puts it, at the gun's own size.
