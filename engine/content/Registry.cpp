@@ -13,6 +13,12 @@ ActionMap& Actions()
     static ActionMap actions;
     return actions;
 }
+using ContentCheckMap = std::map<std::type_index, std::function<std::string(const Component&)>>;
+ContentCheckMap& ContentChecks()
+{
+    static ContentCheckMap checks;
+    return checks;
+}
 using ValidatorMap = std::map<std::string, std::function<std::string(const std::string&)>, std::less<>>;
 ValidatorMap& DataAssets()
 {
@@ -75,6 +81,18 @@ ActionRegistrar::ActionRegistrar(const char* component, const char* method,
                                  std::function<void(Component&)> call)
 {
     Actions()[{component, method}] = std::move(call);
+}
+
+ContentCheckRegistrar::ContentCheckRegistrar(std::type_index type,
+                                             std::function<std::string(const Component&)> check)
+{
+    ContentChecks()[type] = std::move(check);
+}
+
+const std::function<std::string(const Component&)>* FindContentCheck(std::type_index type)
+{
+    auto it = ContentChecks().find(type);
+    return it == ContentChecks().end() ? nullptr : &it->second;
 }
 } // namespace Internal
 

@@ -22,6 +22,12 @@ struct ActionRegistrar
 {
     ActionRegistrar(const char* component, const char* method, std::function<void(Component&)> call);
 };
+struct ContentCheckRegistrar
+{
+    ContentCheckRegistrar(std::type_index type, std::function<std::string(const Component&)> check);
+};
+/// The content check of a component type (REGISTER_CONTENT_CHECK), or null.
+const std::function<std::string(const Component&)>* FindContentCheck(std::type_index type);
 } // namespace Internal
 
 /// Makes a component type loadable from content by its name. Put it in the type's .cpp file.
@@ -33,6 +39,14 @@ struct ActionRegistrar
 #define REGISTER_ACTION(Type, Method)                                                                        \
     static ::Engine::Internal::ActionRegistrar sudsfireAction_##Type##_##Method(                             \
         #Type, #Method, [](::Engine::Component& c) { static_cast<Type&>(c).Method(); })
+
+/// Lets loading refuse a component whose authored fields cannot work together (a barrier without spots).
+/// `Type::ContentProblem() const` returns what is wrong, or "" when the component is fine; it runs once the
+/// whole prefab is read, so references and children are in place.
+#define REGISTER_CONTENT_CHECK(Type)                                                                         \
+    static ::Engine::Internal::ContentCheckRegistrar sudsfireContentCheck_##Type(                            \
+        typeid(Type),                                                                                        \
+        [](const ::Engine::Component& c) { return static_cast<const Type&>(c).ContentProblem(); })
 
 namespace Internal {
 struct DataAssetRegistrar
@@ -53,7 +67,8 @@ struct FolderRegistrar
         return r ? std::string() : r.error().ToString();                                                     \
     });                                                                                                      \
     static const bool sudsfireDataAssetLoader_##Type =                                                       \
-        (::Engine::Assets::RegisterDataAssetErased(typeid(Type), ::Engine::Assets::DataAssetLoader<Type>()), true)
+        (::Engine::Assets::RegisterDataAssetErased(typeid(Type), ::Engine::Assets::DataAssetLoader<Type>()), \
+         true)
 
 /// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
 #define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \
