@@ -17,7 +17,8 @@ class CharacterEnemy;
 /// A trigger volume that sweeps SWEEP_DISTANCE forward in SWEEP_TIME from where a pipe bursts. A living
 /// character enemy it meets dies; in the next physics step its body parts are pushed along the wave with
 /// ENEMY_PUSH_FORCE and each gets a foam blob. A loose prop (a rigid body on the "Interactable" layer) is
-/// pushed once per sweep with PROP_PUSH_FORCE. The volume's object is inactive outside a sweep.
+/// pushed once per sweep with PROP_PUSH_FORCE. The volume's object is inactive outside a sweep; it carries a
+/// kinematic rigid body besides its trigger, or props resting asleep would not meet it.
 class ShockWaveBehaviour : public Engine::Behaviour
 {
 public:
