@@ -31,14 +31,11 @@ public:
     void OnHitPointTriggered(Engine::Vector3 direction, Engine::Vector3 hitPosition,
                              const BulletData& bulletData) override;
 
-    /// Before its stage is reached (counted as dead, still counting plugs).
-    bool IsDormant() const { return isDormant; }
-
     /// What content must give: at least one FluidHitPoint among the direct children.
     std::string ContentProblem() const;
 
 private:
-    bool isDormant = false;
+    bool isDormant = false; // before its stage is reached: counted as dead, still counting plugs
 };
 
 } // namespace Lumora::Sudsfire
