@@ -19,6 +19,19 @@ namespace Lumora::Sudsfire {
 using namespace Engine;
 
 REGISTER_COMPONENT(ShockWaveBehaviour);
+REGISTER_CONTENT_CHECK(ShockWaveBehaviour);
+
+std::string ShockWaveBehaviour::ContentProblem() const
+{
+    bool trigger = false;
+    for (Collider* c : gameObject()->GetComponents<Collider>())
+        trigger |= c->isTrigger();
+    if (!trigger) return "the wave's object needs a trigger collider to sweep with";
+    Rigidbody* body = GetComponent<Rigidbody>();
+    if (!body || !body->isKinematic())
+        return "the wave's object needs a kinematic Rigidbody, or props resting asleep are not swept";
+    return {};
+}
 
 void ShockWaveBehaviour::Explode(Transform* directionTransform)
 {

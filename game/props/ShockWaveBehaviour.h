@@ -4,6 +4,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -35,6 +36,9 @@ public:
     void Explode(Engine::Transform* directionTransform);
 
     void OnTriggerEnter(Engine::Collider& other) override;
+
+    /// What content must give: a trigger collider and a kinematic rigid body on the wave's own object.
+    std::string ContentProblem() const;
 
 private:
     Engine::Vector3 PushDirection() const;

@@ -49,6 +49,15 @@ TEST_F(ObstacleContentTest, ObstaclesWithoutSpotsAreRefusedWithWhereAndWhy)
          R"({"name": "Leak", "components": [{"type": "FluidObstacle"}], "children": [{"name": "Pipe", "children": [)" +
              spout + "]}]}",
          "FluidObstacle: a fluid obstacle needs at least one child with a FluidHitPoint"},
+        {"a shock wave with its trigger and kinematic body",
+         R"({"name": "Wave", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "Rigidbody", "isKinematic": true}, {"type": "ShockWaveBehaviour"}]})",
+         ""},
+        {"a shock wave without a body",
+         R"({"name": "Wave", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "ShockWaveBehaviour"}]})",
+         "ShockWaveBehaviour: the wave's object needs a kinematic Rigidbody"},
+        {"a shock wave with a solid collider",
+         R"({"name": "Wave", "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "isKinematic": true}, {"type": "ShockWaveBehaviour"}]})",
+         "ShockWaveBehaviour: the wave's object needs a trigger collider"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.what);
