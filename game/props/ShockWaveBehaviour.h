@@ -19,7 +19,9 @@ class CharacterEnemy;
 /// character enemy it meets dies; in the next physics step its body parts are pushed along the wave with
 /// ENEMY_PUSH_FORCE and each gets a foam blob. A loose prop (a rigid body on the "Interactable" layer) is
 /// pushed once per sweep with PROP_PUSH_FORCE. The volume's object is inactive outside a sweep; it carries a
-/// kinematic rigid body besides its trigger, or props resting asleep would not meet it.
+/// kinematic rigid body besides its trigger, or props resting asleep would not meet it. The sweep meets what
+/// the volume moves into, so author the volume behind its origin: what already stands inside it when a sweep
+/// starts is not met.
 class ShockWaveBehaviour : public Engine::Behaviour
 {
 public:
