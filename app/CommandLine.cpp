@@ -61,6 +61,8 @@ const char* CommandLine::Usage()
 {
     return "usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps] [--tap "
            "F:X:Y]...\n"
+           "       sudsfire --headless --bot [--levels A-B] [--seed S] [--record FILE]\n"
+           "       sudsfire --headless --replay FILE\n"
            "       sudsfire --help\n"
            "  --headless        run without a window, sound device or GL context\n"
            "  --frames N        stop after N frames, 0 to 2147483647 (headless runs default to 600)\n"
@@ -71,6 +73,14 @@ const char* CommandLine::Usage()
            "  --fps             show the frame-rate counter\n"
            "  --tap F:X:Y       tap at screen pixel X, Y (origin bottom left, 0 to 65535) before frame F\n"
            "                    (0 to 2147483647); repeatable\n"
+           "  --bot             play the levels like a player: one line per level, exit 1 when a level\n"
+           "                    is not cleared in three tries (needs --headless)\n"
+           "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
+           "                    alone); every level by default\n"
+           "  --record FILE     write every input with its frame to FILE and print the state hash at the\n"
+           "                    end (needs --headless)\n"
+           "  --replay FILE     play a recording back from a data folder like the recorded run's and\n"
+           "                    print the state hash (needs --headless; no other input)\n"
            "  --help, -h        print this and exit\n"
            "Without a display the game runs headless. Escape is the back key, F11 or Alt+Enter switch\n"
            "fullscreen, SIGINT or SIGTERM quit (and save) at the end of the frame.\n";
@@ -125,10 +135,34 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
                             std::to_string(std::numeric_limits<int>::max()) +
                             " and pixels from 0 to 65535 (origin bottom left), got " + Quoted(v));
             o.taps.push_back(t);
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--levels") {
+            if (!value(v)) return Fail("--levels needs A-B");
+            size_t dash = v.find('-');
+            std::string_view first = v.substr(0, dash);
+            std::string_view last = dash == std::string_view::npos ? first : v.substr(dash + 1);
+            if (!ParseWhole(first, o.firstLevel) || !ParseWhole(last, o.lastLevel) || o.firstLevel < 1 ||
+                o.lastLevel < o.firstLevel)
+                return Fail("--levels wants A-B or A, level numbers from 1 with A <= B, got " + Quoted(v));
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v) || v.empty() || v[0] == '-') return Fail(std::string(a) + " needs a file name");
+            (a == "--record" ? o.record : o.replay) = std::string(v);
         } else {
             return Fail("unknown option " + Quoted(a));
         }
     }
+    if ((o.bot || !o.record.empty() || !o.replay.empty()) && !o.headless)
+        return Fail(std::string(o.bot               ? "--bot"
+                                : !o.record.empty() ? "--record"
+                                                    : "--replay") +
+                    " runs headless: add --headless");
+    if ((o.bot || !o.record.empty() || !o.replay.empty()) && !o.screenshot.empty())
+        return Fail("--screenshot does not go with --bot, --record or --replay");
+    if (o.firstLevel > 0 && !o.bot) return Fail("--levels chooses the levels of --bot");
+    if (!o.replay.empty() && (o.bot || !o.taps.empty() || !o.record.empty() || o.seeded))
+        return Fail(
+            "--replay plays the recorded input with the recorded seed: no --bot, --tap, --record or --seed");
     // A tap past the last frame would never happen.
     if (framesGiven)
         for (const Options::Tap& t : o.taps)

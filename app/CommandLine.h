@@ -21,6 +21,11 @@ struct Options
         float x, y; // screen pixels, origin bottom left
     };
     std::vector<Tap> taps; // scripted taps for bots and checks
+    bool bot = false;      // play the levels like a player (headless)
+    int firstLevel = 0;    // --levels A-B, level numbers as the game page shows them; 0: every level
+    int lastLevel = 0;
+    std::string record; // write every input with its frame here
+    std::string replay; // play this recording back instead of any other input
 
     static constexpr int HEADLESS_FRAMES = 600;      // a headless run without --frames
     static constexpr float MAX_TAP_PIXEL = 65535.0f; // largest tap coordinate

@@ -1,6 +1,7 @@
 // sudsfire-content: checks and describes the game's content.
 #include "app/BuildList.h"
 #include "app/LinkCheck.h"
+#include "app/StageShot.h"
 #include "core/save/SaveTool.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -39,7 +40,10 @@ int Usage()
         "       sudsfire-content save dump FILE      print a save file as JSON; exit 1 if it is damaged\n"
         "       sudsfire-content save new FILE       write a fresh default save\n"
         "       sudsfire-content enemy build MODEL OUT  build an enemy prefab from a humanoid model\n"
-        "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n");
+        "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n"
+        "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
+        "                                            player's start point, as PNG (needs a display: "
+        "xvfb-run)\n");
     return 2;
 }
 
@@ -323,6 +327,8 @@ int main(int argc, char** argv)
         code = Describe(args[1]);
     else if (args[0] == "enemy")
         code = Lumora::Sudsfire::RunEnemyTool(std::vector<std::string>(args.begin() + 1, args.end()));
+    else if (args[0] == "shot")
+        code = Lumora::Sudsfire::RunStageShot(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "save")
         return Lumora::RunSaveTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else

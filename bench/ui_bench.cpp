@@ -4,9 +4,13 @@
 //  - layout and draw-list build of the whole page per frame vs a flat loop that writes the same cell quads
 //    from precomputed rectangles (no scene graph, no text layout);
 //  - the raycast of one pointer event (gather the canvases, test from the top) vs a flat scan of the same
-//    targets' screen rectangles.
+//    targets' screen rectangles;
+//  - a store cell's picture drawn from a gun's model (what loading a gun sprite costs) vs the flat drawn
+//    gun icon of the same size.
 #include "engine/content/Assets.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/ModelIcon.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Application.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -18,6 +22,7 @@
 #include "engine/ui/Text.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -266,10 +271,40 @@ void BM_BaselineRectScan(benchmark::State& state)
     Application::Reset();
 }
 
+void BM_GunPictureFromItsModel(benchmark::State& state)
+{
+    auto prefab = Assets::ReadJson("prefabs/guns/foam_blaster.json");
+    std::string error;
+    std::vector<ModelIcon::Part> parts = prefab ? ModelIcon::PartsOfPrefab(prefab.value(), error)
+                                                : std::vector<ModelIcon::Part>{};
+    if (parts.empty()) {
+        state.SkipWithError(("no gun model: " + error).c_str());
+        return;
+    }
+    double alpha = 0;
+    for (auto _ : state) {
+        SpriteImage img = ModelIcon::Draw(parts, 192);
+        alpha += img.pixels[(96 * 192 + 96) * 4 + 3];
+    }
+    sink = alpha;
+}
+
+void BM_BaselineDrawnGunIcon(benchmark::State& state)
+{
+    double alpha = 0;
+    for (auto _ : state) {
+        SpriteImage img = SpriteGenerator::Icon("gun", 192);
+        alpha += img.pixels[(96 * 192 + 96) * 4 + 3];
+    }
+    sink = alpha;
+}
+
 } // namespace
 
 BENCHMARK(BM_StorePageLayoutAndDrawList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BaselineFlatQuads)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastPerPointerEvent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BaselineRectScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GunPictureFromItsModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineDrawnGunIcon)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -10,6 +10,8 @@ enum ResetOrder : int
     RESET_ORDER_SAVE = 100,       // SaveController: waits for queued writes, unloads, forgets listeners
     RESET_ORDER_CURRENCIES = 200, // CurrenciesController, FloatingCloudCases
     RESET_ORDER_STORE = 250,      // StoreController catalogue and selection (game library)
+    RESET_ORDER_ENEMIES = 260,    // HatsDatabase active hats, EmotionsController emotions (game library)
+    RESET_ORDER_SESSION = 270,    // GameController: play flag and level index save (game library)
     RESET_ORDER_POOLS = 300,      // PoolManager
     RESET_ORDER_ADS = 350,        // AdsManager: modules and service threads stopped, queue emptied (before tweens)
     RESET_ORDER_STARTUP = 380,    // GameLoading (its routine runs on the tween host), Initialiser flags

@@ -28,7 +28,9 @@ void StoreController::Reset()
     products.clear();
     selectedProducts.clear();
     selectedTabData = nullptr;
+    initialisedBy = nullptr;
     OnProductSelected.Clear();
+    OnInitialised.Clear();
 }
 
 void StoreController::Fields(Engine::FieldVisitor& v)
@@ -47,6 +49,7 @@ void StoreController::OnDestroy()
 {
     if (instance.raw() != this) return;
     instance.Reset();
+    initialisedBy = nullptr;
     Sudsfire::UIMainMenu::SetStoreOpener({});
 }
 
@@ -55,6 +58,7 @@ void StoreController::Init()
     products.clear();
     selectedProducts.clear();
     selectedTabData = nullptr;
+    initialisedBy = nullptr;
     StoreDatabase* db = instance ? instance->database : nullptr;
     if (!db) {
         Engine::Log::Error(
@@ -66,6 +70,8 @@ void StoreController::Init()
     UnlockDefaultProducts();
     ApplySavedSelection();
     if (!db->tabs.empty()) selectedTabData = &db->tabs.front();
+    initialisedBy = instance.raw();
+    OnInitialised.Invoke();
 }
 
 void StoreController::UnlockDefaultProducts()

@@ -25,6 +25,9 @@ public:
     static inline Engine::Ref<StoreController> instance;
     /// Raised after every successful selection, with the type of the product's tab.
     static inline Engine::Event<TabType, ProductData&> OnProductSelected;
+    /// Raised at the end of every Init, once the selection is known: what started before it (the player's
+    /// gun) takes the selection from here.
+    static inline Engine::Event<> OnInitialised;
 
     void Fields(Engine::FieldVisitor& v) override;
     void Awake() override;
@@ -36,6 +39,8 @@ public:
 
     /// Builds the catalogue and the selection (after the save is loaded; every scene load).
     static void Init();
+    /// Init has run for the scene's controller, so the selection is this scene's.
+    static bool IsInitialised() { return instance && initialisedBy == instance.raw(); }
     /// Forgets the catalogue, the selection and the listeners (the engine's reset calls it).
     static void Reset();
     /// Sets up the tab buttons (a click shows that tab) and shows the store page; the menu's store button.
@@ -93,6 +98,7 @@ private:
     static inline TabData* selectedTabData = nullptr;
     static inline Engine::Ref<UIStorePage> storeUI;
     static inline RewardedVideoShower rewardedVideoShower;
+    static inline const StoreController* initialisedBy = nullptr;
 };
 
 } // namespace Lumora::Store

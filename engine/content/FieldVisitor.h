@@ -197,9 +197,11 @@ struct FieldTraits<E>
     static void Read(const nlohmann::json& j, E& v, ReadContext& ctx)
     {
         if (j.is_number_integer()) {
-            // A named enum's values run from 0 to its last name; any other number is no value of it.
+            // A named enum takes only the numbers of its names.
             long long n = j.get<long long>();
-            if (EnumNames<E>::count > 0 && (n < 0 || n >= EnumNames<E>::count))
+            if (EnumNames<E>::count > 0 &&
+                (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max() ||
+                 EnumIndexOf<E>(static_cast<int>(n)) < 0))
                 ctx.Fail(j.dump() + " is not a value of " + Name());
             v = static_cast<E>(n);
             return;
@@ -208,7 +210,7 @@ struct FieldTraits<E>
             std::string s = j.get<std::string>();
             for (int i = 0; i < EnumNames<E>::count; ++i) {
                 if (s == EnumNames<E>::names[i]) {
-                    v = static_cast<E>(i);
+                    v = static_cast<E>(EnumValueAt<E>(i));
                     return;
                 }
             }
@@ -218,9 +220,8 @@ struct FieldTraits<E>
     }
     static nlohmann::json Write(E v, WriteContext&)
     {
-        int i = static_cast<int>(v);
-        if (i >= 0 && i < EnumNames<E>::count) return EnumNames<E>::names[i];
-        return i;
+        if (const char* name = EnumName(v)) return name;
+        return static_cast<int>(v);
     }
 };
 

@@ -8,7 +8,6 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,8 +80,6 @@ struct Builder
     ReadContext& ctx;
     std::vector<PendingFields> pending;
     GameObject** root; // set as soon as the root exists, so a failure can remove it
-    // The JSON path of every object node of the file, for errors found after the whole tree is read.
-    std::vector<std::pair<const GameObject*, std::vector<std::string>>> nodePaths;
 
     const nlohmann::json* Member(const nlohmann::json& node, const char* key)
     {
@@ -285,7 +282,6 @@ struct Builder
             if (!parent) go->SetActive(false); // the root stays inactive until every field is read
         }
         if (!*root) *root = go;
-        nodePaths.emplace_back(go, ctx.path);
         ApplyObjectData(node, *go);
 
         if (const nlohmann::json* overrides = Member(node, "overrides")) {
@@ -314,31 +310,6 @@ struct Builder
         ReadMember(node, "active", active);
         if (parent) go->SetActive(active);
         return go;
-    }
-
-    /// Runs the registered content checks on every component of the finished tree (those nested prefabs
-    /// bring included, since overrides may have changed them). A problem is reported at the JSON path of
-    /// the object's node, or of the nearest node above it for an object a nested prefab brought.
-    void CheckComponents(const GameObject& go)
-    {
-        for (const auto& c : go.components()) {
-            const auto* check = Internal::FindContentCheck(typeid(*c));
-            if (!check) continue;
-            std::string problem = (*check)(*c);
-            if (problem.empty()) continue;
-            std::string where;
-            for (const Transform* t = go.transform(); t; t = t->parent()) {
-                auto node = std::find_if(nodePaths.begin(), nodePaths.end(),
-                                         [t](const auto& n) { return n.first == t->gameObject(); });
-                if (node == nodePaths.end()) continue;
-                ctx.path = node->second;
-                if (t != go.transform()) where = "'" + go.transform()->GetPath(t) + "' ";
-                break;
-            }
-            ctx.Fail(where + AuthoredTypeName(*c) + ": " + problem);
-        }
-        for (const Transform* child : go.transform()->children())
-            CheckComponents(*child->gameObject());
     }
 };
 
@@ -598,7 +569,7 @@ Result<GameObject*> Prefab::Build(const nlohmann::json& json, Scene& scene, Tran
         Transform* t = from->Find(path);
         return t ? t->gameObject() : nullptr;
     };
-    Builder builder{ctx, {}, &root, {}};
+    Builder builder{ctx, {}, &root};
     try {
         builder.BuildNode(json, scene, parent);
         for (const PendingFields& p : builder.pending) {
@@ -608,8 +579,8 @@ Result<GameObject*> Prefab::Build(const nlohmann::json& json, Scene& scene, Tran
                                    p.isEntry ? std::vector<std::string>{"type"} : std::vector<std::string>{});
             p.component->Fields(reader);
             reader.Finish();
+            if (auto validate = Internal::FindComponentValidator(typeid(*p.component))) validate(*p.component, ctx);
         }
-        builder.CheckComponents(*root);
     } catch (const ContentException& e) {
         if (root) Object::DestroyImmediate(root);
         return e.error;

@@ -13,12 +13,6 @@ ActionMap& Actions()
     static ActionMap actions;
     return actions;
 }
-using ContentCheckMap = std::map<std::type_index, std::function<std::string(const Component&)>>;
-ContentCheckMap& ContentChecks()
-{
-    static ContentCheckMap checks;
-    return checks;
-}
 using ValidatorMap = std::map<std::string, std::function<std::string(const std::string&)>, std::less<>>;
 ValidatorMap& DataAssets()
 {
@@ -71,28 +65,31 @@ const std::function<std::string(const std::string&)>* FindFolderValidator(std::s
     return it == Folders().end() ? nullptr : &it->second;
 }
 
+namespace {
+std::map<std::type_index, ComponentValidator>& ComponentValidators()
+{
+    static std::map<std::type_index, ComponentValidator> validators;
+    return validators;
+}
+} // namespace
+
+ComponentValidator FindComponentValidator(std::type_index type)
+{
+    auto it = ComponentValidators().find(type);
+    return it == ComponentValidators().end() ? nullptr : it->second;
+}
+
 ComponentRegistrar::ComponentRegistrar(std::type_index type, const char* name,
-                                       std::unique_ptr<Component> (*create)())
+                                       std::unique_ptr<Component> (*create)(), ComponentValidator validate)
 {
     RegisterComponentType({type, name, create});
+    if (validate) ComponentValidators()[type] = validate;
 }
 
 ActionRegistrar::ActionRegistrar(const char* component, const char* method,
                                  std::function<void(Component&)> call)
 {
     Actions()[{component, method}] = std::move(call);
-}
-
-ContentCheckRegistrar::ContentCheckRegistrar(std::type_index type,
-                                             std::function<std::string(const Component&)> check)
-{
-    ContentChecks()[type] = std::move(check);
-}
-
-const std::function<std::string(const Component&)>* FindContentCheck(std::type_index type)
-{
-    auto it = ContentChecks().find(type);
-    return it == ContentChecks().end() ? nullptr : &it->second;
 }
 } // namespace Internal
 

@@ -14,39 +14,42 @@
 namespace Engine {
 
 namespace Internal {
+/// Checks rules across a component's fields once content has been read into it (a list that names a kind
+/// twice ...); reports through ReadContext::Fail.
+using ComponentValidator = void (*)(const Component& component, ReadContext& ctx);
+/// The validator of a component type with a `void Validate(ReadContext&) const`, or none.
+template <class T> constexpr ComponentValidator ComponentValidatorOf()
+{
+    if constexpr (requires(const T& t, ReadContext& c) { t.Validate(c); })
+        return [](const Component& c, ReadContext& ctx) { static_cast<const T&>(c).Validate(ctx); };
+    else
+        return nullptr;
+}
+/// The validator registered for a component type, or none.
+ComponentValidator FindComponentValidator(std::type_index type);
+
 struct ComponentRegistrar
 {
-    ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)());
+    ComponentRegistrar(std::type_index type, const char* name, std::unique_ptr<Component> (*create)(),
+                       ComponentValidator validate = nullptr);
 };
 struct ActionRegistrar
 {
     ActionRegistrar(const char* component, const char* method, std::function<void(Component&)> call);
 };
-struct ContentCheckRegistrar
-{
-    ContentCheckRegistrar(std::type_index type, std::function<std::string(const Component&)> check);
-};
-/// The content check of a component type (REGISTER_CONTENT_CHECK), or null.
-const std::function<std::string(const Component&)>* FindContentCheck(std::type_index type);
 } // namespace Internal
 
-/// Makes a component type loadable from content by its name. Put it in the type's .cpp file.
+/// Makes a component type loadable from content by its name. Put it in the type's .cpp file. A type with
+/// `void Validate(ReadContext&) const` has it run after its fields are read from a prefab.
 #define REGISTER_COMPONENT(Type)                                                                             \
     static ::Engine::Internal::ComponentRegistrar sudsfireRegister_##Type(                                   \
-        typeid(Type), #Type, &::Engine::Internal::CreateComponent<Type>)
+        typeid(Type), #Type, &::Engine::Internal::CreateComponent<Type>,                                     \
+        ::Engine::Internal::ComponentValidatorOf<Type>())
 
 /// Lets content call a parameterless method of a component (wall buttons, authoring buttons).
 #define REGISTER_ACTION(Type, Method)                                                                        \
     static ::Engine::Internal::ActionRegistrar sudsfireAction_##Type##_##Method(                             \
         #Type, #Method, [](::Engine::Component& c) { static_cast<Type&>(c).Method(); })
-
-/// Lets loading refuse a component whose authored fields cannot work together (a barrier without spots).
-/// `Type::ContentProblem() const` returns what is wrong, or "" when the component is fine; it runs once the
-/// whole prefab is read, so references and children are in place.
-#define REGISTER_CONTENT_CHECK(Type)                                                                         \
-    static ::Engine::Internal::ContentCheckRegistrar sudsfireContentCheck_##Type(                            \
-        typeid(Type),                                                                                        \
-        [](const ::Engine::Component& c) { return static_cast<const Type&>(c).ContentProblem(); })
 
 namespace Internal {
 struct DataAssetRegistrar
@@ -67,8 +70,7 @@ struct FolderRegistrar
         return r ? std::string() : r.error().ToString();                                                     \
     });                                                                                                      \
     static const bool sudsfireDataAssetLoader_##Type =                                                       \
-        (::Engine::Assets::RegisterDataAssetErased(typeid(Type), ::Engine::Assets::DataAssetLoader<Type>()), \
-         true)
+        (::Engine::Assets::RegisterDataAssetErased(typeid(Type), ::Engine::Assets::DataAssetLoader<Type>()), true)
 
 /// Lets `sudsfire-content validate` load every file below a content folder as this asset type.
 #define REGISTER_CONTENT_FOLDER(Folder, Type)                                                                \

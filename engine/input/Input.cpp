@@ -9,16 +9,12 @@ namespace Engine {
 namespace {
 constexpr int KEY_COUNT = 8;
 
-struct InputEvent
-{
-    enum Kind { Down, Move, Up, KeyDown, KeyUp } kind;
-    Vector2 position;
-    KeyCode key = KeyCode::None;
-};
+using InputEvent = Input::Event;
 
 struct InputState
 {
     std::vector<InputEvent> queue;
+    std::function<void(const InputEvent&)> observer;
     bool held = false, down = false, up = false;
     Vector2 position;
     bool keyHeld[KEY_COUNT] = {};
@@ -41,6 +37,7 @@ void Push(const InputEvent& e)
         return true;
     }();
     (void)hooked;
+    if (S().observer) S().observer(e);
     S().queue.push_back(e);
 }
 } // namespace
@@ -62,6 +59,8 @@ void Input::InjectTap(Vector2 p)
 }
 void Input::InjectKeyDown(KeyCode key) { Push({InputEvent::KeyDown, {}, key}); }
 void Input::InjectKeyUp(KeyCode key) { Push({InputEvent::KeyUp, {}, key}); }
+void Input::Inject(const Event& event) { Push(event); }
+void Input::SetObserver(std::function<void(const Event&)> observer) { S().observer = std::move(observer); }
 
 void Input::BeginFrame()
 {

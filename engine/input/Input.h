@@ -2,6 +2,8 @@
 
 #include "engine/base/Vector.h"
 
+#include <functional>
+
 namespace Engine {
 
 enum class KeyCode { None, Escape, Space, Return, Backspace, F1, F2, F3 };
@@ -11,6 +13,14 @@ enum class KeyCode { None, Escape, Space, Return, Backspace, F1, F2, F3 };
 class Input
 {
 public:
+    /// One gathered pointer or key event, as the event feed receives it.
+    struct Event
+    {
+        enum Kind { Down, Move, Up, KeyDown, KeyUp } kind = Down;
+        Vector2 position;
+        KeyCode key = KeyCode::None;
+    };
+
     /// The pointer went down in this frame.
     static bool GetPointerDown();
     /// The pointer is held.
@@ -36,6 +46,11 @@ public:
     static void InjectTap(Vector2 screenPosition);
     static void InjectKeyDown(KeyCode key);
     static void InjectKeyUp(KeyCode key);
+    /// Feeds one event as the platform layer would (a replay feeds recorded ones).
+    static void Inject(const Event& event);
+    /// Called with every event the feed receives, from any source, before it is queued; empty to stop.
+    /// Recording a run uses it.
+    static void SetObserver(std::function<void(const Event&)> observer);
 
     /// Applies the events gathered since the last frame. The frame loop calls it at the start of every
     /// frame (Input hooks itself into Application with the first event).

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Registry.h"
+#include "engine/render/ModelIcon.h"
 #include "engine/render/Texture.h"
 
 #include <nlohmann/json.hpp>
@@ -412,13 +413,40 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
                     "crown, gun, dice, soon)";
             return std::nullopt;
         }
-        if (d.contains("locked") && d["locked"].is_boolean() && d["locked"].get<bool>())
-            g.image = Locked(g.image);
+    } else if (generator == "model") {
+        // A thumbnail of a prefab's meshes, so a store item shows what it sells.
+        std::string prefab = d.contains("prefab") && d["prefab"].is_string() ? d["prefab"].get<std::string>() : "";
+        if (prefab.empty()) {
+            error = "'prefab' must name the prefab to draw";
+            return std::nullopt;
+        }
+        auto description = Assets::ReadJson(prefab + ".json");
+        if (!description) {
+            error = "'prefab': cannot read '" + prefab + "'";
+            return std::nullopt;
+        }
+        std::vector<ModelIcon::Part> parts = ModelIcon::PartsOfPrefab(description.value(), error);
+        if (parts.empty()) {
+            error = prefab + ": " + error;
+            return std::nullopt;
+        }
+        ModelIcon::View view;
+        view.yaw = number("yaw", view.yaw);
+        view.pitch = number("pitch", view.pitch);
+        if (!error.empty()) return std::nullopt;
+        g.image = ModelIcon::Draw(parts, size, view);
+        if (g.image.width == 0) {
+            error = prefab + ": the meshes have no triangles";
+            return std::nullopt;
+        }
     } else {
-        error = "unknown generator '" + generator + "' (roundedRect, circle, ring, icon)";
+        error = "unknown generator '" + generator + "' (roundedRect, circle, ring, icon, model)";
         return std::nullopt;
     }
     if (!error.empty()) return std::nullopt;
+    if ((generator == "icon" || generator == "model") && d.contains("locked") && d["locked"].is_boolean() &&
+        d["locked"].get<bool>())
+        g.image = Locked(g.image);
     return g;
 }
 } // namespace SpriteGenerator

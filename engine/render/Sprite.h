@@ -96,8 +96,10 @@ struct Generated
     SpriteImage image;
     Vector4 border;
 };
-/// The sprite a JSON object describes: {"generator": "roundedRect" | "circle" | "ring" | "icon", "size": px,
-/// "radius": px, "thickness": px, "icon": name}; the message says what is wrong.
+/// The sprite a JSON object describes: {"generator": "roundedRect" | "circle" | "ring" | "icon" | "model",
+/// "size": px, "radius": px, "thickness": px, "icon": name, "prefab": name, "yaw": deg, "pitch": deg,
+/// "locked": bool}; "model" draws the meshes of a prefab (see ModelIcon), "locked" turns an icon or a model
+/// into a dark silhouette with a lock. The message says what is wrong.
 std::optional<Generated> FromDescription(const nlohmann::json& description, std::string& error);
 } // namespace SpriteGenerator
 

@@ -108,6 +108,53 @@ struct EnumNames
         static constexpr int count = sizeof(list) / sizeof(list[0]);                                         \
     };
 
+/// The values of an enum whose names are not numbered 0, 1, 2 ...: specialise with REGISTER_ENUM_VALUES
+/// after REGISTER_ENUM_NAMES, one value for each name, in the names' order.
+template <class E>
+struct EnumValues
+{
+    static constexpr const int* values = nullptr;
+    static constexpr int count = 0;
+};
+
+#define REGISTER_ENUM_VALUES(Enum, ...)                                                                      \
+    template <>                                                                                              \
+    struct Engine::EnumValues<Enum>                                                                          \
+    {                                                                                                        \
+        static constexpr int list[] = {__VA_ARGS__};                                                         \
+        static constexpr const int* values = list;                                                           \
+        static constexpr int count = sizeof(list) / sizeof(list[0]);                                         \
+        static_assert(sizeof(list) / sizeof(list[0]) == Engine::EnumNames<Enum>::count,                      \
+                      "REGISTER_ENUM_VALUES needs one value for each of the enum's names");                  \
+    };
+
+/// The value of an enum's name at `index` (the index itself for an enum numbered from 0).
+template <class E>
+constexpr int EnumValueAt(int index)
+{
+    if constexpr (EnumValues<E>::count > 0)
+        return EnumValues<E>::values[index];
+    else
+        return index;
+}
+
+/// The index of an enum value's name, or -1 when the value has no name.
+template <class E>
+constexpr int EnumIndexOf(int value)
+{
+    for (int i = 0; i < EnumNames<E>::count; ++i)
+        if (EnumValueAt<E>(i) == value) return i;
+    return -1;
+}
+
+/// The name of an enum value, or null when it has none.
+template <class E>
+constexpr const char* EnumName(E value)
+{
+    int i = EnumIndexOf<E>(static_cast<int>(value));
+    return i < 0 ? nullptr : EnumNames<E>::names[i];
+}
+
 /// Rewrites references that point into a copied tree.
 class RemapVisitor : public FieldVisitor
 {

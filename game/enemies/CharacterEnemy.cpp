@@ -12,6 +12,7 @@
 #include "engine/animation/TwoBoneIKConstraint.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -19,6 +20,8 @@
 #include "engine/scene/Time.h"
 #include "game/enemies/BodyHitPoint.h"
 #include "game/enemies/TargetBehaviour.h"
+#include "game/enemies/TutorialHandBehaviour.h"
+#include "game/enemies/WarningBehaviour.h"
 #include "game/hits/StickBehaviour.h"
 #include "game/level/LevelController.h"
 #include "game/player/PlayerController.h"
@@ -212,7 +215,8 @@ EnemyBaseScenario* CharacterEnemy::GetCurrentScenario() const
 
 void CharacterEnemy::OnProductSelected(Store::TabType tab, Store::ProductData& product)
 {
-    if (tab == Store::TabType::HatSkin) hatBehaviour.Init(&product);
+    // A dead enemy's hat has flown; nothing puts a new one on.
+    if (tab == Store::TabType::HatSkin && !isDead) hatBehaviour.Init(&product);
 }
 
 void CharacterEnemy::UnsubscribeFromStore()
@@ -351,25 +355,122 @@ void CharacterEnemy::SetRuntimeAnimatorController(AnimatorController* animatorCo
         animator->SetRuntimeAnimatorController(animatorController);
 }
 
+namespace {
+// A step of the sequence, run only while its enemy lives.
+TweenCallback SequenceStep(CharacterEnemy* enemy, void (CharacterEnemy::*step)())
+{
+    Ref<CharacterEnemy> self(enemy);
+    return [self, step] {
+        if (CharacterEnemy* e = self.Get()) (e->*step)();
+    };
+}
+} // namespace
+
 void CharacterEnemy::EnableAiming()
 {
-    if (isDead || isRunning || isGunKnockedOut || isAiming || !gunBehaviour) return;
-    // The raise-aim-fire sequence itself arrives with the warning and target markers.
+    if (isAiming || isDead || isGunKnockedOut || isRunning || !gunBehaviour) return;
+    isAiming = true;
+    playerTransform = PlayerController::PlayerTransform();
+    float wait = Random::Range(minMaxAimDelay.firstValue, minMaxAimDelay.secondValue);
+    // The first wait is held like the later ones, so that a death or a knocked-out gun cancels it too: a gun
+    // lying on the floor must never fire.
+    shootingDelayTweenCase = nullptr;
+    if (wait <= 0) {
+        RaiseGun();
+        return;
+    }
+    shootingDelayTweenCase = Tween::DelayedCall(wait, SequenceStep(this, &CharacterEnemy::RaiseGun));
+}
+
+void CharacterEnemy::RaiseGun()
+{
+    if (!CanKeepAiming()) return;
+    if (Animator* animator = characterAnimator.Get()) animator->SetBool(ANIMATION_AIM_HASH, true);
+    shootingDelayTweenCase =
+        Tween::DelayedCall(GUN_RAISED_TIME, SequenceStep(this, &CharacterEnemy::ShowWarningAndWait));
+}
+
+void CharacterEnemy::ShowWarningAndWait()
+{
+    if (!CanKeepAiming()) return;
+    EnableWarning();
+    shootingDelayTweenCase = Tween::DelayedCall(WARNING_TIME, SequenceStep(this, &CharacterEnemy::Shoot));
+}
+
+void CharacterEnemy::Shoot()
+{
+    if (!CanKeepAiming()) return;
+    if (Animator* animator = characterAnimator.Get()) {
+        animator->SetBool(ANIMATION_AIM_HASH, false);
+        animator->SetTrigger(ANIMATION_SHOOT_HASH);
+    }
+    GunBehaviour* gun = gunBehaviour.Get();
+    if (!playerTransform) playerTransform = PlayerController::PlayerTransform();
+    if (playerTransform) {
+        Transform* muzzle = gun->ShootPoint() ? gun->ShootPoint() : gun->transform();
+        gun->Shoot(PlayerAimPoint() - muzzle->position(), false);
+    }
+    DisableWarning();
+    isAiming = false;
+}
+
+Vector3 CharacterEnemy::PlayerAimPoint() const
+{
+    Transform* player = playerTransform.Get();
+    if (!player) return Vector3::zero();
+    const Collider* body = nullptr;
+    for (const Collider* collider : player->gameObject()->GetComponents<Collider>()) {
+        if (!collider->enabled()) continue;
+        if (!body || (body->isTrigger() && !collider->isTrigger())) body = collider;
+    }
+    return body ? body->bounds().center : player->position();
 }
 
 void CharacterEnemy::DisableAiming()
 {
-    isAiming = false;
-    if (shootingDelayTweenCase) {
-        shootingDelayTweenCase->Kill();
-        shootingDelayTweenCase = nullptr;
-    }
+    if (!isAiming) return;
+    if (shootingDelayTweenCase && !shootingDelayTweenCase->isCompleted) shootingDelayTweenCase->Kill();
+    shootingDelayTweenCase = nullptr;
+    if (isWarningEnabled) DisableWarning();
+    // The arm comes down: there is nothing left to aim at, or nothing to aim with.
     if (Animator* animator = characterAnimator.Get()) animator->SetBool(ANIMATION_AIM_HASH, false);
+    isAiming = false;
+}
+
+void CharacterEnemy::EnableWarning()
+{
+    if (!enableWarning) return;
+    isWarningEnabled = true;
+    GameObject* marker = LevelController::SpawnWarning(warningTransform.Get());
+    warningActiveTransform = marker ? marker->transform() : nullptr;
+}
+
+void CharacterEnemy::DisableWarning()
+{
+    if (!enableWarning) return;
     isWarningEnabled = false;
+    // The marker shown now is the one given back when the shrink ends, whatever is shown by then; and once
+    // it is on its way back nothing here may touch it again, as the pool may hand it to another enemy.
+    Transform* marker = warningActiveTransform.Get();
+    warningActiveTransform.Reset();
+    if (!marker) return;
+    Ref<Transform> shrinking(marker);
+    TweenCaseRef<> shrink = DOScale(marker, 0.0f, WARNING_SHRINK_TIME, {.unscaledTime = true});
+    shrink->SetEasing(Ease::Type::CircOut);
+    shrink->OnComplete([shrinking] {
+        Transform* t = shrinking.Get();
+        if (!t) return;
+        t->SetParent(nullptr, true);
+        t->gameObject()->SetActive(false);
+    });
+    // The shrink replaces a pop-in still under way, which would otherwise grow the marker back.
+    if (WarningBehaviour* warning = marker->GetComponent<WarningBehaviour>()) warning->SetScaleTween(shrink);
 }
 
 void CharacterEnemy::EnableTarget()
 {
+    // One marker per enemy: a second call must not leave the first one behind for good.
+    if (TargetBehaviour* shown = activeTargetBehaviour.Get()) shown->DisableImmediately();
     activeTargetBehaviour = LevelController::SpawnTarget(targetTransform.Get(), targetScale);
 }
 
@@ -398,11 +499,31 @@ void CharacterEnemy::ReleaseTarget(bool immediately)
     else
         target->Disable();
     activeTargetBehaviour.Reset();
-    if (showHandClickingTarget) LevelController::DisableTutorialHand();
+    DisableTutorialHand();
 }
 
-void CharacterEnemy::ShowHitEmotion() {}
-void CharacterEnemy::ShowDeadEmotion() {}
+void CharacterEnemy::DisableTutorialHand()
+{
+    if (!showHandClickingTarget) return;
+    // There is one hand for the whole level, at the enemy that asked for it last: another enemy leaving
+    // must not take it away from that one.
+    TutorialHandBehaviour* hand = LevelController::tutorialHandBehaviour.Get();
+    if (hand && hand->pointTarget && hand->pointTarget != targetTransform) return;
+    LevelController::DisableTutorialHand();
+}
+
+void CharacterEnemy::ShowHitEmotion()
+{
+    Transform* holder = emotionTransform ? emotionTransform.Get() : transform();
+    Emotion::Type type = HIT_EMOTIONS[Random::Range(0, static_cast<int>(HIT_EMOTIONS.size()))];
+    EmotionsController::SpawnEmotion(type, holder->position(), EMOTION_SCALE);
+}
+
+void CharacterEnemy::ShowDeadEmotion()
+{
+    Transform* holder = emotionTransform ? emotionTransform.Get() : transform();
+    EmotionsController::SpawnEmotion(Emotion::Type::Dead, holder->position(), EMOTION_SCALE);
+}
 
 void CharacterEnemy::OnBodyPartHitted(BodyHitPoint* bodyPart, Vector3 direction, Vector3 hitPosition,
                                       const BulletData&)

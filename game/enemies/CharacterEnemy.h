@@ -3,6 +3,7 @@
 #include "core/tween/TweenCase.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/scene/Event.h"
+#include "game/enemies/EmotionsController.h"
 #include "game/enemies/EnemyScenario.h"
 #include "game/enemies/HatBehaviour.h"
 #include "game/level/BaseEnemy.h"
@@ -43,8 +44,8 @@ struct DuoFloat
 
 /// The root of a humanoid enemy. Arms it with its gun and hat, picks its scenario, keeps the body animated
 /// and kinematic while it lives, runs it at the player when it is set to, reacts to hits on its body parts
-/// (health, hit animation, foam, push, limb thrown by IK, gun knocked out) and dies as a grey ragdoll that
-/// drops its gun and tells its stage.
+/// (health, hit animation, foam, push, limb thrown by IK, gun knocked out), raises its gun, warns and fires
+/// one shot at the player when it aims, and dies as a grey ragdoll that drops its gun and tells its stage.
 ///
 /// The enemy is built from a humanoid model (`CreateAndInitRequiredObjects`, run by the content tool's
 /// "enemy build"): holder anchors, the "Main Rig" with one two-bone IK per limb, and a body part on eleven
@@ -70,6 +71,15 @@ public:
     static constexpr float GUN_DROP_FORCE = 1000.0f;
     static constexpr float GUN_DROP_RADIUS = 200.0f;
     static constexpr float EMOTION_SCALE = 2.2f;
+    /// The aim-and-fire sequence's last two waits together: 0.6 of it with the gun raised, 0.4 with the
+    /// warning shown.
+    static constexpr float SHOOT_TIME = 2.0f;
+    static constexpr float GUN_RAISED_TIME = 0.6f * SHOOT_TIME;
+    static constexpr float WARNING_TIME = 0.4f * SHOOT_TIME;
+    static constexpr float WARNING_SHRINK_TIME = 0.2f; // seconds of unscaled time
+    /// The first non-lethal hit shows one of these, drawn alike.
+    static constexpr std::array<Emotion::Type, 3> HIT_EMOTIONS = {Emotion::Type::Angry, Emotion::Type::Cry,
+                                                                  Emotion::Type::Sad};
 
     // Settings.
     int hitsToKill = 1;
@@ -156,9 +166,12 @@ public:
     void PlaySpecialAnimation();
     void SetRuntimeAnimatorController(Engine::AnimatorController* animatorController);
 
-    // The aim-and-fire sequence. Until it is built these only keep the enemy's own state straight: no shot
-    // is fired.
+    /// Starts the aim-and-fire sequence if the enemy can aim (alive, gun in hand, not running, not aiming
+    /// already): a random wait from `minMaxAimDelay`, the gun raised for 1.2 s, the warning shown for 0.8 s,
+    /// one shot at the player. Every wait is held in `shootingDelayTweenCase`, which hits set back to its
+    /// start.
     void EnableAiming();
+    /// Stops a running sequence: the held wait is killed, a shown warning shrinks away, the gun comes down.
     void DisableAiming();
 
     /// Shows the target marker on `targetTransform` (and, with the hand, the tutorial hand pointing at it).
@@ -171,11 +184,26 @@ public:
     /// A tap met one of this enemy's body parts: its target marker goes at once.
     void OnEnemyClicked() { DisableTargetImmediately(); }
 
+protected:
+    /// Pops the warning marker in above the head (when `enableWarning`).
+    void EnableWarning();
+    /// Shrinks the shown warning marker away and gives it back to its pool.
+    void DisableWarning();
+
 private:
     void ReleaseTarget(bool immediately);
+    /// Hides the shared tutorial hand if it points at this enemy's target.
+    void DisableTutorialHand();
+    // The steps of the aim-and-fire sequence, each run from the held wait before it.
+    void RaiseGun();
+    void ShowWarningAndWait();
+    void Shoot();
+    /// Still in the sequence it started: alive, aiming and holding the gun.
+    bool CanKeepAiming() const { return isAiming && !isDead && !isGunKnockedOut && gunBehaviour; }
+    /// Where the shot goes: the middle of the player's body (its feet are on the floor the shot would graze).
+    Engine::Vector3 PlayerAimPoint() const;
 
 public:
-
     // Authoring, run by the content tool; messages go to the log.
     /// Builds or rebuilds the enemy's holders, IK rig and body parts from its humanoid avatar.
     bool CreateAndInitRequiredObjects();
@@ -232,7 +260,7 @@ private:
     void PlayHitAnimation();
     void PushBack(Engine::Vector3 direction);
     void ThrowLimb(int bodyPartType);
-    // Emotions pop up through the emotions controller, which comes with the hats.
+    // Emotions pop up at `emotionTransform` through the emotions controller.
     void ShowHitEmotion();
     void ShowDeadEmotion();
     void UnsubscribeFromStore();

@@ -17,6 +17,17 @@ using namespace Engine;
 
 namespace {
 
+// The gun's grip in the mannequin's fist at the gun's own size, its barrel along the hand bone's length (down
+// the arm), so the raised arm points it where the enemy aims. The hand bone's axes follow the arm: -y runs
+// from the wrist to the fingers, +z out of the back of the hand.
+const Vector3 GUN_HOLDER_POSITION{0.0f, -0.08f, 0.08f};
+const Vector3 GUN_HOLDER_ROTATION{90.0f, 0.0f, 0.0f};
+// The warning pops up just over the head (and a tall hat): two metres up it would stand level with the game
+// page's top panel for an enemy a stage's width away, where the player cannot see it.
+const Vector3 WARNING_HOLDER_OFFSET{0.0f, 0.75f, 0.0f};
+// The emotion pops a little higher, clear of the warning, for the same reason.
+const Vector3 EMOTION_HOLDER_OFFSET{0.0f, 1.1f, 0.0f};
+
 // At the world origin with no turn and unit scale, then under parent keeping that world pose.
 Transform* MakeAnchor(const char* name, Transform* parent)
 {
@@ -61,7 +72,7 @@ bool CharacterEnemy::CreateAndInitRequiredObjects()
     Transform* root = transform();
     if (!warningTransform) {
         warningTransform = MakeAnchor("Warning Holder", root);
-        warningTransform->SetPosition(head->position() + Vector3(0, 2, 0));
+        warningTransform->SetPosition(head->position() + WARNING_HOLDER_OFFSET);
     }
     if (!targetTransform) {
         targetTransform = MakeAnchor("Target Holder", root);
@@ -70,14 +81,13 @@ bool CharacterEnemy::CreateAndInitRequiredObjects()
     if (!gunHolderTransfrom) {
         GameObject* holder = GameObject::Create("Gun Holder");
         holder->transform()->SetParent(leftHand, true);
-        holder->transform()->SetLocalPosition({-0.37f, 0.21f, 0.28f});
-        holder->transform()->SetLocalRotation(Quaternion::Euler({-109.0f, -275.0f, 220.0f}));
-        holder->transform()->SetLocalScale({3, 3, 3});
+        holder->transform()->SetLocalPosition(GUN_HOLDER_POSITION);
+        holder->transform()->SetLocalRotation(Quaternion::Euler(GUN_HOLDER_ROTATION));
         gunHolderTransfrom = holder->transform();
     }
     if (!emotionTransform) {
         emotionTransform = MakeAnchor("Emotion Holder", root);
-        emotionTransform->SetPosition(head->position() + Vector3(0, 2, 0));
+        emotionTransform->SetPosition(head->position() + EMOTION_HOLDER_OFFSET);
     }
     if (!hatBehaviour.holderTransform) {
         // A head without children carries the hat itself.

@@ -11,6 +11,7 @@ class GameObject;
 
 namespace Lumora::Sudsfire {
 
+/// The hats an enemy can wear. `Random` is no hat of its own: it asks for any of the authored ones.
 enum class HatType
 {
     None = 0,
@@ -19,6 +20,9 @@ enum class HatType
     CapBlue = 3,
     CapOrange = 4,
     CapPurple = 5,
+    TopHat = 6,
+    CowboyHat = 7,
+    Crown = 8,
     Random = 999,
 };
 
@@ -49,15 +53,19 @@ struct HatsDatabase
     static inline std::map<HatType, HatCase> hatsLink;
 
     void Fields(Engine::FieldVisitor& v) { v("hats", hats); }
-    /// Refuses a type listed twice, and None or Random as an authored hat.
+    /// Refuses a type listed twice, None or Random as an authored hat, and a hat without a template.
     void Validate(Engine::ReadContext& ctx) const;
     /// Makes this database's hats the active ones.
     void Init() const;
-    /// None gives none, Random a uniformly drawn active hat, any other type its hat (none when not authored).
+    /// None gives none, Random a uniformly drawn active hat, any other type its hat. A type that is not
+    /// authored, or Random with no hats, gives none with a warning.
     static const HatCase* GetHat(HatType hatType);
+    /// Forgets the active hats (engine reset).
+    static void Reset();
 };
 
 } // namespace Lumora::Sudsfire
 
 REGISTER_ENUM_NAMES(Lumora::Sudsfire::HatType, "None", "CapYellow", "CapGreen", "CapBlue", "CapOrange",
-                    "CapPurple")
+                    "CapPurple", "TopHat", "CowboyHat", "Crown", "Random")
+REGISTER_ENUM_VALUES(Lumora::Sudsfire::HatType, 0, 1, 2, 3, 4, 5, 6, 7, 8, 999)

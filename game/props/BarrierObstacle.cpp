@@ -16,7 +16,6 @@ namespace Lumora::Sudsfire {
 using namespace Engine;
 
 REGISTER_COMPONENT(BarrierObstacle);
-REGISTER_CONTENT_CHECK(BarrierObstacle);
 
 void BarrierObstacle::Fields(FieldVisitor& v)
 {
@@ -29,12 +28,11 @@ void BarrierObstacle::Fields(FieldVisitor& v)
     v("invisibleCollider", invisibleCollider, {.help = "stands while the barrier stands"});
 }
 
-std::string BarrierObstacle::ContentProblem() const
+void BarrierObstacle::Validate(ReadContext& ctx) const
 {
-    if (hitPoints.empty()) return "hitPoints: a barrier needs at least one spot to shoot";
+    if (hitPoints.empty()) ctx.Fail("hitPoints: a barrier needs at least one spot to shoot");
     for (size_t i = 0; i < hitPoints.size(); ++i)
-        if (!hitPoints[i]) return "hitPoints[" + std::to_string(i) + "]: empty entry";
-    return {};
+        if (!hitPoints[i]) ctx.Fail("hitPoints[" + std::to_string(i) + "]: empty entry");
 }
 
 void BarrierObstacle::Awake()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/content/FieldVisitor.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "game/level/BaseEnemy.h"
 
-#include <string>
 #include <vector>
 
 namespace Engine {
@@ -57,8 +57,8 @@ public:
     /// Removes the shown marker at once, if any.
     void DisableTargetImmediately();
 
-    /// What content must give: at least one spot, none of them missing.
-    std::string ContentProblem() const;
+    /// Refuses content without a spot to shoot, or with an empty spot entry.
+    void Validate(Engine::ReadContext& ctx) const;
 
 private:
     void ActivateHitPoint(int index);

@@ -9,7 +9,6 @@ namespace Lumora::Sudsfire {
 using namespace Engine;
 
 REGISTER_COMPONENT(FluidObstacle);
-REGISTER_CONTENT_CHECK(FluidObstacle);
 
 namespace {
 /// The fluid spots among the direct children, in child order (deeper objects are not spots of this one).
@@ -22,11 +21,11 @@ std::vector<FluidHitPoint*> SpotsBelow(const Transform& root)
 }
 } // namespace
 
-std::string FluidObstacle::ContentProblem() const
+void FluidObstacle::Validate(ReadContext& ctx) const
 {
+    // The children are built before any fields are read, so they are all here.
     if (SpotsBelow(*transform()).empty())
-        return "a fluid obstacle needs at least one child with a FluidHitPoint to plug";
-    return {};
+        ctx.Fail("a fluid obstacle needs at least one child with a FluidHitPoint to plug");
 }
 
 void FluidObstacle::Awake()

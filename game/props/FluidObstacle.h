@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/content/FieldVisitor.h"
 #include "engine/scene/Component.h"
 #include "game/level/BaseEnemy.h"
 
-#include <string>
 #include <vector>
 
 namespace Lumora::Sudsfire {
@@ -31,8 +31,8 @@ public:
     void OnHitPointTriggered(Engine::Vector3 direction, Engine::Vector3 hitPosition,
                              const BulletData& bulletData) override;
 
-    /// What content must give: at least one FluidHitPoint among the direct children.
-    std::string ContentProblem() const;
+    /// Refuses content without a FluidHitPoint among the direct children.
+    void Validate(Engine::ReadContext& ctx) const;
 
 private:
     bool isDormant = false; // before its stage is reached: counted as dead, still counting plugs

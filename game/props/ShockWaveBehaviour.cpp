@@ -19,18 +19,22 @@ namespace Lumora::Sudsfire {
 using namespace Engine;
 
 REGISTER_COMPONENT(ShockWaveBehaviour);
-REGISTER_CONTENT_CHECK(ShockWaveBehaviour);
 
-std::string ShockWaveBehaviour::ContentProblem() const
+void ShockWaveBehaviour::Validate(ReadContext& ctx) const
 {
-    bool trigger = false;
-    for (Collider* c : gameObject()->GetComponents<Collider>())
-        trigger |= c->isTrigger();
-    if (!trigger) return "the wave's object needs a trigger collider to sweep with";
-    Rigidbody* body = GetComponent<Rigidbody>();
-    if (!body || !body->isKinematic())
-        return "the wave's object needs a kinematic Rigidbody, or props resting asleep are not swept";
-    return {};
+    // Which components an object has is known before any fields are read; their settings are not.
+    if (!GetComponent<Collider>()) ctx.Fail("the wave's object needs a trigger collider to sweep with");
+    if (!GetComponent<Rigidbody>())
+        ctx.Fail(
+            "the wave's object needs a Rigidbody (made kinematic), or props resting asleep are not swept");
+}
+
+void ShockWaveBehaviour::Awake()
+{
+    if (Rigidbody* body = GetComponent<Rigidbody>()) {
+        body->SetIsKinematic(true);
+        body->SetUseGravity(false);
+    }
 }
 
 void ShockWaveBehaviour::Explode(Transform* directionTransform)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/tween/TweenCase.h"
+#include "engine/content/FieldVisitor.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 
-#include <string>
 #include <vector>
 
 namespace Engine {
@@ -39,8 +39,10 @@ public:
 
     void OnTriggerEnter(Engine::Collider& other) override;
 
-    /// What content must give: a trigger collider and a kinematic rigid body on the wave's own object.
-    std::string ContentProblem() const;
+    /// The volume is moved by its sweep, never by physics: its body is kinematic.
+    void Awake() override;
+    /// Refuses content without a collider and a rigid body on the wave's own object.
+    void Validate(Engine::ReadContext& ctx) const;
 
 private:
     Engine::Vector3 PushDirection() const;

@@ -1,5 +1,6 @@
 #include "game/session/GameController.h"
 
+#include "core/ResetOrder.h"
 #include "core/ads/AdsManager.h"
 #include "core/audio/AudioController.h"
 #include "core/audio/Vibration.h"
@@ -8,6 +9,7 @@
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Application.h"
 #include "engine/content/Registry.h"
 #include "engine/scene/Scene.h"
 #include "game/enemies/HatsDatabase.h"
@@ -32,7 +34,22 @@ REGISTER_COMPONENT(GameController);
 
 namespace {
 constexpr float COMPLETE_PAGE_DELAY = 1.0f; // seconds of game time between completion and the complete page
+
+// A run that ends mid-level must not leave the next one playing.
+const bool RESET_REGISTERED = [] {
+    Application::AddResetHook("GameController", RESET_ORDER_SESSION, [] {
+        GameController::instance = nullptr;
+        GameController::ResetSession();
+    });
+    return true;
+}();
 } // namespace
+
+void GameController::ResetSession()
+{
+    isGameActive = false;
+    levelIndexSave.reset();
+}
 
 void GameController::Fields(FieldVisitor& v)
 {

@@ -74,6 +74,8 @@ public:
     /// Starts the scene "Game" over on the current level: every tween dropped, the time scale back to 1.
     /// Every reload of the game goes through here.
     static void ReloadGame();
+    /// Back to no play and no save link, as at process start (run by the engine's reset).
+    static void ResetSession();
 
 private:
     void LoadGame();

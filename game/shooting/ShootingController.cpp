@@ -48,11 +48,12 @@ void ShootingController::OnDestroy()
 
 void ShootingController::Start()
 {
-    // The store's class-wide selection belongs to the scene whose store built it.
-    Store::ProductData* product =
-        Store::StoreController::instance
-            ? Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin)
-            : nullptr;
+    // The store's class-wide selection belongs to the scene whose store built it. The player may start
+    // before the session initialises the store: then the first gun is held until the store's selection is
+    // known, so a saved gun is in the hand from the first scene of a run on.
+    Store::ProductData* product = Store::StoreController::IsInitialised()
+                                      ? Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin)
+                                      : nullptr;
     if (product && product->Template()) {
         InitGun(*product);
     } else {
@@ -64,6 +65,17 @@ void ShootingController::Start()
             Log::Error("[ShootingController]: no gun to hold: no store selection and no guns database");
     }
     Ref<ShootingController> self(this);
+    if (Store::StoreController::instance && !Store::StoreController::IsInitialised()) {
+        storeInitialisedToken = Store::StoreController::OnInitialised.Add([self] {
+            ShootingController* controller = self.Get();
+            if (!controller) return;
+            Store::StoreController::OnInitialised.Remove(controller->storeInitialisedToken);
+            controller->storeInitialisedToken = 0;
+            Store::ProductData* selected =
+                Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin);
+            if (controller->IsListeningToStore() && selected && selected->Template()) controller->InitGun(*selected);
+        });
+    }
     productSelectedToken = Store::StoreController::OnProductSelected.Add(
         [self](Store::TabType tab, Store::ProductData& product) {
             if (ShootingController* controller = self.Get()) controller->OnProductSelected(tab, product);
@@ -77,6 +89,8 @@ void ShootingController::OnDisable()
 
 void ShootingController::StopListeningToStore()
 {
+    if (storeInitialisedToken != 0) Store::StoreController::OnInitialised.Remove(storeInitialisedToken);
+    storeInitialisedToken = 0;
     if (productSelectedToken == 0) return;
     Store::StoreController::OnProductSelected.Remove(productSelectedToken);
     productSelectedToken = 0;

@@ -102,6 +102,7 @@ private:
 
     Engine::Ref<Engine::GameObject> gunSkinCopy; // the skin copy the current gun was built from
     Engine::Event<Store::TabType, Store::ProductData&>::Token productSelectedToken = 0;
+    Engine::Event<>::Token storeInitialisedToken = 0; // waiting for this scene's store selection
 
     static inline bool isShootingActive = false;
     static inline int shootingSwitchedOnFrame = -1; // Time::frameCount of the last switch from off to on

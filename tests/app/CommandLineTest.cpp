@@ -73,6 +73,20 @@ TEST(CommandLine, BadValuesAreRefusedNamingWhatIsAllowed)
         {{"--screenshot", "--fps"}, "--screenshot needs a file name"},
         {{"--frame", "10"}, "unknown option '--frame'"},
         {{"--headless", "extra"}, "unknown option 'extra'"},
+        {{"--bot"}, "--bot runs headless: add --headless"},
+        {{"--record", "run.txt"}, "--record runs headless"},
+        {{"--headless", "--bot", "--levels", "0-2"},
+         "--levels wants A-B or A, level numbers from 1 with A <= B, got '0-2'"},
+        {{"--headless", "--bot", "--levels", "3-2"}, "got '3-2'"},
+        {{"--headless", "--bot", "--levels", "2-"}, "got '2-'"},
+        {{"--headless", "--bot", "--levels", "-"}, "got '-'"},
+        {{"--headless", "--bot", "--levels"}, "--levels needs A-B"},
+        {{"--headless", "--levels", "1-2"}, "--levels chooses the levels of --bot"},
+        {{"--headless", "--replay"}, "--replay needs a file name"},
+        {{"--headless", "--record", "--bot"}, "--record needs a file name"},
+        {{"--headless", "--replay", "run.txt", "--bot"}, "--replay plays the recorded input"},
+        {{"--headless", "--replay", "run.txt", "--seed", "3"}, "no --bot, --tap, --record or --seed"},
+        {{"--headless", "--bot", "--screenshot", "a.png"}, "--screenshot does not go with --bot"},
     };
     for (const Case& c : CASES) {
         CommandLine r = Parse(c.args);
@@ -104,6 +118,26 @@ TEST(CommandLine, GoodValuesReachTheOptions)
     EXPECT_FLOAT_EQ(r.options.taps[1].y, 0.5f);
     EXPECT_EQ(r.options.frames, 2147483647);
     EXPECT_FALSE(r.options.seeded) << "no --seed: the run is seeded from the clock";
+}
+
+TEST(CommandLine, BotRecordAndReplayOptions)
+{
+    CommandLine r = Parse({"--headless", "--bot", "--levels", "2-30", "--seed", "4", "--record", "run.txt"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_TRUE(r.options.bot);
+    EXPECT_EQ(r.options.firstLevel, 2);
+    EXPECT_EQ(r.options.lastLevel, 30);
+    EXPECT_EQ(r.options.record, "run.txt");
+
+    r = Parse({"--headless", "--bot", "--levels", "7"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_EQ(r.options.firstLevel, 7);
+    EXPECT_EQ(r.options.lastLevel, 7);
+
+    r = Parse({"--headless", "--replay", "run.txt"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_EQ(r.options.replay, "run.txt");
+    EXPECT_FALSE(r.options.bot);
 }
 
 TEST(CommandLine, NothingGivenRunsUntilQuit)

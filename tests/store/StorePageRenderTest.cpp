@@ -94,7 +94,12 @@ TEST_F(StorePageRenderTest, TheGunTabDrawsInItsOwnColourWithTheGun)
     // The foam blaster's teal body.
     int teal = CountIn(preview, [](Pixel p) { return p.g > 140 && p.b > 120 && p.r < 120; });
     EXPECT_GT(teal, 200) << "the gun in the 3D preview";
-    EXPECT_FALSE(Active("Store/Panel/Scroll/Scrollbar")) << "six guns fit";
+    EXPECT_TRUE(Active("Store/Panel/Scroll/Scrollbar")) << "more than six guns scroll";
+    // The first cell shows the unlocked blaster drawn from its model, in its own teal.
+    Rect grid = ScreenRect("Store/Panel/Scroll/Viewport");
+    Rect firstRow(grid.x, grid.yMax() - 300, grid.width, 290);
+    int tealInCells = CountIn(firstRow, [](Pixel p) { return p.g > 140 && p.b > 120 && p.r < 120; });
+    EXPECT_GT(tealInCells, 100) << "the blaster's thumbnail";
 }
 
 TEST_F(StorePageRenderTest, ABoughtCrownTurnsInThePreview)

@@ -3,6 +3,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "store/StoreController.h"
 #include "store/StorePreview3D.h"
@@ -11,6 +12,8 @@
 #include "store/UIStorePage.h"
 #include "tests/ui/pages/PagesFixture.h"
 #include "ui/pages/UIMainMenu.h"
+
+#include <functional>
 
 namespace Lumora::Store {
 namespace {
@@ -21,15 +24,17 @@ using Sudsfire::UIMainMenu;
 class StorePageTest : public Sudsfire::Testing::PagesFixture
 {
 protected:
-    void Open(int money = 0)
+    /// `edit` changes the loaded catalogue before the store starts on it.
+    void Open(int money = 0, const std::function<void(StoreDatabase&)>& edit = {})
     {
         // The catalogue names prefabs: load it afresh with them.
         Assets::UnloadAll();
         GameObject::Create("Pool Manager")->AddComponent<PoolManager>();
         GameObject* store = GameObject::Create("Store");
         store->SetActive(false);
-        store->AddComponent<StoreController>()->database =
-            Assets::Get<StoreDatabase>(StoreDatabase::ASSET_NAME);
+        StoreDatabase* database = Assets::Get<StoreDatabase>(StoreDatabase::ASSET_NAME);
+        if (database && edit) edit(*database);
+        store->AddComponent<StoreController>()->database = database;
         store->SetActive(true);
         ASSERT_NE(StoreController::instance->database, nullptr) << [this] {
             std::string all;
@@ -150,7 +155,11 @@ TEST_F(StorePageTest, FewerTabButtonsThanTabsShowsWhatFitsAndSaysSo)
 
 TEST_F(StorePageTest, OnlyATabOfMoreThanSixProductsScrolls)
 {
-    Open();
+    // The gun tab cut down to its first six products, the hat tab as authored.
+    Open(0, [](StoreDatabase& database) {
+        int guns = 0;
+        std::erase_if(database.products, [&](const ProductData& p) { return p.tabId == 1 && ++guns > 6; });
+    });
     ASSERT_GT(StoreController::GetProducts(*StoreController::GetTab(0)).size(), 6u);
     EXPECT_TRUE(Active("Store/Panel/Scroll/Scrollbar"));
     EXPECT_TRUE(page->productsScroll->enabled());
@@ -257,6 +266,29 @@ TEST_F(StorePageTest, AQuickRedrawIsLaidOutToo)
     EXPECT_FALSE(layout->enabled());
     EXPECT_FLOAT_EQ(UIStoreItemsGrid::GridHeight(9), 1240.0f);
     EXPECT_NEAR(UIStoreItemsGrid::GridHeight(10), 1253.33f, 0.01f);
+}
+
+TEST_F(StorePageTest, TheCoinsForVideoButtonAndTheGridStayAboveTheBanner)
+{
+    Open();
+    GameObject* ads = Object::Instantiate(Assets::GetPrefab("prefabs/ads/dummy_canvas"));
+    ASSERT_NE(ads, nullptr);
+    ads->SetActive(true);
+    Transform* banner = ads->transform()->Find("Banner");
+    ASSERT_NE(banner, nullptr);
+    banner->gameObject()->SetActive(true);
+    Run(0.1f);
+    auto bottomAndTop = [](Transform* t) {
+        Vector3 corners[4];
+        auto* rect = dynamic_cast<RectTransform*>(t);
+        if (rect) rect->GetWorldCorners(corners);
+        return std::pair(corners[0].y, corners[1].y);
+    };
+    const float bannerTop = bottomAndTop(banner).second;
+    for (const char* path : {"Store/Panel/Coins For Video", "Store/Panel/No Video", "Store/Panel/Scroll"}) {
+        ASSERT_NE(Find(path), nullptr) << path;
+        EXPECT_GE(bottomAndTop(Find(path)).first, bannerTop) << path << " is hidden under the banner";
+    }
 }
 
 } // namespace

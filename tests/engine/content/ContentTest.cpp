@@ -30,6 +30,27 @@ REGISTER_ENUM_NAMES(Mood, "Calm", "Angry")
 
 namespace {
 
+// Numbered with a gap, as a "pick any" value far past the others.
+enum class Grade
+{
+    None = 0,
+    Good = 1,
+    Any = 999,
+};
+
+struct Graded
+{
+    Grade grade = Grade::None;
+    void Fields(FieldVisitor& v) { v("grade", grade); }
+};
+
+} // namespace
+
+REGISTER_ENUM_NAMES(Grade, "None", "Good", "Any")
+REGISTER_ENUM_VALUES(Grade, 0, 1, 999)
+
+namespace {
+
 int pressed = 0;
 int awakened = 0;
 
@@ -62,6 +83,23 @@ public:
     void Fields(FieldVisitor& v) override { v("value", value); }
 };
 REGISTER_COMPONENT(Badge);
+
+// A component with a rule across its fields.
+class Range : public Component
+{
+public:
+    int low = 0, high = 0;
+    void Fields(FieldVisitor& v) override
+    {
+        v("low", low);
+        v("high", high);
+    }
+    void Validate(ReadContext& ctx) const
+    {
+        if (low > high) ctx.Fail("low is above high");
+    }
+};
+REGISTER_COMPONENT(Range);
 
 struct Tuning
 {
@@ -272,6 +310,44 @@ TEST_F(ContentTest, ValuesAtTheBoundsOfTheirRangesLoad)
 
     Write("databases/tuning.json", R"({"speeds": [0, 2]})");
     EXPECT_NE(Assets::Get<Tuning>("databases/tuning"), nullptr);
+}
+
+TEST_F(ContentTest, AnEnumWithExplicitValuesReadsAndWritesThemByNameAndNumber)
+{
+    const struct
+    {
+        const char* json;
+        bool loads;
+        Grade grade;
+    } CASES[] = {
+        {R"({"grade": "Any"})", true, Grade::Any}, {R"({"grade": 999})", true, Grade::Any},
+        {R"({"grade": "Good"})", true, Grade::Good}, {R"({"grade": 2})", false, Grade::None},
+        {R"({"grade": 6})", false, Grade::None},     {R"({"grade": "Random"})", false, Grade::None},
+    };
+    for (const auto& c : CASES) {
+        auto r = ReadDataAsset<Graded>(nlohmann::json::parse(c.json), "graded.json");
+        ASSERT_EQ(static_cast<bool>(r), c.loads) << c.json;
+        if (c.loads) {
+            EXPECT_EQ(r.value()->grade, c.grade) << c.json;
+        }
+    }
+    WriteContext ctx;
+    EXPECT_EQ(FieldTraits<Grade>::Write(Grade::Any, ctx), "Any");
+    EXPECT_EQ(FieldTraits<Grade>::Write(static_cast<Grade>(7), ctx), 7) << "an unnamed value stays a number";
+    EXPECT_STREQ(EnumName(Grade::Good), "Good");
+    EXPECT_EQ(EnumName(static_cast<Grade>(2)), nullptr);
+}
+
+TEST_F(ContentTest, AComponentsOwnRulesRunWhenItIsReadAndNameItsPlace)
+{
+    Write("prefabs/ranges.json", R"({"children": [{"name": "Fine", "components": [{"type": "Range", "high": 2}]},
+                                                  {"name": "Bad", "components": [{"type": "Range", "low": 3}]}]})");
+    auto r = Assets::LoadPrefab("prefabs/ranges");
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().ToString().find("children[1].components[0]"), std::string::npos) << r.error().ToString();
+    EXPECT_NE(r.error().ToString().find("low is above high"), std::string::npos) << r.error().ToString();
+    Write("prefabs/range.json", R"({"components": [{"type": "Range", "low": 1, "high": 2}]})");
+    EXPECT_TRUE(Assets::LoadPrefab("prefabs/range"));
 }
 
 TEST_F(ContentTest, DescribeShowsEachFieldsRange)

@@ -95,10 +95,20 @@ TEST_F(EnemyBuilderTest, AnchorsSitAboveAndAtTheHeadAndTheGunInTheLeftHand)
     ASSERT_TRUE(enemy->CreateAndInitRequiredObjects());
     Animator* animator = enemy->GetComponent<Animator>();
     Vector3 head = animator->GetBoneTransform(HumanBodyBones::Head)->position();
-    EXPECT_NEAR((enemy->warningTransform->position() - (head + Vector3(0, 2, 0))).magnitude(), 0, 1e-4f);
-    EXPECT_NEAR((enemy->emotionTransform->position() - (head + Vector3(0, 2, 0))).magnitude(), 0, 1e-4f);
+    EXPECT_NEAR((enemy->warningTransform->position() - (head + Vector3(0, 0.75f, 0))).magnitude(), 0, 1e-4f);
+    EXPECT_NEAR((enemy->emotionTransform->position() - (head + Vector3(0, 1.1f, 0))).magnitude(), 0, 1e-4f);
     EXPECT_NEAR((enemy->targetTransform->position() - head).magnitude(), 0, 1e-4f);
     EXPECT_EQ(enemy->gunHolderTransfrom->parent(), animator->GetBoneTransform(HumanBodyBones::LeftHand));
+    // The shipped enemy carries the gun where the builder puts it, at the gun's own size.
+    GameObject* shipped = Assets::GetPrefab("prefabs/enemies/enemy");
+    ASSERT_NE(shipped, nullptr);
+    Transform* shippedHolder = shipped->GetComponent<CharacterEnemy>()->gunHolderTransfrom.Get();
+    ASSERT_NE(shippedHolder, nullptr);
+    EXPECT_NEAR((shippedHolder->localPosition() - enemy->gunHolderTransfrom->localPosition()).magnitude(), 0,
+                1e-5f);
+    EXPECT_LT(Quaternion::Angle(shippedHolder->localRotation(), enemy->gunHolderTransfrom->localRotation()),
+              0.01f);
+    EXPECT_EQ(enemy->gunHolderTransfrom->localScale(), Vector3::one());
     EXPECT_EQ(enemy->leftHandIKConstraint->tip.Get(), animator->GetBoneTransform(HumanBodyBones::LeftHand));
     EXPECT_NEAR((enemy->leftLegConstraintController->position() -
                  animator->GetBoneTransform(HumanBodyBones::LeftFoot)->position())
@@ -150,7 +160,8 @@ TEST_F(EnemyBuilderTest, TheRagdollBoxesFitTheirBonesSoAChestHitLandsOnTheChest)
         EXPECT_LT(std::max({size.x, size.y, size.z}), 0.7f) << part->gameObject()->name;
         EXPECT_EQ(boxes[0]->size(), boxes[1]->size());
         if (part->BodyPartType() != Kind::Hips) {
-            EXPECT_NE(part->gameObject()->GetComponent<CharacterJoint>(), nullptr) << part->gameObject()->name;
+            EXPECT_NE(part->gameObject()->GetComponent<CharacterJoint>(), nullptr)
+                << part->gameObject()->name;
         }
     }
     StepFrames(1);

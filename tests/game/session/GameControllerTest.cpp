@@ -69,6 +69,15 @@ TEST_F(SessionTest, CompletingAndContinuingLoadsTheNextLevel)
     EXPECT_FALSE(GameController::IsGameActive());
 }
 
+TEST_F(SessionTest, AnEngineResetMidLevelLeavesNoPlayBehind)
+{
+    GameController::OnTapToShoot();
+    ASSERT_TRUE(GameController::IsGameActive());
+    Restart();
+    EXPECT_FALSE(GameController::IsGameActive()) << "shots of the next run would fire outside play";
+    EXPECT_FALSE(GameController::instance);
+}
+
 TEST_F(SessionTest, SkipMovesOnOnlyAfterAWatchedVideo)
 {
     struct Case

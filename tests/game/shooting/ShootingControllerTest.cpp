@@ -249,7 +249,7 @@ protected:
         store->SetActive(false);
         store->AddComponent<Store::StoreController>()->database = &database;
         store->SetActive(true);
-        Store::StoreController::Init();
+        if (initStore) Store::StoreController::Init();
     }
     void TearDown() override
     {
@@ -295,6 +295,14 @@ protected:
     Store::StoreDatabase database;
     GunData* firstGun = nullptr;
     GunData* secondGun = nullptr;
+    bool initStore = true; // SetUp initialises the store, as a scene whose session already started
+};
+
+/// A first scene of a run: the store is there but the session has not initialised it yet.
+class ShootingStoreFirstSceneTest : public ShootingStoreTest
+{
+protected:
+    ShootingStoreFirstSceneTest() { initStore = false; }
 };
 
 TEST_F(ShootingStoreTest, TheGunFollowsTheStoresGunSkinSelectionUntilShootingIsFirstOn)
@@ -328,6 +336,24 @@ TEST_F(ShootingStoreTest, TheGunFollowsTheStoresGunSkinSelectionUntilShootingIsF
     ASSERT_TRUE(Store::StoreController::SelectProduct(Product("first")));
     StepFrames(1);
     EXPECT_EQ(controller->gunBehaviour->data, secondGun);
+    EXPECT_EQ(CopiesOf("First Skin"), 0);
+}
+
+TEST_F(ShootingStoreFirstSceneTest, ASavedGunSkinIsHeldWhenThePlayerStartsBeforeTheStore)
+{
+    // Saved by an earlier run: the second gun skin bought and selected.
+    SaveController::GetSaveObject<Store::StoreItemSave>("Store Product:second")->isUnlocked = true;
+    SaveController::GetSaveObject<SimpleStringSave>("Store Type: GunSkin")->SetValue("second");
+    gunsDatabase.guns = {MakeGun(5.0f)};
+    controller = MakeController(gunsDatabase.guns[0]);
+    StepFrames(1);
+    ASSERT_TRUE(controller->gunBehaviour);
+    EXPECT_EQ(controller->gunBehaviour->data, gunsDatabase.guns[0]) << "held until the store knows";
+
+    Store::StoreController::Init();
+    ASSERT_TRUE(controller->gunBehaviour);
+    EXPECT_EQ(controller->gunBehaviour->data, secondGun) << "the saved selection is the player's gun";
+    EXPECT_EQ(CopiesOf("Second Skin"), 1);
     EXPECT_EQ(CopiesOf("First Skin"), 0);
 }
 

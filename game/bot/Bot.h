@@ -1,0 +1,121 @@
+#pragma once
+
+#include "game/bot/BotVision.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Lumora::Sudsfire {
+
+/// Plays the game as a person with one finger does, to prove that levels can be cleared. Before every
+/// frame it looks at the screen (BotVision for the level, the pages' own buttons for the menus) and taps
+/// through the input layer, at a human pace: a reaction delay after something appears, a limited tap rate
+/// and a little seeded jitter in time and place. It goes through the real pages: the consent panel, a tap
+/// on the menu, continue on the complete page, the interstitial's close button, replay on the game-over
+/// page; a try in which nothing can be tapped for a long while is given up through the pause menu's
+/// restart. Each level gets up to `maxTries` tries.
+///
+/// It draws from its own random source, never from the game's, so a recording of its taps replays exactly.
+class Bot
+{
+public:
+    struct Settings
+    {
+        int firstLevel = 1; // level numbers as the game page shows them (level index + 1)
+        int lastLevel = 1;
+        uint64_t seed = 0;
+        float reactionSeconds = 0.25f;  // from something appearing to the tap on it
+        float minTapInterval = 0.25f;   // at most four taps a second
+        float retapSeconds = 0.6f;      // waits this long to see whether a shot worked before tapping again
+        float stallSeconds = 15.0f;     // on the game page with nothing to tap: the try is lost
+        float tryLimitSeconds = 120.0f; // game seconds one try may take
+        int maxTries = 3;
+    };
+
+    /// How one level went.
+    struct LevelResult
+    {
+        int level = 0;
+        bool cleared = false;
+        int tries = 0;
+        int taps = 0;        // over every try
+        int stages = 0;      // of the level
+        int failedStage = 0; // 1-based stage of the last lost try, 0 when none was lost
+        std::string failure; // why the last lost try was lost
+        double gameSeconds = 0;
+        double wallSeconds = 0;
+    };
+
+    /// `print` gets one line per level and the bot's notes.
+    Bot(const Settings& settings, std::function<void(const std::string&)> print);
+
+    /// Looks and taps; call before every frame.
+    void BeforeFrame();
+
+    bool Finished() const { return finished; }
+    /// 0 when every level was cleared, 1 when one could not be.
+    int ExitCode() const { return exitCode; }
+    const std::vector<LevelResult>& Results() const { return results; }
+
+    /// "level 3: cleared, 7 taps, 2 stages, 1 try, 21.4 s game, 0.12 s wall"
+    static std::string FormatLine(const LevelResult& result);
+
+private:
+    enum class Screen
+    {
+        Loading,
+        Consent,
+        Menu,
+        Playing,
+        Complete,
+        GameOver,
+        Paused,
+        Interstitial
+    };
+
+    Screen LookAtScreen() const;
+    void Play(double now);
+    void StartTry(double now);
+    void LoseTry(const std::string& why, bool restartThroughPause);
+    void EndLevel(bool cleared);
+    /// Taps the centre of a UI element once it has been in view for a reaction time.
+    void TapWidget(const void* widget, Engine::Vector2 centre, double now);
+    void Tap(Engine::Vector2 screenPoint);
+    float Jitter(float low, float high);
+
+    Settings settings;
+    std::function<void(const std::string&)> print;
+    std::mt19937_64 random;
+
+    std::vector<LevelResult> results;
+    LevelResult current;
+    int levelNumber = 0;
+    bool finished = false;
+    int exitCode = 0;
+
+    Screen lastScreen = Screen::Loading;
+    bool tryRunning = false;
+    bool levelReported = false;
+    double tryStartGame = 0;
+    double levelStartWall = 0;
+    double levelGameSeconds = 0;
+    double lastTargetSeen = 0;
+    double nextTapAllowed = 0;
+    int framesSinceLook = 0;
+    bool pauseRequested = false;
+
+    const void* widgetInView = nullptr;
+    double widgetReadyAt = 0;
+
+    Engine::Vector3 lastCameraPosition;
+    bool cameraStill = false;
+    std::vector<BotVision::Target> seen;
+    std::map<int, double> readyAt;      // target id -> when the bot has reacted to it
+    std::map<int, double> lastTappedAt; // target id -> last tap on it
+};
+
+} // namespace Lumora::Sudsfire

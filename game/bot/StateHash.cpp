@@ -1,0 +1,98 @@
+#include "game/bot/StateHash.h"
+
+#include "core/currency/CurrenciesController.h"
+#include "core/save/SaveController.h"
+#include "core/save/Serializer.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "game/level/LevelController.h"
+#include "game/session/GameController.h"
+#include "ui/framework/UIController.h"
+#include "ui/pages/UIComplete.h"
+#include "ui/pages/UIGame.h"
+#include "ui/pages/UIGameOver.h"
+#include "ui/pages/UIMainMenu.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Lumora::Sudsfire {
+
+using namespace Engine;
+
+namespace {
+
+struct Fnv
+{
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            h ^= static_cast<const uint8_t*>(data)[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void Float(float f) { Bytes(&f, sizeof f); }
+    void Int(int64_t v) { Bytes(&v, sizeof v); }
+    void Text(const std::string& s) { Bytes(s.data(), s.size() + 1); }
+};
+
+void MixBodies(Fnv& fnv, Scene& scene)
+{
+    for (GameObject* root : scene.GetRootGameObjects())
+        for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>(true)) {
+            Vector3 p = body->transform()->position();
+            Quaternion q = body->transform()->rotation();
+            for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
+                fnv.Float(f);
+        }
+}
+
+bool Shown(const std::type_info& page)
+{
+    UIController* ui = UIController::Instance();
+    if (!ui) return false;
+    for (const Ref<UIPage>& p : ui->pages)
+        if (p && typeid(*p.Get()) == page) return p->IsPageDisplayed();
+    return false;
+}
+
+} // namespace
+
+uint64_t StateHash()
+{
+    Fnv fnv;
+    MixBodies(fnv, SceneManager::GetActiveScene());
+    MixBodies(fnv, SceneManager::persistentScene());
+
+    fnv.Text(SceneManager::GetActiveScene().name());
+    fnv.Int(GameController::instance ? GameController::LevelIndex() : -1);
+    fnv.Int(GameController::IsGameActive());
+    fnv.Int(LevelController::instance ? LevelController::instance->CurrentStageIndex : -1);
+    for (const std::type_info* page :
+         {&typeid(UIMainMenu), &typeid(UIGame), &typeid(UIComplete), &typeid(UIGameOver)})
+        fnv.Int(Shown(*page));
+
+    fnv.Int(SaveController::IsSaveLoaded() ? CurrenciesController::Get(Currency::Type::Money) : -1);
+
+    if (SaveController::IsSaveLoaded()) {
+        SaveController::ForceSave();
+        GlobalSave save = SaveController::GetGlobalSave();
+        save.lastExitTime = DateTime{};
+        std::vector<uint8_t> bytes =
+            SerializerTraits<GlobalSave>::EncodeBinary(save, Serializer::libraryName);
+        fnv.Bytes(bytes.data(), bytes.size());
+    }
+    return fnv.h;
+}
+
+std::string StateHashText(uint64_t hash)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+} // namespace Lumora::Sudsfire

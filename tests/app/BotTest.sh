@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The bot, recordings and replays as programs: the bot clears the first level in few taps, a recording of two
+# levels replays to the same state hash (and a changed one does not), and a level with an enemy nobody can
+# reach makes the bot give up naming the level and the stage.
+# The "shots" part renders level screenshots with the content tool instead (it needs a display).
+#   BotTest.sh play|shots SUDSFIRE CONTENT_DIR FIXTURE_DIR SUDSFIRE_CONTENT
+set -uo pipefail
+
+mode="$1" game="$2" content="$3" fixtures="$4" tool="$5"
+display="${DISPLAY:-}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export SDL_AUDIODRIVER=dummy
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# The fixture levels: two plain ones, one whose second stage walls its enemy in, one with a runner coming from
+# behind the player.
+cp -r "$content" "$scratch/content"
+cp "$fixtures/levels.json" "$scratch/content/databases/levels.json"
+cp "$fixtures/walled_in.json" "$fixtures/runner_behind.json" "$scratch/content/prefabs/stages/"
+
+passed=0
+failed=0
+fail() {
+    echo "FAIL: $1"
+    sed 's/^/    stdout: /' "$scratch/out" | tail -n 20
+    grep -v '^\[' "$scratch/err" | sed 's/^/    stderr: /' | tail -n 20
+    failed=$((failed + 1))
+}
+# run NAME CONTENT DATA_DIR ARGS...: the game with a content folder and a data folder; sets $code.
+run() {
+    local contentDir="$1" data="$2"
+    shift 2
+    mkdir -p "$data"
+    SUDSFIRE_CONTENT_DIR="$contentDir" SUDSFIRE_DATA_DIR="$data" "$game" "$@" >"$scratch/out" 2>"$scratch/err" </dev/null
+    code=$?
+}
+hashOf() { sed -n 's/^State hash: //p' "$scratch/out"; }
+
+if [ "$mode" = play ]; then
+# The first level of the game, with two seeds: cleared in fewer than ten taps.
+for seed in 1 2; do
+    run "$content" "$scratch/first-$seed" --headless --bot --levels 1 --seed "$seed"
+    taps="$(sed -n 's/^level 1: cleared, \([0-9]*\) taps\{0,1\},.*/\1/p' "$scratch/out")"
+    if [ "$code" -ne 0 ]; then fail "level 1, seed $seed: exit $code"
+    elif [ -z "$taps" ]; then fail "level 1, seed $seed: no 'cleared' line"
+    elif [ "$taps" -ge 10 ]; then fail "level 1, seed $seed: $taps taps"
+    else passed=$((passed + 1)); fi
+done
+
+# Two levels recorded (through the complete page and a scene reload), replayed from a fresh data
+# folder: the same hash.
+run "$scratch/content" "$scratch/rec" --headless --bot --levels 1-2 --seed 5 --record "$scratch/run.rec"
+recorded="$(hashOf)"
+if [ "$code" -ne 0 ] || [ -z "$recorded" ] || [ "$(grep -c ': cleared' "$scratch/out")" -ne 2 ]; then
+    fail "recording two levels: exit $code"
+else
+    run "$scratch/content" "$scratch/replay" --headless --replay "$scratch/run.rec"
+    if [ "$code" -ne 0 ] || [ "$(hashOf)" != "$recorded" ]; then
+        fail "the replay's hash '$(hashOf)' is not the recorded '$recorded'"
+    else passed=$((passed + 1)); fi
+fi
+
+# Without the last shot the run ends elsewhere: the hash tells.
+lastDown="$(grep -n ' down ' "$scratch/run.rec" | tail -n 1 | cut -d: -f1)"
+sed "${lastDown},$((lastDown + 1))d" "$scratch/run.rec" >"$scratch/short.rec"
+run "$scratch/content" "$scratch/short" --headless --replay "$scratch/short.rec"
+if [ "$code" -ne 0 ] || [ -z "$(hashOf)" ] || [ "$(hashOf)" = "$recorded" ]; then
+    fail "a recording without its last tap still gave hash '$(hashOf)'"
+else passed=$((passed + 1)); fi
+
+# A replay insists on the data folder the recording started from, and on a well-formed file.
+run "$scratch/content" "$scratch/rec" --headless --replay "$scratch/run.rec"
+if [ "$code" -ne 1 ] || ! grep -q "is not as it was when" "$scratch/err"; then
+    fail "a replay on the recorded run's used data folder: exit $code"
+else passed=$((passed + 1)); fi
+printf 'sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n12 down 1 2\n' >"$scratch/bad.rec"
+run "$scratch/content" "$scratch/bad" --headless --replay "$scratch/bad.rec"
+if [ "$code" -ne 1 ] || ! grep -q "line 6: an event comes after the last frame" "$scratch/err"; then
+    fail "a recording with an event past its end: exit $code"
+else passed=$((passed + 1)); fi
+
+# The walled-in enemy: three tries, then exit 1 naming level 3 and its second stage.
+run "$scratch/content" "$scratch/walled" --headless --bot --levels 3 --seed 1
+if [ "$code" -ne 1 ]; then fail "the unreachable enemy: exit $code, wanted 1"
+elif ! grep -q "^sudsfire: level 3 could not be cleared in 3 tries: stage 2 " "$scratch/err"; then
+    fail "the unreachable enemy: stderr does not name level 3, stage 2"
+elif ! grep -q "^level 3: FAILED at stage 2 " "$scratch/out" || [ "$(grep -c 'try [0-9] lost' "$scratch/out")" -ne 3 ]; then
+    fail "the unreachable enemy: no three lost tries and a FAILED line"
+else passed=$((passed + 1)); fi
+
+# The runner nobody can see kills the player three times: replay on the game-over page twice, then exit 1.
+run "$scratch/content" "$scratch/runner" --headless --bot --levels 4 --seed 1
+if [ "$code" -ne 1 ]; then fail "the runner from behind: exit $code, wanted 1"
+elif ! grep -q "^sudsfire: level 4 could not be cleared in 3 tries: stage 1 (the player died)" "$scratch/err"; then
+    fail "the runner from behind: stderr does not name level 4, stage 1 and the death"
+elif [ "$(grep -c 'lost at stage 1 of 1 (the player died)' "$scratch/out")" -ne 3 ]; then
+    fail "the runner from behind: not three tries through the game-over page"
+else passed=$((passed + 1)); fi
+
+# More levels than the game has.
+run "$scratch/content" "$scratch/many" --headless --bot --levels 2-9
+if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 4 levels" "$scratch/err"; then
+    fail "--levels past the last level: exit $code"
+else passed=$((passed + 1)); fi
+
+fi
+
+# Level screenshots: a stage from its start point as PNG; stages and levels that do not exist are refused.
+if [ "$mode" = shots ]; then
+    if [ -z "$display" ]; then echo "shots need a display (xvfb-run)"; exit 1; fi
+    export DISPLAY="$display"
+    SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot 3 2 "$scratch/shot.png" >"$scratch/out" 2>"$scratch/err"
+    code=$?
+    if [ "$code" -ne 0 ] || [ "$(head -c 8 "$scratch/shot.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+        fail "shot 3 2: exit $code, no PNG"
+    else passed=$((passed + 1)); fi
+    while IFS='|' read -r args wanted message; do
+        read -ra argv <<<"$args"
+        SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot "${argv[@]}" >"$scratch/out" 2>"$scratch/err"
+        code=$?
+        if [ "$code" -ne "$wanted" ] || ! grep -q -- "$message" "$scratch/err"; then fail "shot $args: exit $code"
+        else passed=$((passed + 1)); fi
+    done <<'CASES'
+3 3 x.png|1|stage 3: level 3 has 2 stages
+5 x.png|1|level 5: the game has 4 levels
+0 x.png|2|wants LEVEL \[STAGE\] OUT.png
+CASES
+    unset DISPLAY
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
