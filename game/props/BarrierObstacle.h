@@ -23,7 +23,8 @@ class TargetBehaviour;
 class BarrierObstacle : public BaseEnemy
 {
 public:
-    static constexpr float TARGET_SCALE = 0.01f;        // uniform scale of the marker on the lit spot
+    // Uniform scale of the marker on the lit spot: about as wide as the half-metre spot.
+    static constexpr float TARGET_SCALE = 0.08f;
     static constexpr float EXPLOSION_TORQUE = 200.0f;   // spin given to every piece, about its own axes
     static constexpr float SAME_POINT_DISTANCE = 1e-5f; // a piece this close to the blast centre gets no spin
 
