@@ -160,6 +160,7 @@ SpriteImage Draw(const std::vector<Part>& parts, int size, const View& view)
         for (int k = 0; k < 3; ++k) s[k] = Vector2(v[k]->p.x * scale + offset.x, v[k]->p.y * scale + offset.y);
         const float area = Edge(s[0], s[1], s[2]);
         if (std::fabs(area) < 1e-8f) continue;
+        const float inverseArea = 1.0f / area;
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min({s[0].x, s[1].x, s[2].x}))));
         const int x1 = std::min(big - 1, static_cast<int>(std::ceil(std::max({s[0].x, s[1].x, s[2].x}))));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({s[0].y, s[1].y, s[2].y}))));
@@ -167,7 +168,7 @@ SpriteImage Draw(const std::vector<Part>& parts, int size, const View& view)
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 const Vector2 p(x + 0.5f, y + 0.5f);
-                const float w0 = Edge(s[1], s[2], p) / area, w1 = Edge(s[2], s[0], p) / area;
+                const float w0 = Edge(s[1], s[2], p) * inverseArea, w1 = Edge(s[2], s[0], p) * inverseArea;
                 const float w2 = 1.0f - w0 - w1;
                 if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                 const float z = w0 * v[0]->p.z + w1 * v[1]->p.z + w2 * v[2]->p.z;
@@ -205,6 +206,22 @@ SpriteImage Draw(const std::vector<Part>& parts, int size, const View& view)
     // A dark edge round the shape keeps it readable on any cell colour.
     const float radius = view.outline * size;
     const int reach = static_cast<int>(std::ceil(radius + 0.5f));
+    // The pen's footprint once, not per pixel: most of the picture is empty round the shape.
+    struct Tap
+    {
+        int dx, dy;
+        float weight;
+    };
+    std::vector<Tap> pen;
+    for (int dy = -reach; dy <= reach && radius > 0; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const float weight = Mathf::Clamp01(radius + 0.5f - std::sqrt(float(dx * dx + dy * dy)));
+            if (weight > 0) pen.push_back({dx, dy, weight});
+        }
+    std::vector<float> alpha(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            alpha[static_cast<size_t>(y) * size + x] = shape.Get(x, y).a;
     SpriteImage out(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -214,11 +231,11 @@ SpriteImage Draw(const std::vector<Part>& parts, int size, const View& view)
                 continue;
             }
             float edge = 0;
-            for (int dy = -reach; dy <= reach && radius > 0; ++dy)
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    const float weight = Mathf::Clamp01(radius + 0.5f - std::sqrt(float(dx * dx + dy * dy)));
-                    if (weight > 0) edge = std::max(edge, shape.Get(x + dx, y + dy).a * weight);
-                }
+            for (const Tap& tap : pen) {
+                const int sx = x + tap.dx, sy = y + tap.dy;
+                if (sx < 0 || sy < 0 || sx >= size || sy >= size) continue;
+                edge = std::max(edge, alpha[static_cast<size_t>(sy) * size + sx] * tap.weight);
+            }
             const float a = top.a + edge * (1 - top.a);
             if (a <= 0) continue;
             const Color& o = view.outlineColor;

@@ -57,8 +57,8 @@ TEST_F(EnemyRenderTest, AFoamedArmGluesToTheWallAndTheDeadEnemyHangsFromItGrey)
     GameObject* view = GameObject::Create("Main Camera");
     view->tag = "MainCamera";
     view->AddComponent<Camera>()->nearClipPlane = 0.05f;
-    view->transform()->SetPosition({0, 1.6f, 0});
-    view->transform()->LookAt(Vector3(-2.2f, 1.0f, 5.5f));
+    view->transform()->SetPosition({-1.2f, 1.6f, 8.0f});
+    view->transform()->LookAt(Vector3(-3.0f, 1.0f, 13.0f));
     Transform* enemyObject = stage->transform()->Find("Enemy Wall");
     ASSERT_NE(enemyObject, nullptr);
     auto* enemy = enemyObject->GetComponent<CharacterEnemy>();

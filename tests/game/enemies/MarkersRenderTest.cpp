@@ -75,7 +75,7 @@ TEST_F(MarkersRenderTest, TargetHandAndWarningReadInTheFirstStage)
     ASSERT_TRUE(taught && armed);
     Transform* chest = AnchorOn(taught, "Target", {0, 1.25f, 0});
     Transform* head = AnchorOn(armed, "Warning", {0, 2.15f, 0});
-    TargetBehaviour* target = LevelController::SpawnTarget(chest, 1.0f);
+    TargetBehaviour* target = LevelController::SpawnTarget(chest, 0.1f);
     ASSERT_NE(target, nullptr);
     LevelController::SpawnTutorialHand(chest);
     GameObject* warning = LevelController::SpawnWarning(head);
