@@ -223,9 +223,21 @@ void LevelController::OnPlayerReachedNextStage()
     self.OnStageReached();
 }
 
-void LevelController::ShowLevelOnGamePage(int) {}
+void LevelController::ShowLevelOnGamePage(int levelIndex)
+{
+    if (UIGame* page = UIController::GetPage<UIGame>()) {
+        page->SetProgress(0);
+        page->SetLevel(levelIndex);
+    }
+}
 
-void LevelController::ShowProgressOnGamePage(float) {}
+void LevelController::ShowProgressOnGamePage(float progress)
+{
+    if (UIGame* page = UIController::GetPage<UIGame>()) {
+        page->SetProgressWithAnimation(progress);
+        page->ShowCongratulationText();
+    }
+}
 
 ParticleSystem* LevelController::SpawnFoamSplash(Vector3 position, float scale)
 {

@@ -11,7 +11,9 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/level/BaseEnemy.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelStage.h"
@@ -104,9 +106,16 @@ TEST_F(GameRoundTest, FromTheFirstSceneThroughALevelToTheNext)
     StepSeconds(1);
     Tap({Screen::width() * 0.5f, Screen::height() * 0.4f});
     EXPECT_TRUE(GameController::IsGameActive() || GameController::LevelIndex() == 1);
-    EXPECT_TRUE(Shown(UIController::GetPage<UIGame>()));
+    UIGame* gamePage = UIController::GetPage<UIGame>();
+    EXPECT_TRUE(Shown(gamePage));
+    ASSERT_TRUE(gamePage->progressbarImage && gamePage->currentLevelText);
+    EXPECT_EQ(gamePage->progressbarImage->fillAmount, 0.0f);
+    EXPECT_EQ(gamePage->currentLevelText->text, "1");
+    float fillAtSecondStage = -1;
     ASSERT_TRUE(StepUntil(
-        [] {
+        [&] {
+            if (LevelController::instance->CurrentStageIndex == 1 && fillAtSecondStage < 0)
+                fillAtSecondStage = gamePage->progressbarImage->fillAmount;
             if (LevelStage* stage = LevelController::CurrentStage())
                 for (const auto& enemy : stage->Enemies())
                     if (enemy && !enemy->IsDead()) enemy->Die();
@@ -115,6 +124,9 @@ TEST_F(GameRoundTest, FromTheFirstSceneThroughALevelToTheNext)
         60))
         << "level complete";
     EXPECT_EQ(LevelController::instance->CurrentStageIndex, static_cast<int>(firstLevelStages) - 1);
+    EXPECT_NEAR(fillAtSecondStage, 1.0f / firstLevelStages, 1e-4f) << "the bar moves on as a stage clears";
+    StepSeconds(0.5f);
+    EXPECT_NEAR(gamePage->progressbarImage->fillAmount, 1.0f, 1e-4f);
 
     // The complete page credits the reward when it shows, a second of game time later.
     const int before = CurrenciesController::Get(Currency::Type::Money);
