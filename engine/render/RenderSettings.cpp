@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "engine/content/Registry.h"
+#include "engine/scene/Application.h"
 
 namespace Engine {
 
 REGISTER_COMPONENT(Light);
 REGISTER_COMPONENT(RenderEnvironment);
+
+namespace {
+// A level's environment writes these; the next run starts from the defaults.
+const bool RESET_REGISTERED = (Application::AddResetHook("RenderSettings", 0, &RenderSettings::Reset), true);
+} // namespace
 
 void RenderSettings::Reset()
 {

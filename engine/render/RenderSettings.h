@@ -21,7 +21,7 @@ struct RenderSettings
     /// Identical mesh and material pairs are drawn in one instanced call (off: one call per renderer).
     static inline bool instancing = true;
 
-    /// Back to the defaults above (tests).
+    /// Back to the defaults above (run by the engine's reset).
     static void Reset();
 };
 

@@ -281,16 +281,10 @@ std::shared_ptr<Material> Paint(const char* name)
     material->name = name;
     return material;
 }
-// The environment writes the renderer's scene-wide settings; later tests start from the defaults.
-struct RenderSettingsRestore
-{
-    ~RenderSettingsRestore() { RenderSettings::Reset(); }
-};
 } // namespace
 
 TEST_F(LevelFixture, LoadingALevelDressesItInItsEnvironment)
 {
-    RenderSettingsRestore restore;
     GameObject* sunObject = GameObject::Create("Sun");
     Light* sun = sunObject->AddComponent<Light>();
     GameObject* cameraObject = GameObject::Create("Main Camera");
@@ -340,7 +334,6 @@ TEST_F(LevelFixture, LoadingALevelDressesItInItsEnvironment)
 
 TEST_F(LevelFixture, ALevelWithoutAnEnvironmentKeepsTheSceneLook)
 {
-    RenderSettingsRestore restore;
     Light* sun = GameObject::Create("Sun")->AddComponent<Light>();
     const Color authored = sun->color;
     const Color fog = RenderSettings::fogColor;
