@@ -7,6 +7,7 @@
 #include "game/shooting/GunData.h"
 #include "game/shooting/GunSkinBehavior.h"
 #include "store/StoreController.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -28,15 +29,7 @@ protected:
     {
         HeadlessFixture::SetUp();
         Assets::UnloadAll();
-        SaveController::Unload();
-        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
-        SaveController::Initialise(false, false, 0.0f);
-        GameObject* store = GameObject::Create("Store");
-        store->SetActive(false);
-        store->AddComponent<StoreController>()->database =
-            Assets::Get<StoreDatabase>(StoreDatabase::ASSET_NAME);
-        store->SetActive(true);
-        StoreController::Init();
+        Testing::StartStoreOnAFreshSave();
     }
     void TearDown() override
     {

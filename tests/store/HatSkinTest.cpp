@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "store/HatSkinBehavior.h"
 #include "store/StoreController.h"
+#include "tests/store/StoreTestSupport.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <filesystem>
@@ -23,15 +24,7 @@ protected:
         HeadlessFixture::SetUp();
         // The catalogue names prefabs: load it afresh with them.
         Assets::UnloadAll();
-        SaveController::Unload();
-        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
-        SaveController::Initialise(false, false, 0.0f);
-        GameObject* store = GameObject::Create("Store");
-        store->SetActive(false);
-        store->AddComponent<StoreController>()->database =
-            Assets::Get<StoreDatabase>(StoreDatabase::ASSET_NAME);
-        store->SetActive(true);
-        StoreController::Init();
+        Testing::StartStoreOnAFreshSave();
     }
     void TearDown() override
     {

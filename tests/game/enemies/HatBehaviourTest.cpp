@@ -5,6 +5,7 @@
 #include "store/HatSkinBehavior.h"
 #include "store/StoreController.h"
 #include "tests/game/enemies/EnemyFixture.h"
+#include "tests/store/StoreTestSupport.h"
 
 #include <filesystem>
 #include <set>
@@ -25,15 +26,7 @@ protected:
     void SetUp() override
     {
         EnemyFixture::SetUp();
-        SaveController::Unload();
-        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
-        SaveController::Initialise(false, false, 0.0f);
-        GameObject* store = GameObject::Create("Store");
-        store->SetActive(false);
-        store->AddComponent<StoreController>()->database =
-            Assets::Get<Store::StoreDatabase>(Store::StoreDatabase::ASSET_NAME);
-        store->SetActive(true);
-        StoreController::Init();
+        Store::Testing::StartStoreOnAFreshSave();
     }
     void TearDown() override
     {
