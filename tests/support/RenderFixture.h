@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Window.h"
 #include "tests/support/HeadlessFixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -73,6 +75,16 @@ protected:
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     Pixel Centre() const { return At(frameWidth / 2, frameHeight / 2); }
+    /// How many pixels within `radius` of a world point's place on the main camera's screen pass `test`.
+    template <class Test> int CountNear(Vector3 world, int radius, Test test) const
+    {
+        Vector3 s = Camera::main()->WorldToScreenPoint(world);
+        int n = 0;
+        for (int y = std::max(0, int(s.y) - radius); y <= std::min(HEIGHT - 1, int(s.y) + radius); ++y)
+            for (int x = std::max(0, int(s.x) - radius); x <= std::min(WIDTH - 1, int(s.x) + radius); ++x)
+                if (test(At(x, y))) ++n;
+        return n;
+    }
 
     static inline std::unique_ptr<Window> window;
     std::unique_ptr<ForwardRenderer> renderer;

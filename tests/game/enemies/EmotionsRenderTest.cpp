@@ -17,20 +17,7 @@ namespace {
 constexpr int WIDTH = 540;
 constexpr int HEIGHT = 960;
 
-class EmotionsRenderTest : public Engine::Testing::RenderFixture<WIDTH, HEIGHT>
-{
-protected:
-    /// Pixels within `radius` of a world point's place on screen that pass `test`.
-    int CountNear(Vector3 world, int radius, const std::function<bool(Engine::Testing::Pixel)>& test) const
-    {
-        Vector3 s = Camera::main()->WorldToScreenPoint(world);
-        int n = 0;
-        for (int y = std::max(0, int(s.y) - radius); y <= std::min(HEIGHT - 1, int(s.y) + radius); ++y)
-            for (int x = std::max(0, int(s.x) - radius); x <= std::min(WIDTH - 1, int(s.x) + radius); ++x)
-                if (test(At(x, y))) ++n;
-        return n;
-    }
-};
+using EmotionsRenderTest = Engine::Testing::RenderFixture<WIDTH, HEIGHT>;
 
 TEST_F(EmotionsRenderTest, EachEmotionShowsItsFaceWithItsAccent)
 {

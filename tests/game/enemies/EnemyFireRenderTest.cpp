@@ -23,15 +23,6 @@ constexpr int TOP_PANEL_BOTTOM = 150;
 class EnemyFireRenderTest : public Engine::Testing::RenderFixture<WIDTH, HEIGHT, EnemyFixture>
 {
 protected:
-    template <class Test> int CountNear(Vector3 world, int radius, Test test)
-    {
-        Vector3 s = Camera::main()->WorldToScreenPoint(world);
-        int n = 0;
-        for (int y = std::max(0, int(s.y) - radius); y <= std::min(HEIGHT - 1, int(s.y) + radius); ++y)
-            for (int x = std::max(0, int(s.x) - radius); x <= std::min(WIDTH - 1, int(s.x) + radius); ++x)
-                if (test(At(x, y))) ++n;
-        return n;
-    }
     static bool Orange(Engine::Testing::Pixel p) { return p.r > 200 && p.g > 50 && p.g < 170 && p.b < 90; }
     static bool Red(Engine::Testing::Pixel p) { return p.r > 180 && p.g < 90 && p.b < 90; }
 };

@@ -39,16 +39,6 @@ protected:
         anchor->transform()->SetLocalPosition(local);
         return anchor->transform();
     }
-    /// How many pixels within `radius` of a world point's place on screen pass `test`.
-    template <class Test> int CountNear(Vector3 world, int radius, Test test)
-    {
-        Vector3 s = Camera::main()->WorldToScreenPoint(world);
-        int n = 0;
-        for (int y = std::max(0, int(s.y) - radius); y <= std::min(HEIGHT - 1, int(s.y) + radius); ++y)
-            for (int x = std::max(0, int(s.x) - radius); x <= std::min(WIDTH - 1, int(s.x) + radius); ++x)
-                if (test(At(x, y))) ++n;
-        return n;
-    }
 };
 
 TEST_F(MarkersRenderTest, TargetHandAndWarningReadInTheFirstStage)
