@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -583,6 +584,17 @@ void CharacterEnemy::PushBack(Vector3 direction)
 {
     Vector3 offset = direction * HIT_PUSH_DISTANCE;
     offset.y = 0;
+    // The push moves the body without physics: stop it at the level's walls, or a hit enemy slides through
+    // a wall out of sight and its stage can never be cleared. The body's edge reaches the wall, so a
+    // foamed limb still touches it and sticks.
+    if (PhysicsHelper::LAYER_ENVIRONMENT >= 0 && offset.sqrMagnitude() > 0) {
+        const float length = offset.magnitude();
+        RaycastHit wall;
+        if (Physics::SphereCast(transform()->position() + Vector3(0, PUSH_PROBE_HEIGHT, 0), PUSH_PROBE_RADIUS,
+                                offset / length, wall, length, 1 << PhysicsHelper::LAYER_ENVIRONMENT,
+                                QueryTriggerInteraction::Ignore))
+            offset = offset * (wall.distance / length);
+    }
     // An older push still running would drag the enemy on towards its own goal.
     if (hitMovementTweenCase && !hitMovementTweenCase->isCompleted) hitMovementTweenCase->Kill();
     hitMovementTweenCase =

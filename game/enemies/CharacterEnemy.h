@@ -65,6 +65,8 @@ public:
     static constexpr float TOO_CLOSE_DISTANCE = 8.0f;
     static constexpr float HIT_PUSH_DISTANCE = 5.0f; // the push multiplies the unit hit direction by this
     static constexpr float HIT_PUSH_TIME = 0.4f;
+    static constexpr float PUSH_PROBE_HEIGHT = 1.0f; // the waist: what a push meets on its way
+    static constexpr float PUSH_PROBE_RADIUS = 0.25f; // about the torso's half width
     static constexpr float LIMB_THROW_TIME = 0.4f;
     static constexpr float DEATH_FLING_FORCE = 1500.0f;
     static constexpr float GRAYSCALE_TIME = 0.3f;

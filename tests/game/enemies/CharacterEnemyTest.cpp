@@ -126,6 +126,28 @@ TEST_F(CharacterEnemyTest, APushMovesFiveUnitsAlongTheGroundAndIgnoresHeight)
     }
 }
 
+TEST_F(CharacterEnemyTest, APushStopsAtAWallWithOrWithoutFoamToStickThere)
+{
+    // The wall's face stands 2 m behind the enemy, well inside the 5 m push.
+    for (bool foam : {false, true}) {
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [&](CharacterEnemy& e) {
+            e.hitsToKill = 3;
+            e.spawnFoamOnHit = foam;
+        });
+        GameObject* floor = Box("Floor", {0, -0.5f, 5}, {8, 1, 12}, PhysicsHelper::LAYER_FLOOR);
+        GameObject* wall = Box("Wall", {0, 1.5f, 7.1f}, {4, 3, 0.2f});
+        StepFrames(1);
+        Hit(enemy, Kind::Spine, {0, 0, 1});
+        StepSeconds(0.6f);
+        const float z = enemy->transform()->position().z;
+        EXPECT_LT(z, 7.0f - CharacterEnemy::PUSH_PROBE_RADIUS + 1e-3f) << "not through the wall; foam " << foam;
+        EXPECT_GT(z, 6.3f) << "up to the wall (a stick stops the push a little short); foam " << foam;
+        EXPECT_EQ(enemy->isCharacterSticked, foam);
+        for (GameObject* o : {enemy->gameObject(), floor, wall})
+            Object::DestroyImmediate(o);
+    }
+}
+
 TEST_F(CharacterEnemyTest, ANewPushReplacesTheRunningOneSoAStuckEnemyStops)
 {
     CharacterEnemy* enemy =
