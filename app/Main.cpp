@@ -27,6 +27,7 @@
 #include "game/session/GameController.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -144,6 +145,18 @@ int RunHeadless(const Options& o, HeadlessPlay& play)
 /// scene: the data folder is as the run finds it. Exit code on failure.
 std::optional<int> PrepareHeadlessPlay(const Options& o, uint64_t seed, HeadlessPlay& play)
 {
+    // The bot moves the save to its levels and spends and earns coins: without a data folder of its own it
+    // plays in a scratch one, never in the player's.
+    const char* dataDir = std::getenv("SUDSFIRE_DATA_DIR");
+    if (o.bot && (!dataDir || !*dataDir)) {
+        std::error_code ec;
+        std::filesystem::path scratch =
+            std::filesystem::temp_directory_path(ec) / ("sudsfire-bot-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(scratch, ec);
+        std::filesystem::create_directories(scratch, ec);
+        ::setenv("SUDSFIRE_DATA_DIR", scratch.c_str(), 1);
+        Log::Info("Bot data folder: " + scratch.string());
+    }
     int startLevel = 0;
     std::string digest = Lumora::Sudsfire::DataFolderDigest();
     if (!o.replay.empty()) {
