@@ -48,6 +48,15 @@ for seed in 1 2; do
     else passed=$((passed + 1)); fi
 done
 
+# Without a data folder of its own the bot leaves the player's (under HOME) untouched.
+mkdir -p "$scratch/home"
+HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share" SUDSFIRE_CONTENT_DIR="$content" \
+    env -u SUDSFIRE_DATA_DIR "$game" --headless --bot --levels 1 --seed 1 >"$scratch/out" 2>"$scratch/err" </dev/null
+code=$?
+left="$(find "$scratch/home" -type f | head -n 1)"
+if [ "$code" -ne 0 ] || [ -n "$left" ]; then fail "the bot without a data folder: exit $code, wrote '$left'"
+else passed=$((passed + 1)); fi
+
 # Two levels recorded (through the complete page and a scene reload), replayed from a fresh data
 # folder: the same hash.
 run "$scratch/content" "$scratch/rec" --headless --bot --levels 1-2 --seed 5 --record "$scratch/run.rec"
