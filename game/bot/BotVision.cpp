@@ -31,6 +31,7 @@ namespace {
 constexpr float GREY_SHOWN = 0.02f;        // a body greyer than this reads as a ragdoll
 constexpr float MARKER_SHOWN = 0.05f;      // a marker fainter than this is not seen
 constexpr float CAP_PRESSED_SLACK = 0.02f; // metres above the pressed position a cap still reads as pressed
+constexpr float PROJECTILE_RADIUS = 0.1f;  // the foam ball's trigger
 constexpr int MAX_RAY_SKIPS = 4;           // things a sight ray passes through (the player's own body)
 
 // What taps can meet: everything but the ignore-raycast layer and projectiles in flight.
@@ -97,6 +98,33 @@ bool CapStandsOut(const InteractableButtonBehaviour& button)
     return cap->localPosition().y > InteractableButtonBehaviour::ACTIVE_POSITION.y + CAP_PRESSED_SLACK;
 }
 
+// What a sight ray or sweep meets first once it has gone past the player's own body and gun.
+enum class Sight
+{
+    Nothing,  // nothing within the distance
+    Met,      // `hit` holds what it met
+    Unknown,  // still in the player's own colliders after every skip
+};
+
+Sight FirstMet(Vector3 origin, Vector3 direction, float distance, float radius, RaycastHit& hit)
+{
+    for (int skip = 0; skip <= MAX_RAY_SKIPS; ++skip) {
+        bool met = radius > 0
+                       ? Physics::SphereCast(Ray(origin, direction), radius, hit, distance, SightLayerMask())
+                       : Physics::Raycast(Ray(origin, direction), hit, distance, SightLayerMask());
+        if (!met) return Sight::Nothing;
+        const Transform* t = hit.transform();
+        const GameObject* o = t ? t->gameObject() : nullptr;
+        if (!o || !(o->CompareTag(PhysicsHelper::TAG_PLAYER) || o->CompareTag(PhysicsHelper::TAG_GUN)))
+            return Sight::Met;
+        float step = hit.distance + 0.01f;
+        origin = origin + direction * step;
+        distance -= step;
+        if (distance <= 0) return Sight::Nothing;
+    }
+    return Sight::Unknown;
+}
+
 } // namespace
 
 const char* BotVision::KindName(Kind kind)
@@ -122,51 +150,17 @@ bool BotVision::Occluded(const Camera& camera, Vector3 world, const GameObject* 
     Vector3 toTarget = world - origin;
     float distance = toTarget.magnitude();
     if (distance < 1e-4f) return false;
-    Vector3 direction = toTarget / distance;
-    int mask = SightLayerMask();
-    for (int skip = 0; skip <= MAX_RAY_SKIPS; ++skip) {
-        RaycastHit hit;
-        if (!Physics::Raycast(Ray(origin, direction), hit, distance, mask)) return false;
-        const Transform* met = hit.transform();
-        if (IsUnder(met, owner)) return false;
-        // The player's own body and gun are not in the way of its eyes; go on past them.
-        const GameObject* metObject = met ? met->gameObject() : nullptr;
-        if (!metObject || !(metObject->CompareTag(PhysicsHelper::TAG_PLAYER) ||
-                            metObject->CompareTag(PhysicsHelper::TAG_GUN)))
-            return true;
-        float step = hit.distance + 0.01f;
-        origin = origin + direction * step;
-        distance -= step;
-        if (distance <= 0) return false;
+    RaycastHit hit;
+    switch (FirstMet(origin, toTarget / distance, distance, 0, hit)) {
+    case Sight::Nothing:
+        return false;
+    case Sight::Met:
+        return !IsUnder(hit.transform(), owner);
+    case Sight::Unknown:
+        break;
     }
     return true;
 }
-
-namespace {
-
-// The first thing a sweep meets from `origin`, passing the player's own body and gun.
-bool FirstMet(Vector3 origin, Vector3 direction, float distance, float radius, RaycastHit& hit)
-{
-    for (int skip = 0; skip <= MAX_RAY_SKIPS; ++skip) {
-        bool met = radius > 0
-                       ? Physics::SphereCast(Ray(origin, direction), radius, hit, distance, SightLayerMask())
-                       : Physics::Raycast(Ray(origin, direction), hit, distance, SightLayerMask());
-        if (!met) return false;
-        const Transform* t = hit.transform();
-        const GameObject* o = t ? t->gameObject() : nullptr;
-        if (!o || !(o->CompareTag(PhysicsHelper::TAG_PLAYER) || o->CompareTag(PhysicsHelper::TAG_GUN)))
-            return true;
-        float step = hit.distance + 0.01f;
-        origin = origin + direction * step;
-        distance -= step;
-        if (distance <= 0) return false;
-    }
-    return false;
-}
-
-constexpr float PROJECTILE_RADIUS = 0.1f; // the foam ball's trigger
-
-} // namespace
 
 std::optional<Vector2> BotVision::AimFor(const Camera& camera, const Target& target, Vector3 muzzle)
 {
@@ -185,8 +179,8 @@ std::optional<Vector2> BotVision::AimFor(const Camera& camera, const Target& tar
             if (s.z <= camera.nearClipPlane) continue;
             Ray ray = camera.ScreenPointToRay(s);
             RaycastHit hit;
-            if (!FirstMet(ray.origin, ray.direction, ShootingController::CAST_DISTANCE,
-                          ShootingController::CAST_RADIUS, hit) ||
+            if (FirstMet(ray.origin, ray.direction, ShootingController::CAST_DISTANCE,
+                         ShootingController::CAST_RADIUS, hit) != Sight::Met ||
                 !IsUnder(hit.transform(), target.owner))
                 continue;
             if (pass == 0) {
@@ -198,7 +192,7 @@ std::optional<Vector2> BotVision::AimFor(const Camera& camera, const Target& tar
             if (length > 1e-3f) {
                 RaycastHit blocked;
                 if (FirstMet(muzzle, flight / length, length + PROJECTILE_RADIUS, PROJECTILE_RADIUS,
-                             blocked) &&
+                             blocked) == Sight::Met &&
                     !IsUnder(blocked.transform(), target.owner))
                     continue;
             }
