@@ -22,20 +22,9 @@ using namespace Engine;
 using Sudsfire::GunSkinBehavior;
 using Sudsfire::RandomGunSkinBehavior;
 
-class GunSkinCatalogueTest : public Engine::Testing::HeadlessFixture
+class GunSkinCatalogueTest : public Testing::StoreCatalogueFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Assets::UnloadAll();
-        Testing::StartStoreOnAFreshSave();
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        SaveController::Unload();
-    }
     /// The description a generated sprite was made from.
     static nlohmann::json DescriptionOf(const Sprite* sprite)
     {

@@ -16,21 +16,9 @@ namespace {
 
 using namespace Engine;
 
-class HatSkinTest : public Engine::Testing::HeadlessFixture
+class HatSkinTest : public Testing::StoreCatalogueFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        // The catalogue names prefabs: load it afresh with them.
-        Assets::UnloadAll();
-        Testing::StartStoreOnAFreshSave();
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        SaveController::Unload();
-    }
     static GameObject* Prefab(const char* path)
     {
         GameObject* p = Assets::GetPrefab(path);

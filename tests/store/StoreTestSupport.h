@@ -5,6 +5,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/scene/GameObject.h"
 #include "store/StoreController.h"
+#include "tests/support/HeadlessFixture.h"
 
 #include <filesystem>
 
@@ -22,5 +23,16 @@ inline void StartStoreOnAFreshSave()
     store->SetActive(true);
     StoreController::Init();
 }
+
+/// A headless engine with the store started on a fresh save; the engine's reset unloads the save after.
+class StoreCatalogueFixture : public Engine::Testing::HeadlessFixture
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessFixture::SetUp();
+        StartStoreOnAFreshSave();
+    }
+};
 
 } // namespace Lumora::Store::Testing

@@ -28,11 +28,6 @@ protected:
         EnemyFixture::SetUp();
         Store::Testing::StartStoreOnAFreshSave();
     }
-    void TearDown() override
-    {
-        EnemyFixture::TearDown();
-        SaveController::Unload();
-    }
 
     static ProductData& Product(const std::string& id)
     {
