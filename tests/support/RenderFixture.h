@@ -48,7 +48,6 @@ protected:
         Base::SetUp();
         if (!window) GTEST_SKIP() << "no display or GL 3.3 context";
         Screen::Override(WIDTH, HEIGHT);
-        RenderSettings::Reset();
         renderer = std::make_unique<ForwardRenderer>();
     }
     void TearDown() override

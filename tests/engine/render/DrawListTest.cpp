@@ -15,17 +15,10 @@ protected:
     {
         HeadlessFixture::SetUp();
         Screen::Override(540, 960);
-        RenderSettings::Reset();
         camera = MakeCamera({0, 0, -10}, Vector3::zero());
         foam = std::make_shared<Mesh>(MeshBuilder::Sphere(0.1f, 8, 6));
         foamMaterial = MakeMaterial(Color::white());
     }
-    void TearDown() override
-    {
-        RenderSettings::Reset();
-        HeadlessFixture::TearDown();
-    }
-
     DrawList Build()
     {
         renderer.CollectItems();
@@ -169,15 +162,7 @@ TEST_F(DrawListTest, SubMeshesUseTheirOwnMaterials)
 namespace Engine::Testing {
 namespace {
 
-class RenderEnvironmentTest : public HeadlessFixture
-{
-protected:
-    void TearDown() override
-    {
-        RenderSettings::Reset();
-        HeadlessFixture::TearDown();
-    }
-};
+using RenderEnvironmentTest = HeadlessFixture;
 
 TEST_F(RenderEnvironmentTest, AnAuthoredEnvironmentSetsTheLookWhenItBecomesActive)
 {

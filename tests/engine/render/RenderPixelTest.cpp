@@ -299,7 +299,6 @@ TEST_F(GlesRenderTest, ShadersCompileAndALitShadowedFrameDrawsOnOpenGlEs)
 {
     if (!window) GTEST_SKIP() << "no OpenGL ES 3.0 context";
     Screen::Override(128, 128);
-    RenderSettings::Reset();
     LogCapture errors;
     ForwardRenderer renderer;
     MakeCamera({0, 2, -4}, Vector3::zero());
