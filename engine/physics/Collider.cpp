@@ -64,6 +64,11 @@ void Collider::OnLayerChanged()
     if (state_->registered) PhysicsWorld::Get().LayerChanged(*gameObject());
 }
 
+void Collider::OnTriggerReceiverAdded()
+{
+    if (state_->registered) PhysicsWorld::Get().TriggerReceiverAdded(*gameObject());
+}
+
 void Collider::SetIsTrigger(bool value)
 {
     if (isTrigger_ == value) return;

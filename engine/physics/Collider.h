@@ -46,6 +46,7 @@ public:
     void OnDisable() override;
     void OnTransformParentChanged() override;
     void OnLayerChanged() override;
+    void OnTriggerReceiverAdded() override;
 
 protected:
     Collider();

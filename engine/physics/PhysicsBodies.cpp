@@ -82,9 +82,36 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb)
     jointsPending_ = true;
 }
 
+namespace {
+
+bool ReceivesTriggerCalls(const GameObject& go)
+{
+    for (const auto& c : go.components())
+        if (c->receivesTriggerCalls()) return true;
+    return false;
+}
+
+// Trigger calls go to the collider's object and to its body's.
+bool Hears(const ColliderState& c)
+{
+    return ReceivesTriggerCalls(*c.owner->gameObject()) ||
+           (c.body && ReceivesTriggerCalls(*c.body->owner->gameObject()));
+}
+
+bool Hears(const BodyState& b)
+{
+    if (ReceivesTriggerCalls(*b.owner->gameObject())) return true;
+    for (const ColliderState* c : b.solids)
+        if (ReceivesTriggerCalls(*c->owner->gameObject())) return true;
+    return false;
+}
+
+} // namespace
+
 void PhysicsWorld::AddBodyToWorld(BodyState& b)
 {
     if (b.inWorld || !b.body) return;
+    b.info.hears = Hears(b);
     if (b.info.dynamic)
         world_->addRigidBody(b.body.get(), GROUP_DYNAMIC, btBroadphaseProxy::AllFilter);
     else
@@ -428,6 +455,7 @@ void PhysicsWorld::AddOwnObject(ColliderState& c, int kinematicFlag)
     if (c.owner->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
     c.object->setUserPointer(&c.info);
+    c.info.hears = Hears(c);
     if (c.owner->isTrigger()) {
         world_->addCollisionObject(c.object.get(), GROUP_TRIGGER, btBroadphaseProxy::AllFilter);
         ++triggerObjects_;
@@ -528,6 +556,39 @@ void PhysicsWorld::LayerChanged(GameObject& go)
                 AddOwnObject(c, c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
                                        : btCollisionObject::CF_STATIC_OBJECT);
                 if (c.body) SyncTriggers(*c.body);
+            }
+        }
+    }
+}
+
+void PhysicsWorld::TriggerReceiverAdded(GameObject& go)
+{
+    // Pairs are filtered when they form: an object that is heard now forms its pairs again.
+    for (const auto& comp : go.components()) {
+        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+            BodyState& b = *rb->state_;
+            if (!b.registered || !b.inWorld) continue;
+            bool changed = b.info.hears != Hears(b);
+            for (const ColliderState* t : b.triggers)
+                changed = changed || t->info.hears != Hears(*t);
+            if (!changed) continue;
+            RemoveBodyFromWorld(b);
+            AddBodyToWorld(b);
+            SyncTriggers(b);
+            b.body->activate(true);
+        } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
+            ColliderState& c = *col->state_;
+            if (!c.registered) continue;
+            if (c.object && c.object->getBroadphaseHandle()) {
+                if (c.info.hears == Hears(c)) continue;
+                RemoveOwnObject(c);
+                AddOwnObject(c, c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+                if (c.body) SyncTriggers(*c.body);
+            } else if (BodyState* b = c.body; b && b->inWorld && b->info.hears != Hears(*b)) {
+                RemoveBodyFromWorld(*b);
+                AddBodyToWorld(*b);
+                SyncTriggers(*b);
+                b->body->activate(true);
             }
         }
     }

@@ -261,6 +261,8 @@ bool PhysicsWorld::ShouldPair(const ObjectInfo& a, const ObjectInfo& b) const
     // Solid contacts need a dynamic side.
     if (!aTrigger && !bTrigger && !a.dynamic && !b.dynamic) return false;
     if (a.body && b.body && (aTrigger || bTrigger) && JointedWithoutCollision(a.body, b.body)) return false;
+    // A trigger pair is only there for its calls: without anyone to hear them it is never formed.
+    if ((aTrigger || bTrigger) && !a.hears && !b.hears) return false;
     return true;
 }
 

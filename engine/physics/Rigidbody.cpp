@@ -119,6 +119,11 @@ void Rigidbody::OnLayerChanged()
     if (state_->registered) PhysicsWorld::Get().LayerChanged(*gameObject());
 }
 
+void Rigidbody::OnTriggerReceiverAdded()
+{
+    if (state_->registered) PhysicsWorld::Get().TriggerReceiverAdded(*gameObject());
+}
+
 void Rigidbody::SetMass(float kilograms)
 {
     if (!(kilograms > 0.0f)) {

@@ -115,6 +115,7 @@ public:
     void OnDisable() override;
     void OnTransformParentChanged() override;
     void OnLayerChanged() override;
+    void OnTriggerReceiverAdded() override;
 
 private:
     friend class Internal::PhysicsWorld;

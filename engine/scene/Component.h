@@ -3,6 +3,8 @@
 #include "engine/scene/Object.h"
 #include "engine/scene/Routine.h"
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -12,9 +14,15 @@ class FieldVisitor;
 class GameObject;
 class Transform;
 
+class Component;
 namespace Internal {
 class World;
-}
+template <class T>
+std::unique_ptr<Component> CreateComponent();
+/// Whether T has trigger calls of its own. A type that hides its override is taken to have them.
+template <class T>
+constexpr bool HasTriggerCalls();
+} // namespace Internal
 
 /// A part of a game object. The engine calls the lifecycle callbacks below, in this order and with these
 /// rules:
@@ -60,6 +68,12 @@ public:
     virtual void OnLayerChanged() {}
     /// The object's parent changed, or the parent of an object above it.
     virtual void OnTransformParentChanged() {}
+    /// A component whose type has trigger calls joined the object (physics forms the pairs it may hear).
+    virtual void OnTriggerReceiverAdded() {}
+    /// False when the component's type has no trigger calls of its own: trigger pairs that only such
+    /// components would hear are never formed. Components made as a known type (AddComponent<T>, content)
+    /// know it; any other is taken to receive them.
+    bool receivesTriggerCalls() const { return receivesTriggerCalls_; }
 
     /// True for components whose enabled state the engine tracks (Behaviour).
     virtual bool IsBehaviour() const { return false; }
@@ -75,10 +89,24 @@ protected:
 private:
     friend class GameObject;
     friend class Internal::World;
+    template <class T>
+    friend std::unique_ptr<Component> Internal::CreateComponent();
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool destroying_ = false;
+    bool receivesTriggerCalls_ = true;
 };
+
+template <class T>
+constexpr bool Internal::HasTriggerCalls()
+{
+    using Call = void (Component::*)(Collider&);
+    if constexpr (requires { &T::OnTriggerEnter; &T::OnTriggerExit; })
+        return !std::is_same_v<decltype(&T::OnTriggerEnter), Call> ||
+               !std::is_same_v<decltype(&T::OnTriggerExit), Call>;
+    else
+        return true;
+}
 
 /// A component that can be enabled and disabled, receives the per-frame callbacks and hosts routines.
 class Behaviour : public Component

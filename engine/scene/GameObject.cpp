@@ -96,6 +96,7 @@ GameObject* GameObject::CreateIn(Scene& scene, std::string name, Transform* pare
     go->name = std::move(name);
     auto t = std::make_unique<Transform>();
     t->gameObject_ = go;
+    t->receivesTriggerCalls_ = false;
     t->name = go->name;
     go->transform_ = t.get();
     go->components_.push_back(std::move(t));
@@ -129,6 +130,9 @@ Component* GameObject::Attach(std::unique_ptr<Component> component)
     c->gameObject_ = this;
     if (c->name.empty()) c->name = name;
     components_.push_back(std::move(component));
+    if (c->receivesTriggerCalls_)
+        for (size_t i = 0; i + 1 < components_.size(); ++i)
+            components_[i]->OnTriggerReceiverAdded();
     Internal::World::Get().OnComponentAttached(*c);
     return c;
 }

@@ -101,7 +101,9 @@ namespace Internal {
 template <class T>
 std::unique_ptr<Component> CreateComponent()
 {
-    return std::make_unique<T>();
+    auto component = std::make_unique<T>();
+    component->receivesTriggerCalls_ = HasTriggerCalls<T>();
+    return component;
 }
 template <class T>
 const ComponentType& ComponentTypeOf()
@@ -121,6 +123,7 @@ T* GameObject::AddComponent()
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes component types");
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) Internal::ComponentTypeOf<T>();
     auto component = std::make_unique<T>();
+    component->receivesTriggerCalls_ = Internal::HasTriggerCalls<T>();
     T* raw = component.get();
     if constexpr (std::is_base_of_v<Transform, T>) {
         ReplaceTransform(std::move(component));

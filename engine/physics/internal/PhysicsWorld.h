@@ -31,6 +31,7 @@ struct ObjectInfo
     };
     Kind kind = Kind::Static;
     bool dynamic = false; // a dynamic body's solid shape
+    bool hears = true;    // a component that would get trigger calls of its pairs sits on its side
     int layer = 0;
     uint32_t layers = 1;               // every layer of its parts (a compound body's parts may differ)
     BodyState* body = nullptr;         // Body, and a Trigger that rides on a body
@@ -140,6 +141,9 @@ public:
     }
     void ColliderChanged(ColliderState& c, bool reattach);
     void LayerChanged(GameObject& go);
+    /// A component with trigger calls joined the object: its colliders and body form the pairs they may
+    /// now be heard in.
+    void TriggerReceiverAdded(GameObject& go);
     void HierarchyChanged(Transform& t);
     void JointChanged(JointState& j);
 

@@ -403,6 +403,66 @@ TEST_F(PhysicsTest, DeactivatingEndsPairsWithoutAnEnterStorm)
         Physics::Raycast(Ray({0, 0, -3}, {0, 0, 1}), 10.0f, LayerMask::ALL, QueryTriggerInteraction::Ignore));
 }
 
+static_assert(Internal::HasTriggerCalls<TriggerLog>());
+static_assert(!Internal::HasTriggerCalls<BoxCollider>() && !Internal::HasTriggerCalls<Rigidbody>());
+
+TEST_F(PhysicsTest, TriggerPairsFormOnlyWhereSomeoneHearsThem)
+{
+    // A kinematic body carries a trigger on a child; a ball rests inside it. Who hears the pair varies.
+    enum class Hearer
+    {
+        Nobody,
+        Trigger,     // the trigger's own object
+        Body,        // the object of the body the trigger rides on
+        Ball,        // the other side
+        BallLater,   // the other side, once the two already overlap
+        TriggerLater // the trigger's own object, once they overlap
+    };
+    struct Case
+    {
+        const char* name;
+        Hearer hearer;
+    };
+    const Case cases[] = {{"nobody", Hearer::Nobody},          {"trigger", Hearer::Trigger},
+                          {"body", Hearer::Body},              {"ball", Hearer::Ball},
+                          {"ball later", Hearer::BallLater},   {"trigger later", Hearer::TriggerLater}};
+    Physics::SetGravity(Vector3::zero());
+    auto& bullet = Internal::PhysicsWorld::Get().bullet();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* carrier = GameObject::Create("Carrier");
+        carrier->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        GameObject* zone = GameObject::Create("Zone", carrier->transform());
+        zone->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+        zone->GetComponent<Collider>()->SetIsTrigger(true);
+        Rigidbody* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+        TriggerLog* log = nullptr;
+        GameObject* hearer = c.hearer == Hearer::Trigger || c.hearer == Hearer::TriggerLater ? zone
+                             : c.hearer == Hearer::Body                                      ? carrier
+                                                                                             : ball->gameObject();
+        const bool later = c.hearer == Hearer::BallLater || c.hearer == Hearer::TriggerLater;
+        if (c.hearer != Hearer::Nobody && !later) log = hearer->AddComponent<TriggerLog>();
+        Step(3);
+        if (c.hearer == Hearer::Nobody) {
+            EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 0) << "no contact work for a pair no one hears";
+        }
+        if (later) {
+            log = hearer->AddComponent<TriggerLog>();
+            Step(2);
+        }
+        if (log) {
+            const std::string other = hearer == ball->gameObject() ? "Zone" : "Ball";
+            EXPECT_EQ(log->calls, (std::vector<std::string>{"enter:" + other}));
+            ball->SetVelocity({50, 0, 0});
+            Step(3);
+            EXPECT_EQ(log->calls, (std::vector<std::string>{"enter:" + other, "exit:" + other}));
+        }
+        Object::DestroyImmediate(carrier);
+        Object::DestroyImmediate(ball->gameObject());
+        Step();
+    }
+}
+
 /// Destroys another object the first time its trigger fires.
 class DestroyOnEnter : public Behaviour
 {
