@@ -149,10 +149,10 @@ int BenchLevel()
 }
 
 /// The game from its first scene, consent given, on the level, until its menu shows; then the bot.
-std::unique_ptr<Bot> StartGame(int level)
+std::unique_ptr<Bot> StartGame(int level, uint64_t seed)
 {
     Application::headless = true;
-    Random::InitState(1);
+    Random::InitState(seed);
     Physics::RegisterLayerNames();
     PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);
     SaveController::Initialise(false, false, -1.0f);
@@ -168,7 +168,7 @@ std::unique_ptr<Bot> StartGame(int level)
         Application::Step(FRAME);
     Bot::Settings settings;
     settings.firstLevel = settings.lastLevel = level;
-    settings.seed = 1;
+    settings.seed = seed;
     settings.maxTries = INT_MAX; // keeps playing: every try is a level's worth of frames
     return std::make_unique<Bot>(settings, [](const std::string&) {});
 }
@@ -182,12 +182,13 @@ int LivingEnemies()
     return count;
 }
 
-/// The game on the level with the probes in place; every cleared level starts over, so every frame is play.
-std::unique_ptr<Bot> StartInstrumented(int level)
+/// The game on the level with the probes in place; every cleared level starts over with the next seed, so every
+/// frame is play and the figures are not those of one lucky or unlucky game.
+std::unique_ptr<Bot> StartInstrumented(int level, uint64_t seed)
 {
     Application::Reset();
     Assets::UnloadAll();
-    std::unique_ptr<Bot> bot = StartGame(level);
+    std::unique_ptr<Bot> bot = StartGame(level, seed);
     Tween::instance->SetEnabled(false);
     Tween::instance->gameObject()->AddComponent<TimedTweens>();
     Application::AddSystem(&firstProbe, -1000000);
@@ -199,7 +200,7 @@ std::unique_ptr<Bot> StartInstrumented(int level)
 void BM_LevelFrame(benchmark::State& state)
 {
     const int level = BenchLevel();
-    std::unique_ptr<Bot> bot = StartInstrumented(level);
+    std::unique_ptr<Bot> bot = StartInstrumented(level, 1);
     const int enemies = LivingEnemies();
     split = Split{};
     double frameSeconds = 0;
@@ -207,8 +208,8 @@ void BM_LevelFrame(benchmark::State& state)
     for (auto _ : state) {
         if (bot->Finished()) {
             state.PauseTiming();
-            bot = StartInstrumented(level);
             ++restarts;
+            bot = StartInstrumented(level, 1 + restarts);
             state.ResumeTiming();
         }
         state.PauseTiming(); // the bot's looking is not the game's work
@@ -235,7 +236,7 @@ void BM_LevelFrame(benchmark::State& state)
     Application::Reset();
     Assets::UnloadAll();
 }
-BENCHMARK(BM_LevelFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyFrame(benchmark::State& state)
 {

@@ -37,6 +37,7 @@ Collider::Collider() : state_(std::make_unique<Internal::ColliderState>())
 Collider::~Collider()
 {
     if (state_->registered) PhysicsWorld::Get().RemoveCollider(*this);
+    if (!state_->ignored.empty()) PhysicsWorld::Get().ForgetIgnored(*state_);
 }
 
 void Collider::Fields(FieldVisitor& v)

@@ -161,4 +161,14 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB)
     return !PhysicsWorld::Get().LayersCollide(layerA, layerB);
 }
 
+void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore)
+{
+    Internal::PhysicsWorld::Get().IgnoreCollision(a, b, ignore);
+}
+
+bool Physics::GetIgnoreCollision(const Collider& a, const Collider& b)
+{
+    return Internal::PhysicsWorld::Get().IgnoresCollision(a, b);
+}
+
 } // namespace Engine

@@ -106,6 +106,10 @@ public:
     /// The collision matrix: colliders on layers a and b neither collide nor trigger each other.
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);
+    /// Two colliders stop meeting each other (no contacts, no trigger calls), or meet again. It holds for as
+    /// long as both exist, disabled or not.
+    static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+    static bool GetIgnoreCollision(const Collider& a, const Collider& b);
 };
 
 } // namespace Engine

@@ -594,4 +594,46 @@ void PhysicsWorld::TriggerReceiverAdded(GameObject& go)
     }
 }
 
+void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore)
+{
+    ColliderState& x = *a.state_;
+    ColliderState& y = *b.state_;
+    if (&x == &y) return;
+    if (IgnoresCollision(a, b) == ignore) return;
+    if (ignore) {
+        x.ignored.push_back(&y);
+        y.ignored.push_back(&x);
+    } else {
+        std::erase(x.ignored, &y);
+        std::erase(y.ignored, &x);
+    }
+    // Pairs are filtered when they form: both sides form theirs again.
+    for (ColliderState* c : {&x, &y}) {
+        if (!c->registered || c->pending) continue;
+        if (c->object && c->object->getBroadphaseHandle()) {
+            RemoveOwnObject(*c);
+            AddOwnObject(*c, c->body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+            if (c->body) SyncTriggers(*c->body);
+        } else if (BodyState* body = c->body; body && body->inWorld) {
+            RemoveBodyFromWorld(*body);
+            AddBodyToWorld(*body);
+            SyncTriggers(*body);
+            body->body->activate(true);
+        }
+    }
+}
+
+bool PhysicsWorld::IgnoresCollision(const Collider& a, const Collider& b) const
+{
+    const auto& list = a.state_->ignored;
+    return std::find(list.begin(), list.end(), b.state_.get()) != list.end();
+}
+
+void PhysicsWorld::ForgetIgnored(ColliderState& c)
+{
+    for (ColliderState* other : c.ignored)
+        std::erase(other->ignored, &c);
+    c.ignored.clear();
+}
+
 } // namespace Engine::Internal

@@ -81,6 +81,22 @@ void SetWorldPose(Transform& t, Vector3 p, Quaternion r)
     t.SetLocalPositionAndRotation(local, Quaternion::Inverse(parent->rotation()) * r);
 }
 
+// The collider a pair of objects stands for: its own, or a body's only solid one (parts of a compound are
+// sorted out below it).
+const ColliderState* SoleCollider(const ObjectInfo& info)
+{
+    if (info.collider) return info.collider;
+    if (info.body && info.body->directShape && !info.body->solids.empty()) return info.body->solids[0];
+    return nullptr;
+}
+
+bool IgnoredPair(const ObjectInfo& a, const ObjectInfo& b)
+{
+    const ColliderState* x = SoleCollider(a);
+    const ColliderState* y = SoleCollider(b);
+    return x && y && !x->ignored.empty() && std::find(x->ignored.begin(), x->ignored.end(), y) != x->ignored.end();
+}
+
 bool JointedWithoutCollision(const BodyState* a, const BodyState* b)
 {
     for (const JointState* j : a->joints) {
@@ -98,6 +114,7 @@ bool PartsCollide(const btCollisionShape* x, const btCollisionShape* y)
     const auto* a = static_cast<const ColliderState*>(x->getUserPointer());
     const auto* b = static_cast<const ColliderState*>(y->getUserPointer());
     if (!a || !b || !gPartsWorld) return true;
+    if (std::find(a->ignored.begin(), a->ignored.end(), b) != a->ignored.end()) return false;
     return gPartsWorld->LayersCollide(a->info.layer, b->info.layer);
 }
 
@@ -261,6 +278,7 @@ bool PhysicsWorld::ShouldPair(const ObjectInfo& a, const ObjectInfo& b) const
     // Solid contacts need a dynamic side.
     if (!aTrigger && !bTrigger && !a.dynamic && !b.dynamic) return false;
     if (a.body && b.body && (aTrigger || bTrigger) && JointedWithoutCollision(a.body, b.body)) return false;
+    if (IgnoredPair(a, b)) return false;
     // A trigger pair is only there for its calls: without anyone to hear them it is never formed.
     if ((aTrigger || bTrigger) && !a.hears && !b.hears) return false;
     return true;
@@ -441,6 +459,34 @@ void PhysicsWorld::WriteTransforms()
     }
 }
 
+void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
+{
+    // Bullet lets a body sleep once its speeds have stayed under the thresholds for the sleep time. The solver
+    // keeps some at rest trembling (a ragdoll pinned to a wall, a pile of parts), and a single fast step starts
+    // that count over, so they never sleep. A body that has stayed within the reach of its sleep speeds over a
+    // tenth of a second, for the sleep time, wants to sleep as well; its group still sleeps only as a whole.
+    constexpr float REACH_SECONDS = 0.5f;
+    const float reach = sleepLinear_ * REACH_SECONDS, turn = sleepAngular_ * REACH_SECONDS;
+    for (BodyState* b : writeOrder_) {
+        btRigidBody& body = *b->live;
+        if (!body.isActive()) {
+            b->restTime = -1.0f;
+            continue;
+        }
+        const btTransform& pose = body.getWorldTransform();
+        bool left = b->restTime < 0.0f || (pose.getOrigin() - b->restPose.getOrigin()).length2() > reach * reach ||
+                    (pose.getRotation() * b->restPose.getRotation().inverse()).getAngleShortestPath() > turn;
+        if (left) {
+            b->restPose = pose;
+            b->restTime = 0.0f;
+            continue;
+        }
+        b->restTime += fixedDeltaTime;
+        if (b->restTime >= gDeactivationTime && body.getActivationState() == ACTIVE_TAG)
+            body.setActivationState(WANTS_DEACTIVATION);
+    }
+}
+
 void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
 {
     if (fixedDeltaTime <= 0.0f) return;
@@ -466,6 +512,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
     world_->stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     WriteTransforms();
+    SettleTremblingBodies(fixedDeltaTime);
     sweptPairs_.clear();
     for (BodyState* b : continuous_)
         SweepContinuous(*b, sweptPairs_);

@@ -163,6 +163,7 @@ void CharacterEnemy::Awake()
 
     for (auto& part : bodyParts)
         if (BodyHitPoint* p = part.Get()) p->Init(this);
+    IgnoreCollisionsBetweenBones();
 
     if (selectedGun) {
         selectedGun->Init();
@@ -323,6 +324,18 @@ void CharacterEnemy::SetRegdollState(bool state)
     if (Animator* animator = characterAnimator.Get()) animator->SetEnabled(!state);
     for (auto& part : bodyParts)
         if (BodyHitPoint* p = part.Get()) p->SetPhysicsState(state);
+}
+
+void CharacterEnemy::IgnoreCollisionsBetweenBones()
+{
+    std::vector<Collider*> solids;
+    for (auto& part : bodyParts)
+        if (BodyHitPoint* p = part.Get())
+            for (Collider* c : p->gameObject()->GetComponents<Collider>())
+                if (!c->isTrigger()) solids.push_back(c);
+    for (size_t i = 0; i < solids.size(); ++i)
+        for (size_t k = i + 1; k < solids.size(); ++k)
+            Physics::IgnoreCollision(*solids[i], *solids[k]);
 }
 
 void CharacterEnemy::DropGun()

@@ -212,6 +212,9 @@ public:
     /// Makes a bone a body part of a kind (an existing one is returned unchanged).
     BodyHitPoint* AddBodyPartAndCollider(Engine::Transform* partTransform, int type);
     /// Logs the names of the thirteen bones the builder maps.
+    /// The bones' boxes overlap at the joints and around the chest: meeting each other, a dead body would
+    /// writhe on the floor for ever. An enemy's bones never meet one another.
+    void IgnoreCollisionsBetweenBones();
     void PrintBonesNames();
 
     // Conditions of the authoring view: true hides what they guard.

@@ -62,6 +62,7 @@ struct ColliderState
         Vector3 scale;
     };
     std::vector<LinkPose> links;
+    std::vector<ColliderState*> ignored; // colliders it never meets
 };
 
 struct JointState
@@ -105,6 +106,9 @@ struct BodyState
     bool hasPending = false;
     btTransform sweepStart = btTransform::getIdentity();
     int depth = 0;
+    // Where the body has stayed within reach of, and for how long (negative: take the next pose).
+    btTransform restPose = btTransform::getIdentity();
+    float restTime = -1.0f;
 };
 
 /// The physics world of every loaded scene (one world: objects moved between scenes, such as the ones
@@ -144,6 +148,10 @@ public:
     /// A component with trigger calls joined the object: its colliders and body form the pairs they may
     /// now be heard in.
     void TriggerReceiverAdded(GameObject& go);
+    void IgnoreCollision(Collider& a, Collider& b, bool ignore);
+    bool IgnoresCollision(const Collider& a, const Collider& b) const;
+    /// A destroyed collider leaves the lists of those that ignored it.
+    void ForgetIgnored(ColliderState& c);
     void HierarchyChanged(Transform& t);
     void JointChanged(JointState& j);
 
@@ -217,6 +225,8 @@ private:
     void UpdateDamping(BodyState& b);
     void ReadTransforms();
     void WriteTransforms();
+    /// Lets bodies that only tremble in place sleep.
+    void SettleTremblingBodies(float fixedDeltaTime);
     void CollectPairs();
     void SweepContinuous(BodyState& b, std::vector<PairKey>& out);
     void Deliver(const TriggerEvent& e);

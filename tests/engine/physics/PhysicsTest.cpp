@@ -609,6 +609,46 @@ TEST_F(PhysicsTest, RagdollFallsAndComesToRestWithoutExploding)
     EXPECT_EQ(sleeping, 11) << "a resting ragdoll sleeps";
 }
 
+TEST_F(PhysicsTest, IgnoredCollidersPassThroughEachOtherUntilTheyMeetAgain)
+{
+    Physics::SetGravity(Vector3::zero());
+    Rigidbody* a = Ball("A", {-1, 0, 0}, 0.25f);
+    Rigidbody* b = Ball("B", {1, 0, 0}, 0.25f);
+    GameObject* zone = StaticBox("Zone", {0, 0, 3}, {1, 1, 1});
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    auto* zoneLog = zone->AddComponent<TriggerLog>();
+    Physics::IgnoreCollision(*a->GetComponent<Collider>(), *b->GetComponent<Collider>());
+    Physics::IgnoreCollision(*b->GetComponent<Collider>(), *zone->GetComponent<Collider>());
+    EXPECT_TRUE(Physics::GetIgnoreCollision(*b->GetComponent<Collider>(), *a->GetComponent<Collider>()));
+    a->SetVelocity({2, 0, 0});
+    b->SetVelocity({-2, 0, 0});
+    Step(50); // 2 m each: through each other
+    EXPECT_GT(a->transform()->position().x, 0.9f);
+    EXPECT_LT(b->transform()->position().x, -0.9f);
+
+    // Met again, they bounce; the trigger still hears only the ball it does not ignore.
+    Physics::IgnoreCollision(*a->GetComponent<Collider>(), *b->GetComponent<Collider>(), false);
+    a->SetVelocity({-2, 0, 0});
+    b->SetVelocity({2, 0, 0});
+    Step(50);
+    EXPECT_GT(a->transform()->position().x, b->transform()->position().x) << "they met and turned back";
+    a->transform()->SetPosition({0, 0, 2});
+    b->transform()->SetPosition({0.2f, 0, 2});
+    a->SetVelocity({0, 0, 2});
+    b->SetVelocity({0, 0, 2});
+    Step(25);
+    EXPECT_EQ(zoneLog->Count("enter:A"), 1);
+    EXPECT_EQ(zoneLog->Count("enter:B"), 0);
+
+    // A destroyed collider leaves the list of the one that ignored it: a newcomer (perhaps in its memory) is
+    // heard.
+    Object::DestroyImmediate(b->gameObject());
+    Rigidbody* c = Ball("C", {0, 0, 2}, 0.25f);
+    c->SetVelocity({0, 0, 2});
+    Step(25);
+    EXPECT_EQ(zoneLog->Count("enter:C"), 1);
+}
+
 TEST_F(PhysicsTest, HangingBodyKeepsSwingingAwake)
 {
     // A limb glued to a wall: a frozen body with a chain hanging from it, pushed sideways.

@@ -148,6 +148,31 @@ TEST_F(CharacterEnemyTest, APushStopsAtAWallWithOrWithoutFoamToStickThere)
     }
 }
 
+TEST_F(CharacterEnemyTest, ADeadEnemyComesToRestAndSleeps)
+{
+    // Lying at the foot of the wall, or glued to it by its foam: either way the body settles and stops costing
+    // physics work.
+    for (bool foam : {false, true}) {
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [&](CharacterEnemy& e) {
+            e.hitsToKill = 1;
+            e.spawnFoamOnHit = foam;
+        });
+        GameObject* floor = Box("Floor", {0, -0.5f, 5}, {8, 1, 12}, PhysicsHelper::LAYER_FLOOR);
+        GameObject* wall = Box("Wall", {0, 1.5f, 7.1f}, {4, 3, 0.2f});
+        StepFrames(1);
+        Hit(enemy, Kind::Spine, {0, 0, 1});
+        ASSERT_TRUE(enemy->IsDead());
+        StepSeconds(6.0f);
+        for (Kind kind : {Kind::Hips, Kind::Spine, Kind::Head, Kind::LeftForeArm, Kind::RightLeg}) {
+            Rigidbody* body = Part(enemy, kind)->ObjectRigidbody();
+            ASSERT_NE(body, nullptr);
+            EXPECT_TRUE(body->IsSleeping()) << "part " << static_cast<int>(kind) << ", foam " << foam;
+        }
+        for (GameObject* o : {enemy->gameObject(), floor, wall})
+            Object::DestroyImmediate(o);
+    }
+}
+
 TEST_F(CharacterEnemyTest, ANewPushReplacesTheRunningOneSoAStuckEnemyStops)
 {
     CharacterEnemy* enemy =
