@@ -344,6 +344,7 @@ void PhysicsWorld::ReadBody(BodyState& b)
         if (b.info.dynamic) b.live->setInterpolationWorldTransform(pose);
         b.live->activate(true);
         if (!b.triggers.empty()) SyncTriggers(b);
+        if (b.info.dynamic) ForgetContacts(b);
         return;
     }
     // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
@@ -368,6 +369,19 @@ void PhysicsWorld::ReadBody(BodyState& b)
     // Awake objects get their boxes updated by the step.
     b.live->activate(true);
     SyncTriggers(b);
+    if (b.info.dynamic) ForgetContacts(b);
+}
+
+void PhysicsWorld::ForgetContacts(BodyState& b)
+{
+    // Contact points are kept from step to step and only dropped once they drift apart sideways: a body put
+    // straight out of something it was deep inside would keep touching it (a trigger would not hear it leave)
+    // until it slept. A dynamic body placed by hand starts its contacts afresh.
+    btOverlappingPairCache* pairs = world_->getPairCache();
+    if (btBroadphaseProxy* proxy = b.live->getBroadphaseHandle()) pairs->cleanProxyFromPairs(proxy, dispatcher_.get());
+    for (ColliderState* t : b.triggers)
+        if (t->object && t->object->getBroadphaseHandle())
+            pairs->cleanProxyFromPairs(t->object->getBroadphaseHandle(), dispatcher_.get());
 }
 
 void PhysicsWorld::FollowParts(BodyState& b)

@@ -225,6 +225,7 @@ private:
     void UpdateDamping(BodyState& b);
     void ReadTransforms();
     void WriteTransforms();
+    void ForgetContacts(BodyState& b);
     /// Lets bodies that only tremble in place sleep.
     void SettleTremblingBodies(float fixedDeltaTime);
     void CollectPairs();

@@ -347,6 +347,42 @@ TEST_F(PhysicsTest, TriggerEnteringAStaticWallGetsOneEnterAndOneExit)
     EXPECT_TRUE(zoneLog->calls.empty());
 }
 
+TEST_F(PhysicsTest, ABodyPutOutOfATriggerLeavesItAtTheNextStep)
+{
+    // The ball sits deep inside the trigger, then is put far away by hand, turned or not.
+    struct Case
+    {
+        const char* name;
+        bool onKinematicBody;
+        bool turned;
+    };
+    const Case cases[] = {{"static trigger", false, false},
+                          {"trigger on a kinematic body", true, false},
+                          {"trigger on a kinematic body, ball turned", true, true}};
+    Physics::SetGravity(Vector3::zero());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* carrier = GameObject::Create("Carrier");
+        if (c.onKinematicBody) carrier->AddComponent<Rigidbody>()->SetIsKinematic(true);
+        GameObject* zone = GameObject::Create("Zone", carrier->transform());
+        zone->AddComponent<BoxCollider>()->SetSize({2, 2, 2});
+        zone->GetComponent<Collider>()->SetIsTrigger(true);
+        auto* log = zone->AddComponent<TriggerLog>();
+        Rigidbody* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+        Step(3);
+        ASSERT_EQ(log->calls, (std::vector<std::string>{"enter:Ball"}));
+        if (c.turned)
+            ball->transform()->SetPositionAndRotation({5, 0, 0}, Quaternion::Euler(0, 90, 0));
+        else
+            ball->transform()->SetPosition({5, 0, 0});
+        Step();
+        EXPECT_EQ(log->calls, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
+        Object::DestroyImmediate(carrier);
+        Object::DestroyImmediate(ball->gameObject());
+        Step();
+    }
+}
+
 TEST_F(PhysicsTest, TriggerCallsReachTheBodyObjectOfAChildCollider)
 {
     Physics::SetGravity(Vector3::zero());
