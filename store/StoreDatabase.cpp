@@ -104,7 +104,7 @@ StoreDatabase::ProductsByTab StoreDatabase::Init()
         TabTypes.push_back(static_cast<TabType>(i));
     for (TabType type : TabTypes) {
         std::string key =
-            std::string(SELECTION_KEY_PREFIX) + Engine::EnumNames<TabType>::names[static_cast<int>(type)];
+            std::string(SELECTION_KEY_PREFIX) + Engine::EnumName(type);
         selectedProducts[type] = SaveController::GetSaveObject<SimpleStringSave>(key);
     }
     return byTab;

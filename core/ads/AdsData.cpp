@@ -8,10 +8,8 @@ REGISTER_DATA_ASSET(AdsData);
 
 const char* ToString(AdvertisingModules module)
 {
-    int i = static_cast<int>(module);
-    if (i >= 0 && i < Engine::EnumNames<AdvertisingModules>::count)
-        return Engine::EnumNames<AdvertisingModules>::names[i];
-    return "Unknown";
+    const char* name = Engine::EnumName(module);
+    return name ? name : "Unknown";
 }
 
 SimulatedAdsConfig SimulatedAdsSettings::ToConfig() const

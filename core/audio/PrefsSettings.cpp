@@ -87,8 +87,8 @@ void PrefsSettings::SettingsContainer::Fields(Engine::FieldVisitor& v)
 
 const char* PrefsSettings::KeyName(Key key)
 {
-    int i = static_cast<int>(key);
-    return i >= 0 && i < Engine::EnumNames<Key>::count ? Engine::EnumNames<Key>::names[i] : "?";
+    const char* name = Engine::EnumName(key);
+    return name ? name : "?";
 }
 
 std::string PrefsSettings::EntryName(Key key) { return std::string(PREFIX) + KeyName(key); }
@@ -192,9 +192,10 @@ void PrefsSettings::LoadOne(const SettingInfo& info)
     auto fromText = [&](auto& slot, auto parse) {
         if (!stored) return;
         std::string text = prefs.GetString(entry);
-        if (!parse(text, slot.value))
-            Log::Warning("[PrefsSettings]: entry " + entry + " holds \"" + text + "\", which is not a " +
-                         Engine::EnumNames<FieldType>::names[static_cast<int>(info.fieldType)] + "; using the default");
+        if (parse(text, slot.value)) return;
+        const char* type = Engine::EnumName(info.fieldType);
+        Log::Warning("[PrefsSettings]: entry " + entry + " holds \"" + text + "\", which is not a " +
+                     (type ? type : "?") + "; using the default");
     };
     switch (info.fieldType) {
     case FieldType::Bool:

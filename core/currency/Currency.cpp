@@ -29,8 +29,8 @@ void Currency::Fields(Engine::FieldVisitor& v)
 
 const char* Currency::TypeName(Type type)
 {
-    int i = static_cast<int>(type);
-    return i >= 0 && i < Engine::EnumNames<Type>::count ? Engine::EnumNames<Type>::names[i] : "?";
+    const char* name = Engine::EnumName(type);
+    return name ? name : "?";
 }
 
 std::string Currency::AmountFormatted() const { return CurrenciesHelper::Format(Amount()); }
