@@ -182,8 +182,8 @@ int LivingEnemies()
     return count;
 }
 
-/// The game on the level with the probes in place; every cleared level starts over with the next seed, so every
-/// frame is play and the figures are not those of one lucky or unlucky game.
+/// The game on the level with the probes in place; every cleared level starts over with the next seed, so
+/// every frame is play and the figures are not those of one lucky or unlucky game.
 std::unique_ptr<Bot> StartInstrumented(int level, uint64_t seed)
 {
     Application::Reset();

@@ -103,8 +103,7 @@ StoreDatabase::ProductsByTab StoreDatabase::Init()
     for (int i = 0; i < Engine::EnumNames<TabType>::count; ++i)
         TabTypes.push_back(static_cast<TabType>(i));
     for (TabType type : TabTypes) {
-        std::string key =
-            std::string(SELECTION_KEY_PREFIX) + Engine::EnumName(type);
+        std::string key = std::string(SELECTION_KEY_PREFIX) + Engine::EnumName(type);
         selectedProducts[type] = SaveController::GetSaveObject<SimpleStringSave>(key);
     }
     return byTab;

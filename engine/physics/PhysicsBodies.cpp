@@ -561,9 +561,30 @@ void PhysicsWorld::LayerChanged(GameObject& go)
     }
 }
 
+void PhysicsWorld::FormPairsAgain(BodyState& b)
+{
+    // Pairs are filtered when they form.
+    RemoveBodyFromWorld(b);
+    AddBodyToWorld(b);
+    SyncTriggers(b);
+    b.body->activate(true);
+}
+
+void PhysicsWorld::FormPairsAgain(ColliderState& c)
+{
+    if (c.object && c.object->getBroadphaseHandle()) {
+        RemoveOwnObject(c);
+        AddOwnObject(c,
+                     c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+        if (c.body) SyncTriggers(*c.body);
+    } else if (c.body && c.body->inWorld) {
+        FormPairsAgain(*c.body);
+    }
+}
+
 void PhysicsWorld::TriggerReceiverAdded(GameObject& go)
 {
-    // Pairs are filtered when they form: an object that is heard now forms its pairs again.
+    // What is heard now forms its pairs again.
     for (const auto& comp : go.components()) {
         if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
             BodyState& b = *rb->state_;
@@ -571,25 +592,14 @@ void PhysicsWorld::TriggerReceiverAdded(GameObject& go)
             bool changed = b.info.hears != Hears(b);
             for (const ColliderState* t : b.triggers)
                 changed = changed || t->info.hears != Hears(*t);
-            if (!changed) continue;
-            RemoveBodyFromWorld(b);
-            AddBodyToWorld(b);
-            SyncTriggers(b);
-            b.body->activate(true);
+            if (changed) FormPairsAgain(b);
         } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
             ColliderState& c = *col->state_;
             if (!c.registered) continue;
-            if (c.object && c.object->getBroadphaseHandle()) {
-                if (c.info.hears == Hears(c)) continue;
-                RemoveOwnObject(c);
-                AddOwnObject(c, c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
-                if (c.body) SyncTriggers(*c.body);
-            } else if (BodyState* b = c.body; b && b->inWorld && b->info.hears != Hears(*b)) {
-                RemoveBodyFromWorld(*b);
-                AddBodyToWorld(*b);
-                SyncTriggers(*b);
-                b->body->activate(true);
-            }
+            bool ownObject = c.object && c.object->getBroadphaseHandle();
+            if (ownObject ? c.info.hears != Hears(c)
+                          : c.body && c.body->inWorld && c.body->info.hears != Hears(*c.body))
+                FormPairsAgain(c);
         }
     }
 }
@@ -607,20 +617,8 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore)
         std::erase(x.ignored, &y);
         std::erase(y.ignored, &x);
     }
-    // Pairs are filtered when they form: both sides form theirs again.
-    for (ColliderState* c : {&x, &y}) {
-        if (!c->registered || c->pending) continue;
-        if (c->object && c->object->getBroadphaseHandle()) {
-            RemoveOwnObject(*c);
-            AddOwnObject(*c, c->body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
-            if (c->body) SyncTriggers(*c->body);
-        } else if (BodyState* body = c->body; body && body->inWorld) {
-            RemoveBodyFromWorld(*body);
-            AddBodyToWorld(*body);
-            SyncTriggers(*body);
-            body->body->activate(true);
-        }
-    }
+    for (ColliderState* c : {&x, &y})
+        if (c->registered && !c->pending) FormPairsAgain(*c);
 }
 
 bool PhysicsWorld::IgnoresCollision(const Collider& a, const Collider& b) const

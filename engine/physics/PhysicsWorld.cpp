@@ -94,7 +94,8 @@ bool IgnoredPair(const ObjectInfo& a, const ObjectInfo& b)
 {
     const ColliderState* x = SoleCollider(a);
     const ColliderState* y = SoleCollider(b);
-    return x && y && !x->ignored.empty() && std::find(x->ignored.begin(), x->ignored.end(), y) != x->ignored.end();
+    return x && y && !x->ignored.empty() &&
+           std::find(x->ignored.begin(), x->ignored.end(), y) != x->ignored.end();
 }
 
 bool JointedWithoutCollision(const BodyState* a, const BodyState* b)
@@ -378,7 +379,8 @@ void PhysicsWorld::ForgetContacts(BodyState& b)
     // straight out of something it was deep inside would keep touching it (a trigger would not hear it leave)
     // until it slept. A dynamic body placed by hand starts its contacts afresh.
     btOverlappingPairCache* pairs = world_->getPairCache();
-    if (btBroadphaseProxy* proxy = b.live->getBroadphaseHandle()) pairs->cleanProxyFromPairs(proxy, dispatcher_.get());
+    if (btBroadphaseProxy* proxy = b.live->getBroadphaseHandle())
+        pairs->cleanProxyFromPairs(proxy, dispatcher_.get());
     for (ColliderState* t : b.triggers)
         if (t->object && t->object->getBroadphaseHandle())
             pairs->cleanProxyFromPairs(t->object->getBroadphaseHandle(), dispatcher_.get());
@@ -475,10 +477,11 @@ void PhysicsWorld::WriteTransforms()
 
 void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
 {
-    // Bullet lets a body sleep once its speeds have stayed under the thresholds for the sleep time. The solver
-    // keeps some at rest trembling (a ragdoll pinned to a wall, a pile of parts), and a single fast step starts
-    // that count over, so they never sleep. A body that has stayed within the reach of its sleep speeds over a
-    // tenth of a second, for the sleep time, wants to sleep as well; its group still sleeps only as a whole.
+    // Bullet lets a body sleep once its speeds have stayed under the thresholds for the sleep time. The
+    // solver keeps some at rest trembling (a ragdoll pinned to a wall, a pile of parts), and a single fast
+    // step starts that count over, so they never sleep. A body that has stayed within the reach of its sleep
+    // speeds over half a second, for the sleep time, wants to sleep as well; its group still sleeps only as a
+    // whole.
     constexpr float REACH_SECONDS = 0.5f;
     const float reach = sleepLinear_ * REACH_SECONDS, turn = sleepAngular_ * REACH_SECONDS;
     for (BodyState* b : writeOrder_) {
@@ -488,7 +491,8 @@ void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
             continue;
         }
         const btTransform& pose = body.getWorldTransform();
-        bool left = b->restTime < 0.0f || (pose.getOrigin() - b->restPose.getOrigin()).length2() > reach * reach ||
+        bool left = b->restTime < 0.0f ||
+                    (pose.getOrigin() - b->restPose.getOrigin()).length2() > reach * reach ||
                     (pose.getRotation() * b->restPose.getRotation().inverse()).getAngleShortestPath() > turn;
         if (left) {
             b->restPose = pose;

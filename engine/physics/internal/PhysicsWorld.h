@@ -226,6 +226,10 @@ private:
     void ReadTransforms();
     void WriteTransforms();
     void ForgetContacts(BodyState& b);
+    /// Takes the body, or the collider's own object, out of the broadphase and back, so its pairs are
+    /// filtered again.
+    void FormPairsAgain(BodyState& b);
+    void FormPairsAgain(ColliderState& c);
     /// Lets bodies that only tremble in place sleep.
     void SettleTremblingBodies(float fixedDeltaTime);
     void CollectPairs();

@@ -459,9 +459,12 @@ TEST_F(PhysicsTest, TriggerPairsFormOnlyWhereSomeoneHearsThem)
         const char* name;
         Hearer hearer;
     };
-    const Case cases[] = {{"nobody", Hearer::Nobody},          {"trigger", Hearer::Trigger},
-                          {"body", Hearer::Body},              {"ball", Hearer::Ball},
-                          {"ball later", Hearer::BallLater},   {"trigger later", Hearer::TriggerLater}};
+    const Case cases[] = {{"nobody", Hearer::Nobody},
+                          {"trigger", Hearer::Trigger},
+                          {"body", Hearer::Body},
+                          {"ball", Hearer::Ball},
+                          {"ball later", Hearer::BallLater},
+                          {"trigger later", Hearer::TriggerLater}};
     Physics::SetGravity(Vector3::zero());
     auto& bullet = Internal::PhysicsWorld::Get().bullet();
     for (const Case& c : cases) {
@@ -475,12 +478,13 @@ TEST_F(PhysicsTest, TriggerPairsFormOnlyWhereSomeoneHearsThem)
         TriggerLog* log = nullptr;
         GameObject* hearer = c.hearer == Hearer::Trigger || c.hearer == Hearer::TriggerLater ? zone
                              : c.hearer == Hearer::Body                                      ? carrier
-                                                                                             : ball->gameObject();
+                                                        : ball->gameObject();
         const bool later = c.hearer == Hearer::BallLater || c.hearer == Hearer::TriggerLater;
         if (c.hearer != Hearer::Nobody && !later) log = hearer->AddComponent<TriggerLog>();
         Step(3);
         if (c.hearer == Hearer::Nobody) {
-            EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 0) << "no contact work for a pair no one hears";
+            EXPECT_EQ(bullet.getDispatcher()->getNumManifolds(), 0)
+                << "no contact work for a pair no one hears";
         }
         if (later) {
             log = hearer->AddComponent<TriggerLog>();

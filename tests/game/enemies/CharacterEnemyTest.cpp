@@ -150,8 +150,8 @@ TEST_F(CharacterEnemyTest, APushStopsAtAWallWithOrWithoutFoamToStickThere)
 
 TEST_F(CharacterEnemyTest, ADeadEnemyComesToRestAndSleeps)
 {
-    // Lying at the foot of the wall, or glued to it by its foam: either way the body settles and stops costing
-    // physics work.
+    // Lying at the foot of the wall, or glued to it by its foam: either way the body settles and stops
+    // costing physics work.
     for (bool foam : {false, true}) {
         CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 5}, [&](CharacterEnemy& e) {
             e.hitsToKill = 1;
