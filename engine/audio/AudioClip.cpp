@@ -92,7 +92,8 @@ AudioClipResult LoadWav(const std::string& path, std::string name)
     int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
     std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
     SDL_memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
-    result.clip = std::make_unique<AudioClip>(std::move(name), format.freq, format.channels, std::move(samples));
+    result.clip =
+        std::make_unique<AudioClip>(std::move(name), format.freq, format.channels, std::move(samples));
     return result;
 }
 

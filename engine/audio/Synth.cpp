@@ -500,7 +500,8 @@ std::optional<Recipe> ReadRecipe(const nlohmann::json& recipe, std::string& erro
         reader.Fail("layers", "expected a non-empty array");
     else {
         for (size_t i = 0; i < it->size() && reader.ok(); i++)
-            r.layers.push_back(ReadLayer(reader, (*it)[i], "layers[" + std::to_string(i) + "]", r.sampleRate));
+            r.layers.push_back(
+                ReadLayer(reader, (*it)[i], "layers[" + std::to_string(i) + "]", r.sampleRate));
     }
     if (!reader.ok()) {
         error = reader.error;

@@ -140,8 +140,8 @@ std::optional<Sprite> SpriteAtlas::Add(const std::string& name, const SpriteImag
 {
     if (const Sprite* known = Find(name)) return *known;
     // Painted at once, and only this picture: the page's other waiting pictures stay waiting.
-    std::optional<Sprite> sprite =
-        AddLater(name, image.width, image.height, [image] { return image; }, border);
+    std::optional<Sprite> sprite = AddLater(
+        name, image.width, image.height, [image] { return image; }, border);
     if (sprite) sprite->PreparedTexture();
     return sprite;
 }
@@ -296,8 +296,8 @@ SpriteImage Ring(int size, float thickness)
 }
 
 namespace {
-const char* const ICON_NAMES[] = {"coin", "target", "warning", "hand",   "play",  "store", "lock", "video",
-                                  "close", "cap",   "tophat",  "cowboy", "crown", "gun",   "dice", "soon"};
+const char* const ICON_NAMES[] = {"coin",  "target", "warning", "hand",   "play",  "store", "lock", "video",
+                                  "close", "cap",    "tophat",  "cowboy", "crown", "gun",   "dice", "soon"};
 } // namespace
 
 SpriteImage Icon(const std::string& name, int size)
@@ -469,7 +469,8 @@ std::optional<Planned> Plan(const nlohmann::json& d, std::string& error)
         plan.draw = [icon, size] { return Icon(icon, size); };
     } else if (generator == "model") {
         // A thumbnail of a prefab's meshes, so a store item shows what it sells.
-        std::string prefab = d.contains("prefab") && d["prefab"].is_string() ? d["prefab"].get<std::string>() : "";
+        std::string prefab =
+            d.contains("prefab") && d["prefab"].is_string() ? d["prefab"].get<std::string>() : "";
         if (prefab.empty()) {
             error = "'prefab' must name the prefab to draw";
             return std::nullopt;
@@ -489,7 +490,8 @@ std::optional<Planned> Plan(const nlohmann::json& d, std::string& error)
         view.pitch = number("pitch", view.pitch);
         if (!error.empty()) return std::nullopt;
         size_t indices = 0;
-        for (const ModelIcon::Part& part : parts) indices += part.mesh.indices.size();
+        for (const ModelIcon::Part& part : parts)
+            indices += part.mesh.indices.size();
         if (indices < 3) {
             error = prefab + ": the meshes have no triangles";
             return std::nullopt;

@@ -128,7 +128,8 @@ const Font::Glyph& Font::Place(uint32_t codepoint, bool bake)
         const Glyph& replacement = known != glyphs_.end() ? known->second : Place(stand, bake);
         if (bake) BakeWaiting(stand);
         // Drawing the stand-in through this character bakes it too.
-        if (auto waiting = unbaked_.find(stand); waiting != unbaked_.end()) unbaked_[codepoint] = waiting->second;
+        if (auto waiting = unbaked_.find(stand); waiting != unbaked_.end())
+            unbaked_[codepoint] = waiting->second;
         return glyphs_[codepoint] = replacement;
     }
     Glyph g;
@@ -136,7 +137,8 @@ const Font::Glyph& Font::Place(uint32_t codepoint, bool bake)
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
     g.advance = advance * scale_;
 
-    // The distance field's box, as stbtt_GetGlyphSDF works it out: the glyph's pixel box grown by the padding.
+    // The distance field's box, as stbtt_GetGlyphSDF works it out: the glyph's pixel box grown by the
+    // padding.
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphBitmapBoxSubpixel(&info, index, scale_, scale_, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
     if (scale_ != 0 && x0 != x1 && y0 != y1) {

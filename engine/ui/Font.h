@@ -82,7 +82,7 @@ private:
     std::unique_ptr<Face> face_;
     std::unique_ptr<Texture2D> texture_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
-    std::unordered_map<uint32_t, Slot> unbaked_; // by code point
+    std::unordered_map<uint32_t, Slot> unbaked_;          // by code point
     mutable std::unordered_map<uint64_t, float> kerning_; // pairs looked up so far
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
     float scale_ = 1; // font units to base pixels
