@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Engine {
 
@@ -90,8 +91,9 @@ void Texture2D::Prepare(const Rect& area) const
 bool Texture2D::MakeNext()
 {
     if (waiting_.empty() || painting_) return false;
-    const Waiting* first = &waiting_.front();
-    PaintWaiting([first](const Waiting& w) { return &w == first; });
+    // The oldest rectangle alone: the list closes up as it goes, so count rather than compare places.
+    bool taken = false;
+    PaintWaiting([&taken](const Waiting&) { return !std::exchange(taken, true); });
     return true;
 }
 

@@ -39,6 +39,22 @@ TEST(TextureTest, WaitingPixelsAreMadeOnceWhenTheirRectangleIsFirstNeeded)
     EXPECT_EQ(t.waitingPaints(), 0);
 }
 
+TEST(TextureTest, TheWarmUpMakesOneWaitingRectangleAPiece)
+{
+    LazyContent::MakeAll(); // whatever other tests left waiting
+    int runs[3] = {0, 0, 0};
+    Texture2D t(12, 4, Color::clear());
+    for (int i = 0; i < 3; ++i)
+        t.PaintLater(i * 4, 0, 4, 4, Fill(i * 4, 0, 4, 4, Color::green(), runs[i]), false);
+    EXPECT_EQ(LazyContent::waiting(), 1);
+    EXPECT_EQ(LazyContent::MakeSome(0), 1);
+    EXPECT_EQ(runs[0] + runs[1] + runs[2], 1) << "a piece is one picture, not the whole page";
+    EXPECT_EQ(runs[0], 1) << "oldest first";
+    LazyContent::MakeAll();
+    EXPECT_EQ(runs[1] + runs[2], 2);
+    EXPECT_EQ(LazyContent::waiting(), 0) << "a texture with nothing left takes itself off";
+}
+
 TEST(TextureTest, GeneratedTexturesWaitForTheirFirstUseAndComeOutAsWhenReadAtOnce)
 {
     for (const char* name : {"softCircle", "sparkle", "face:happy", "face:cry", "face:dead"}) {
