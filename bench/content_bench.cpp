@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/scene/Application.h"
 
@@ -63,6 +64,7 @@ BENCHMARK(BM_ScenePrefabsAlone)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     Log::SetVerbose(false);
+    Physics::RegisterLayerNames(); // the prefabs name their layers, as in the game
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

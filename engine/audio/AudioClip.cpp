@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Engine {
@@ -17,6 +18,40 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, std::vector<
 {
     // A stray half frame would make every frame index off by one.
     data_.resize(data_.size() - data_.size() % static_cast<size_t>(channels_));
+    frames_ = static_cast<int>(data_.size()) / channels_;
+}
+
+AudioClip::AudioClip(std::string name, int frequency, int channels, int frames,
+                     std::function<std::vector<float>()> render)
+    : name_(std::move(name)), frequency_(frequency > 0 ? frequency : 48000), channels_(channels == 2 ? 2 : 1),
+      frames_(std::max(frames, 0)), render_(std::move(render))
+{
+    if (render_) LazyContent::Add(this);
+}
+
+AudioClip::~AudioClip()
+{
+    LazyContent::Remove(this);
+}
+
+const std::vector<float>& AudioClip::data() const
+{
+    if (render_) {
+        std::function<std::vector<float>()> render = std::move(render_);
+        render_ = nullptr;
+        data_ = render();
+        // The mixer trusts samples(): the buffer holds exactly that many frames.
+        data_.resize(static_cast<size_t>(frames_) * static_cast<size_t>(channels_), 0.0f);
+        LazyContent::Remove(const_cast<AudioClip*>(this));
+    }
+    return data_;
+}
+
+bool AudioClip::MakeNext()
+{
+    if (!render_) return false;
+    data();
+    return true;
 }
 
 AudioClipResult LoadWav(const std::string& path, std::string name)
@@ -57,7 +92,8 @@ AudioClipResult LoadWav(const std::string& path, std::string name)
     int bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(length);
     std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
     SDL_memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
-    result.clip = std::make_unique<AudioClip>(std::move(name), format.freq, format.channels, std::move(samples));
+    result.clip =
+        std::make_unique<AudioClip>(std::move(name), format.freq, format.channels, std::move(samples));
     return result;
 }
 
@@ -76,7 +112,8 @@ Result<std::unique_ptr<AudioClip>> LoadClipAsset(const std::string& name)
             name, "", "no audio clip (looked for " + wav.string() + " and " + recipePath.string() + ")"};
     Result<nlohmann::json> recipe = Assets::ReadJson(name + ".json");
     if (!recipe) return recipe.error();
-    AudioClipResult made = Synth::Render(recipe.value(), name);
+    // The recipe is checked now; its samples are rendered when the clip is first played.
+    AudioClipResult made = Synth::RenderLater(recipe.value(), name);
     if (!made) {
         // Synth errors read "json.path: what was wrong".
         size_t colon = made.error.find(": ");

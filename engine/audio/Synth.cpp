@@ -471,58 +471,76 @@ void RenderNote(const Layer& layer, const Note& note, int sampleRate, uint32_t s
 
 } // namespace
 
-AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& name)
+namespace {
+/// A checked recipe: everything Mix needs, with the clip's size worked out.
+struct Recipe
 {
-    AudioClipResult result;
+    int sampleRate = 48000;
+    int channels = 1;
+    size_t frames = 0;
+    double gain = 1;
+    double normalize = -1;
+    std::vector<Layer> layers;
+};
+
+std::optional<Recipe> ReadRecipe(const nlohmann::json& recipe, std::string& error)
+{
     Reader reader;
     if (!recipe.is_object()) {
-        result.error = "expected a recipe object";
-        return result;
+        error = "expected a recipe object";
+        return std::nullopt;
     }
-    int sampleRate = static_cast<int>(reader.Number(recipe, "", "sampleRate", 48000, 8000, 96000));
+    Recipe r;
+    r.sampleRate = static_cast<int>(reader.Number(recipe, "", "sampleRate", 48000, 8000, 96000));
     double length = reader.Number(recipe, "", "length", -1, 0, MAX_CLIP_SECONDS);
-    double gain = reader.Number(recipe, "", "gain", 1, 0, 10);
-    double normalize = reader.Number(recipe, "", "normalize", -1, 0, 1);
-    std::vector<Layer> layers;
+    r.gain = reader.Number(recipe, "", "gain", 1, 0, 10);
+    r.normalize = reader.Number(recipe, "", "normalize", -1, 0, 1);
     auto it = recipe.find("layers");
     if (it == recipe.end() || !it->is_array() || it->empty())
         reader.Fail("layers", "expected a non-empty array");
     else {
         for (size_t i = 0; i < it->size() && reader.ok(); i++)
-            layers.push_back(ReadLayer(reader, (*it)[i], "layers[" + std::to_string(i) + "]", sampleRate));
+            r.layers.push_back(
+                ReadLayer(reader, (*it)[i], "layers[" + std::to_string(i) + "]", r.sampleRate));
     }
     if (!reader.ok()) {
-        result.error = reader.error;
-        return result;
+        error = reader.error;
+        return std::nullopt;
     }
 
     double end = 0;
     bool stereo = false;
-    for (const Layer& layer : layers) {
+    for (const Layer& layer : r.layers) {
         stereo = stereo || layer.pan != 0;
         for (const Note& note : layer.notes)
             end = std::max(end, note.start + note.duration + layer.envelope.release);
     }
     if (length < 0) length = end;
     if (length > MAX_CLIP_SECONDS) {
-        result.error = "length: the layers end after " + std::to_string(length) +
-                       " s, longer than the limit of " + std::to_string(MAX_CLIP_SECONDS) + " s";
-        return result;
+        error = "length: the layers end after " + std::to_string(length) + " s, longer than the limit of " +
+                std::to_string(MAX_CLIP_SECONDS) + " s";
+        return std::nullopt;
     }
-    size_t frames = static_cast<size_t>(std::llround(length * sampleRate));
-    if (frames == 0) {
-        result.error = "length: the recipe renders no samples";
-        return result;
+    r.frames = static_cast<size_t>(std::llround(length * r.sampleRate));
+    if (r.frames == 0) {
+        error = "length: the recipe renders no samples";
+        return std::nullopt;
     }
+    r.channels = stereo ? 2 : 1;
+    return r;
+}
 
-    int channels = stereo ? 2 : 1;
-    std::vector<double> mix(frames * channels, 0.0);
+std::vector<float> Mix(const Recipe& r)
+{
+    const size_t frames = r.frames;
+    const bool stereo = r.channels == 2;
+    std::vector<double> mix(frames * r.channels, 0.0);
     std::vector<double> voice(frames);
-    for (size_t l = 0; l < layers.size(); l++) {
-        const Layer& layer = layers[l];
+    for (size_t l = 0; l < r.layers.size(); l++) {
+        const Layer& layer = r.layers[l];
         std::fill(voice.begin(), voice.end(), 0.0);
         for (size_t n = 0; n < layer.notes.size(); n++)
-            RenderNote(layer, layer.notes[n], sampleRate, layer.seed + static_cast<uint32_t>(n) * 7919u,
+            RenderNote(layer, layer.notes[n], r.sampleRate, layer.seed + static_cast<uint32_t>(n) * 7919u,
                        voice);
         double left = layer.gain * std::min(1.0, 1.0 - layer.pan);
         double right = layer.gain * std::min(1.0, 1.0 + layer.pan);
@@ -537,19 +555,40 @@ AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& n
 
     double peak = 0;
     for (double& s : mix) {
-        s *= gain;
+        s *= r.gain;
         peak = std::max(peak, std::fabs(s));
     }
     // Scale to the asked peak, and never let a recipe clip.
     double scale = 1.0;
-    if (normalize > 0 && peak > 0)
-        scale = normalize / peak;
+    if (r.normalize > 0 && peak > 0)
+        scale = r.normalize / peak;
     else if (peak > 0.999)
         scale = 0.999 / peak;
     std::vector<float> samples(mix.size());
     for (size_t i = 0; i < mix.size(); i++)
         samples[i] = static_cast<float>(mix[i] * scale);
-    result.clip = std::make_unique<AudioClip>(name, sampleRate, channels, std::move(samples));
+    return samples;
+}
+} // namespace
+
+AudioClipResult Synth::Render(const nlohmann::json& recipe, const std::string& name)
+{
+    AudioClipResult result;
+    std::optional<Recipe> r = ReadRecipe(recipe, result.error);
+    if (!r) return result;
+    result.clip = std::make_unique<AudioClip>(name, r->sampleRate, r->channels, Mix(*r));
+    return result;
+}
+
+AudioClipResult Synth::RenderLater(const nlohmann::json& recipe, const std::string& name)
+{
+    AudioClipResult result;
+    std::optional<Recipe> r = ReadRecipe(recipe, result.error);
+    if (!r) return result;
+    const int frames = static_cast<int>(r->frames);
+    const int sampleRate = r->sampleRate, channels = r->channels;
+    result.clip = std::make_unique<AudioClip>(name, sampleRate, channels, frames,
+                                              [recipe = std::move(*r)] { return Mix(recipe); });
     return result;
 }
 

@@ -47,6 +47,9 @@ class Synth
 public:
     /// Renders a recipe; errors name the JSON path of the bad field ("layers[2].wave: ...").
     static AudioClipResult Render(const nlohmann::json& recipe, const std::string& name);
+    /// Checks a recipe as Render does, with the same errors, and gives a clip whose length and channels are
+    /// known at once but whose samples are rendered the first time they are needed (its first mix).
+    static AudioClipResult RenderLater(const nlohmann::json& recipe, const std::string& name);
     /// Reads and renders a recipe file; errors start with the file name.
     static AudioClipResult LoadRecipe(const std::string& path, const std::string& name);
 };

@@ -1,6 +1,7 @@
 #include "engine/render/ForwardRenderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/content/LazyContent.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraMath.h"
@@ -527,6 +528,9 @@ ForwardRenderer::~ForwardRenderer()
 void ForwardRenderer::OnRender()
 {
     RenderFrame(true);
+    // After the frame is shown: start-up's put-off pictures and sounds get made behind the loading screen,
+    // so the store's first page and the first shot find them ready.
+    LazyContent::MakeSome(WARM_UP_SECONDS);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1046,7 +1050,7 @@ void ForwardRenderer::DrawSpritePass(const CameraPass& pass)
     uint32_t runTexture = 0;
     bool runDepth = true;
     for (const SpriteRenderer* sr : pass.list.sprites) {
-        const Texture* tex = sr->sprite && sr->sprite->texture ? sr->sprite->texture : nullptr;
+        const Texture* tex = sr->sprite ? sr->sprite->PreparedTexture() : nullptr;
         uint32_t texture = tex ? tex->GetNativeTexture() : Internal::WhiteTexture();
         if (!vertices.empty() && (texture != runTexture || sr->depthTest != runDepth))
             flush(runTexture, runDepth);

@@ -86,6 +86,9 @@ class ForwardRenderer : public EngineSystem
 public:
     /// Order among the frame loop's systems.
     static constexpr int SYSTEM_ORDER = 1000;
+    /// Real time spent after each drawn frame making what loading left to be made on first use
+    /// (LazyContent); at least one piece is made while any waits.
+    static constexpr double WARM_UP_SECONDS = 0.004;
 
     /// Creates the renderer and adds it to the frame loop; also sets `Application::headless` to false when a
     /// window is open. Returns the existing one when called twice.

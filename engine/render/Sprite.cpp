@@ -22,6 +22,12 @@ Rect Sprite::uvRect() const
     return {textureRect.x / w, textureRect.y / h, textureRect.width / w, textureRect.height / h};
 }
 
+Texture2D* Sprite::PreparedTexture() const
+{
+    if (texture) texture->Prepare(textureRect);
+    return texture;
+}
+
 void SpriteImage::Set(int x, int y, Color c)
 {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
@@ -78,49 +84,90 @@ Texture2D* SpriteAtlas::page(int i) const
     return pages_[i]->texture.get();
 }
 
-std::optional<Sprite> SpriteAtlas::Add(const std::string& name, const SpriteImage& image, Vector4 border)
+const Sprite* SpriteAtlas::Find(const std::string& name) const
 {
-    if (!name.empty()) {
-        for (const Sprite& s : added_)
-            if (s.name == name) return s;
-    }
-    if (image.width <= 0 || image.height <= 0) return std::nullopt;
-    const int w = image.width + 2 * PADDING, h = image.height + 2 * PADDING;
-    Page* target = nullptr;
-    int x = 0, y = 0;
-    for (auto& p : pages_) {
-        if (p->Reserve(w, h, x, y)) {
-            target = p.get();
-            break;
-        }
-    }
-    if (!target) {
-        pages_.push_back(std::make_unique<Page>(std::max({PAGE_SIZE, w, h})));
-        target = pages_.back().get();
-        target->Reserve(w, h, x, y);
-    }
-    // Copy with the edge pixels repeated into the padding.
-    std::vector<uint8_t>& dst = target->texture->pixels();
-    const int pageSize = target->size;
+    if (name.empty()) return nullptr;
+    for (const Sprite& s : added_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+SpriteAtlas::Page* SpriteAtlas::Reserve(int width, int height, int& x, int& y)
+{
+    const int w = width + 2 * PADDING, h = height + 2 * PADDING;
+    for (auto& p : pages_)
+        if (p->Reserve(w, h, x, y)) return p.get();
+    pages_.push_back(std::make_unique<Page>(std::max({PAGE_SIZE, w, h})));
+    pages_.back()->Reserve(w, h, x, y);
+    return pages_.back().get();
+}
+
+namespace {
+/// Copies the picture to (x, y) of the page with the edge pixels repeated into the padding.
+void CopyPadded(Texture2D& page, int x, int y, const SpriteImage& image)
+{
+    const int pad = SpriteAtlas::PADDING;
+    const int w = image.width + 2 * pad, h = image.height + 2 * pad;
+    std::vector<uint8_t>& dst = page.pixels();
+    const int pageSize = page.width();
     for (int py = 0; py < h; ++py) {
-        int sy = std::clamp(py - PADDING, 0, image.height - 1);
+        int sy = std::clamp(py - pad, 0, image.height - 1);
         for (int px = 0; px < w; ++px) {
-            int sx = std::clamp(px - PADDING, 0, image.width - 1);
+            int sx = std::clamp(px - pad, 0, image.width - 1);
             const uint8_t* s = &image.pixels[(static_cast<size_t>(sy) * image.width + sx) * 4];
             uint8_t* d = &dst[(static_cast<size_t>(y + py) * pageSize + (x + px)) * 4];
             std::copy(s, s + 4, d);
         }
     }
-    target->texture->Apply();
+    page.Apply();
+}
+} // namespace
 
+Sprite SpriteAtlas::Record(const std::string& name, Page* page, int x, int y, int width, int height,
+                           Vector4 border)
+{
     Sprite sprite;
     sprite.name = name;
-    sprite.texture = target->texture.get();
+    sprite.texture = page->texture.get();
     sprite.textureRect = Rect(static_cast<float>(x + PADDING), static_cast<float>(y + PADDING),
-                              static_cast<float>(image.width), static_cast<float>(image.height));
+                              static_cast<float>(width), static_cast<float>(height));
     sprite.border = border;
     added_.push_back(sprite);
     return sprite;
+}
+
+std::optional<Sprite> SpriteAtlas::Add(const std::string& name, const SpriteImage& image, Vector4 border)
+{
+    if (const Sprite* known = Find(name)) return *known;
+    // Painted at once, and only this picture: the page's other waiting pictures stay waiting.
+    std::optional<Sprite> sprite = AddLater(
+        name, image.width, image.height, [image] { return image; }, border);
+    if (sprite) sprite->PreparedTexture();
+    return sprite;
+}
+
+std::optional<Sprite> SpriteAtlas::AddLater(const std::string& name, int width, int height,
+                                            std::function<SpriteImage()> draw, Vector4 border)
+{
+    if (const Sprite* known = Find(name)) return *known;
+    if (width <= 0 || height <= 0 || !draw) return std::nullopt;
+    int x = 0, y = 0;
+    Page* page = Reserve(width, height, x, y);
+    page->texture->PaintLater(
+        x, y, width + 2 * PADDING, height + 2 * PADDING,
+        [x, y, width, height, draw = std::move(draw)](Texture2D& target) {
+            SpriteImage image = draw();
+            // A picture that came out another size than planned would spill into its neighbours.
+            if (image.width != width || image.height != height) {
+                Log::Error("[Render]: a generated sprite came out " + std::to_string(image.width) + " x " +
+                           std::to_string(image.height) + " instead of " + std::to_string(width) + " x " +
+                           std::to_string(height));
+                return;
+            }
+            CopyPadded(target, x, y, image);
+        },
+        false);
+    return Record(name, page, x, y, width, height, border);
 }
 
 SpriteAtlas& SpriteAtlas::Default()
@@ -248,6 +295,11 @@ SpriteImage Ring(int size, float thickness)
     return img;
 }
 
+namespace {
+const char* const ICON_NAMES[] = {"coin",  "target", "warning", "hand",   "play",  "store", "lock", "video",
+                                  "close", "cap",    "tophat",  "cowboy", "crown", "gun",   "dice", "soon"};
+} // namespace
+
 SpriteImage Icon(const std::string& name, int size)
 {
     SpriteImage img(size, size);
@@ -374,7 +426,7 @@ SpriteImage Locked(const SpriteImage& icon)
 }
 } // namespace
 
-std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& error)
+std::optional<Planned> Plan(const nlohmann::json& d, std::string& error)
 {
     if (!d.is_object() || !d.contains("generator") || !d["generator"].is_string()) {
         error = "expected {\"generator\": name, ...}";
@@ -394,28 +446,31 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
         error = "'size' must be between 4 and 1024 pixels";
         return std::nullopt;
     }
-    Generated g;
+    Planned plan;
+    plan.width = plan.height = size;
     if (generator == "roundedRect") {
         float radius = number("radius", size * 0.25f);
         float border = number("border", std::ceil(radius));
-        g.image = RoundedRect(size, radius);
-        g.border = {border, border, border, border};
+        plan.draw = [size, radius] { return RoundedRect(size, radius); };
+        plan.border = {border, border, border, border};
     } else if (generator == "circle") {
-        g.image = Circle(size);
+        plan.draw = [size] { return Circle(size); };
     } else if (generator == "ring") {
-        g.image = Ring(size, number("thickness", size * 0.1f));
+        float thickness = number("thickness", size * 0.1f);
+        plan.draw = [size, thickness] { return Ring(size, thickness); };
     } else if (generator == "icon") {
         std::string icon = d.contains("icon") && d["icon"].is_string() ? d["icon"].get<std::string>() : "";
-        g.image = Icon(icon, size);
-        if (g.image.width == 0) {
+        if (std::find(std::begin(ICON_NAMES), std::end(ICON_NAMES), icon) == std::end(ICON_NAMES)) {
             error = "unknown icon '" + icon +
                     "' (coin, target, warning, hand, play, store, lock, video, close, cap, tophat, cowboy, "
                     "crown, gun, dice, soon)";
             return std::nullopt;
         }
+        plan.draw = [icon, size] { return Icon(icon, size); };
     } else if (generator == "model") {
         // A thumbnail of a prefab's meshes, so a store item shows what it sells.
-        std::string prefab = d.contains("prefab") && d["prefab"].is_string() ? d["prefab"].get<std::string>() : "";
+        std::string prefab =
+            d.contains("prefab") && d["prefab"].is_string() ? d["prefab"].get<std::string>() : "";
         if (prefab.empty()) {
             error = "'prefab' must name the prefab to draw";
             return std::nullopt;
@@ -434,11 +489,14 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
         view.yaw = number("yaw", view.yaw);
         view.pitch = number("pitch", view.pitch);
         if (!error.empty()) return std::nullopt;
-        g.image = ModelIcon::Draw(parts, size, view);
-        if (g.image.width == 0) {
+        size_t indices = 0;
+        for (const ModelIcon::Part& part : parts)
+            indices += part.mesh.indices.size();
+        if (indices < 3) {
             error = prefab + ": the meshes have no triangles";
             return std::nullopt;
         }
+        plan.draw = [parts = std::move(parts), size, view] { return ModelIcon::Draw(parts, size, view); };
     } else {
         error = "unknown generator '" + generator + "' (roundedRect, circle, ring, icon, model)";
         return std::nullopt;
@@ -446,8 +504,15 @@ std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& e
     if (!error.empty()) return std::nullopt;
     if ((generator == "icon" || generator == "model") && d.contains("locked") && d["locked"].is_boolean() &&
         d["locked"].get<bool>())
-        g.image = Locked(g.image);
-    return g;
+        plan.draw = [draw = std::move(plan.draw)] { return Locked(draw()); };
+    return plan;
+}
+
+std::optional<Generated> FromDescription(const nlohmann::json& d, std::string& error)
+{
+    std::optional<Planned> plan = Plan(d, error);
+    if (!plan) return std::nullopt;
+    return Generated{plan->draw(), plan->border};
 }
 } // namespace SpriteGenerator
 
@@ -480,10 +545,12 @@ Result<std::unique_ptr<Sprite>> LoadSprite(const std::string& name)
     auto json = Assets::ReadJson(name + ".json");
     if (!json)
         return ContentError{Assets::PathOf(name).string(), "", "no sprite: neither .png nor .json found"};
+    // The description is checked now; the picture is drawn into its page when the sprite is first drawn.
     std::string error;
-    auto generated = SpriteGenerator::FromDescription(json.value(), error);
-    if (!generated) return ContentError{Assets::PathOf(name + ".json").string(), "", error};
-    auto sprite = SpriteAtlas::Default().Add(name, generated->image, generated->border);
+    auto plan = SpriteGenerator::Plan(json.value(), error);
+    if (!plan) return ContentError{Assets::PathOf(name + ".json").string(), "", error};
+    auto sprite =
+        SpriteAtlas::Default().AddLater(name, plan->width, plan->height, std::move(plan->draw), plan->border);
     if (!sprite) return ContentError{Assets::PathOf(name + ".json").string(), "", "empty sprite"};
     return std::make_unique<Sprite>(*sprite);
 }

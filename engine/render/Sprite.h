@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ public:
     Vector2 size() const { return textureRect.size(); }
     /// textureRect in 0..1 texture coordinates.
     Rect uvRect() const;
+    /// The page with this sprite's pixels made: a generated sprite is drawn into its page the first time
+    /// it is drawn. Renderers take the texture through here.
+    Texture2D* PreparedTexture() const;
 };
 
 /// An RGBA8 picture in memory, rows bottom to top.
@@ -67,6 +71,11 @@ public:
 
     /// Copies the picture into a page; none for an empty picture.
     std::optional<Sprite> Add(const std::string& name, const SpriteImage& image, Vector4 border = {});
+    /// Keeps room in a page for a width x height picture that `draw` makes the first time the sprite is
+    /// drawn (`Sprite::PreparedTexture`) or its page's pixels are read; none for an empty size. The
+    /// picture lands where `Add` would have put it, so the pages come out the same.
+    std::optional<Sprite> AddLater(const std::string& name, int width, int height,
+                                   std::function<SpriteImage()> draw, Vector4 border = {});
     int pageCount() const { return static_cast<int>(pages_.size()); }
     Texture2D* page(int i) const;
 
@@ -75,6 +84,11 @@ public:
 
 private:
     struct Page;
+    /// The sprite added under the name before, if any.
+    const Sprite* Find(const std::string& name) const;
+    /// Room for a width x height picture (padding added): its page and the padded corner.
+    Page* Reserve(int width, int height, int& x, int& y);
+    Sprite Record(const std::string& name, Page* page, int x, int y, int width, int height, Vector4 border);
     std::vector<std::unique_ptr<Page>> pages_;
     std::vector<Sprite> added_;
 };
@@ -96,6 +110,17 @@ struct Generated
     SpriteImage image;
     Vector4 border;
 };
+/// A checked description, not drawn yet: the picture's size and borders, and what draws it.
+struct Planned
+{
+    int width = 0;
+    int height = 0;
+    Vector4 border;
+    std::function<SpriteImage()> draw;
+};
+/// Reads and checks a description as FromDescription does, with the same errors, leaving the drawing for
+/// later: everything the drawing needs (a model's meshes and colours) is read now.
+std::optional<Planned> Plan(const nlohmann::json& description, std::string& error);
 /// The sprite a JSON object describes: {"generator": "roundedRect" | "circle" | "ring" | "icon" | "model",
 /// "size": px, "radius": px, "thickness": px, "icon": name, "prefab": name, "yaw": deg, "pitch": deg,
 /// "locked": bool}; "model" draws the meshes of a prefab (see ModelIcon), "locked" turns an icon or a model

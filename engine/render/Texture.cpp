@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace Engine {
 
@@ -38,7 +39,75 @@ Texture2D::Texture2D(int width, int height, Color fill)
         std::memcpy(&pixels_[i], c, 4);
 }
 
-Texture2D::~Texture2D() = default;
+Texture2D::Texture2D(int width, int height, Painter paint) : Texture2D(width, height, Color::clear())
+{
+    PaintLater(0, 0, width_, height_, std::move(paint), true);
+}
+
+Texture2D::~Texture2D()
+{
+    LazyContent::Remove(this);
+}
+
+void Texture2D::PaintLater(int x, int y, int width, int height, Painter paint, bool onUpload)
+{
+    if (!paint) return;
+    waiting_.push_back({x, y, width, height, std::move(paint), onUpload});
+    LazyContent::Add(this);
+}
+
+void Texture2D::PaintWaiting(const std::function<bool(const Waiting&)>& chosen) const
+{
+    // A painter writes through SetPixel and pixels(), which must not start the other painters.
+    if (painting_ || waiting_.empty()) return;
+    painting_ = true;
+    for (size_t i = 0; i < waiting_.size();) {
+        if (!chosen(waiting_[i])) {
+            ++i;
+            continue;
+        }
+        Painter paint = std::move(waiting_[i].paint);
+        waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+        paint(const_cast<Texture2D&>(*this));
+        ++version_;
+    }
+    painting_ = false;
+    if (waiting_.empty()) LazyContent::Remove(const_cast<Texture2D*>(this));
+}
+
+void Texture2D::PaintAllWaiting() const
+{
+    // Pixel calls run per pixel: the common case, nothing waiting, costs one test.
+    if (!waiting_.empty()) PaintWaiting([](const Waiting&) { return true; });
+}
+
+void Texture2D::Prepare(const Rect& area) const
+{
+    PaintWaiting([&area](const Waiting& w) {
+        return w.x < area.xMax() && area.x < w.x + w.width && w.y < area.yMax() && area.y < w.y + w.height;
+    });
+}
+
+bool Texture2D::MakeNext()
+{
+    if (waiting_.empty() || painting_) return false;
+    // The oldest rectangle alone: the list closes up as it goes, so count rather than compare places.
+    bool taken = false;
+    PaintWaiting([&taken](const Waiting&) { return !std::exchange(taken, true); });
+    return true;
+}
+
+std::vector<uint8_t>& Texture2D::pixels()
+{
+    PaintAllWaiting();
+    return pixels_;
+}
+
+const std::vector<uint8_t>& Texture2D::pixels() const
+{
+    PaintAllWaiting();
+    return pixels_;
+}
 
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path)
 {
@@ -50,7 +119,7 @@ std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path)
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>(w, h);
-    std::memcpy(texture->pixels_.data(), data, texture->pixels_.size());
+    std::memcpy(texture->pixels().data(), data, texture->pixels().size());
     stbi_image_free(data);
     return texture;
 }
@@ -64,6 +133,7 @@ const std::shared_ptr<Texture2D>& Texture2D::white()
 void Texture2D::SetPixel(int x, int y, Color c)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    PaintAllWaiting();
     uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
@@ -73,6 +143,7 @@ void Texture2D::SetPixel(int x, int y, Color c)
 
 Color Texture2D::GetPixel(int x, int y) const
 {
+    PaintAllWaiting();
     x = std::clamp(x, 0, width_ - 1);
     y = std::clamp(y, 0, height_ - 1);
     const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
@@ -82,6 +153,7 @@ Color Texture2D::GetPixel(int x, int y) const
 uint32_t Texture2D::GetNativeTexture() const
 {
     if (!Internal::GLDevice::available()) return 0;
+    if (!waiting_.empty()) PaintWaiting([](const Waiting& w) { return w.onUpload; });
     if (gpu_ && gpu_->generation == Internal::GLDevice::generation() && gpu_->version == version_) {
         return gpu_->texture;
     }
@@ -148,43 +220,40 @@ Color Over(Color under, Color over, float coverage)
 }
 } // namespace
 
+// The pictures are painted when first drawn or read: materials name them long before anything shows them.
 std::shared_ptr<Texture2D> SoftCircle(int size)
 {
-    auto t = std::make_shared<Texture2D>(size, size, Color::clear());
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            Vector2 p((x + 0.5f) / size * 2 - 1, (y + 0.5f) / size * 2 - 1);
-            float d = p.magnitude();
-            float a = Mathf::Clamp01(1.0f - d);
-            t->SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
+    return std::make_shared<Texture2D>(size, size, [size](Texture2D& t) {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                Vector2 p((x + 0.5f) / size * 2 - 1, (y + 0.5f) / size * 2 - 1);
+                float d = p.magnitude();
+                float a = Mathf::Clamp01(1.0f - d);
+                t.SetPixel(x, y, Color(1, 1, 1, a * a * (3 - 2 * a)));
+            }
         }
-    }
-    t->Apply();
-    return t;
+    });
 }
 
 std::shared_ptr<Texture2D> Sparkle(int size)
 {
-    auto t = std::make_shared<Texture2D>(size, size, Color::clear());
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            Vector2 p((x + 0.5f) / size * 2 - 1, (y + 0.5f) / size * 2 - 1);
-            float ax = std::fabs(p.x), ay = std::fabs(p.y);
-            // Four thin rays and a round glow in the middle.
-            float star = Mathf::Clamp01(1.0f - (ax * ay * 14.0f + (ax + ay) * 0.7f));
-            float glow = Mathf::Clamp01(1.0f - p.magnitude() * 2.2f);
-            t->SetPixel(x, y, Color(1, 1, 1, std::max(star, glow)));
+    return std::make_shared<Texture2D>(size, size, [size](Texture2D& t) {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                Vector2 p((x + 0.5f) / size * 2 - 1, (y + 0.5f) / size * 2 - 1);
+                float ax = std::fabs(p.x), ay = std::fabs(p.y);
+                // Four thin rays and a round glow in the middle.
+                float star = Mathf::Clamp01(1.0f - (ax * ay * 14.0f + (ax + ay) * 0.7f));
+                float glow = Mathf::Clamp01(1.0f - p.magnitude() * 2.2f);
+                t.SetPixel(x, y, Color(1, 1, 1, std::max(star, glow)));
+            }
         }
-    }
-    t->Apply();
-    return t;
+    });
 }
 
-std::shared_ptr<Texture2D> Face(const std::string& expression, int size)
+namespace {
+void PaintFace(Texture2D& t, const std::string& expression, int size)
 {
-    static const char* KNOWN[] = {"happy", "angry", "sad", "cry", "dead", "poop"};
-    if (std::find(std::begin(KNOWN), std::end(KNOWN), expression) == std::end(KNOWN)) return nullptr;
-    auto t = std::make_shared<Texture2D>(size, size, Color::clear());
     float s = static_cast<float>(size);
     Vector2 c(s * 0.5f, s * 0.5f);
     float r = s * 0.46f;
@@ -245,11 +314,18 @@ std::shared_ptr<Texture2D> Face(const std::string& expression, int size)
                     col = Over(col, tear, Cover(d));
                 }
             }
-            t->SetPixel(x, y, col);
+            t.SetPixel(x, y, col);
         }
     }
-    t->Apply();
-    return t;
+}
+} // namespace
+
+std::shared_ptr<Texture2D> Face(const std::string& expression, int size)
+{
+    static const char* KNOWN[] = {"happy", "angry", "sad", "cry", "dead", "poop"};
+    if (std::find(std::begin(KNOWN), std::end(KNOWN), expression) == std::end(KNOWN)) return nullptr;
+    return std::make_shared<Texture2D>(size, size,
+                                       [expression, size](Texture2D& t) { PaintFace(t, expression, size); });
 }
 
 std::shared_ptr<Texture2D> ByName(const std::string& name)

@@ -20,7 +20,10 @@ struct Font::Face
     stbtt_fontinfo info{};
 };
 
-Font::~Font() = default;
+Font::~Font()
+{
+    LazyContent::Remove(this);
+}
 
 Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
 {
@@ -42,8 +45,10 @@ Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
     font->descent_ = descent * font->scale_;
     font->lineGap_ = gap * font->scale_;
     font->texture_ = std::make_unique<Texture2D>(ATLAS_SIZE, ATLAS_SIZE, Color(1, 1, 1, 0));
+    // Places and metrics now, in the order the page always had; the distance fields when first drawn.
     for (uint32_t c = 32; c < 127; ++c)
-        font->Bake(c);
+        font->Place(c, false);
+    if (!font->unbaked_.empty()) LazyContent::Add(font.get());
     return font;
 }
 
@@ -55,8 +60,50 @@ Font* Font::Default()
 const Font::Glyph& Font::GetGlyph(uint32_t codepoint)
 {
     auto it = glyphs_.find(codepoint);
-    if (it != glyphs_.end()) return it->second;
-    return Bake(codepoint);
+    if (it == glyphs_.end()) return Place(codepoint, true);
+    if (!unbaked_.empty()) BakeWaiting(codepoint);
+    return it->second;
+}
+
+void Font::BakeWaiting(uint32_t codepoint)
+{
+    auto it = unbaked_.find(codepoint);
+    if (it == unbaked_.end()) return;
+    const Slot slot = it->second;
+    unbaked_.erase(it);
+    BakeSlot(slot);
+    if (unbaked_.empty()) LazyContent::Remove(this);
+}
+
+bool Font::MakeNext()
+{
+    if (unbaked_.empty()) return false;
+    // The rest of the page at once: one upload instead of one per glyph.
+    while (!unbaked_.empty())
+        BakeWaiting(unbaked_.begin()->first);
+    return true;
+}
+
+void Font::BakeSlot(const Slot& slot)
+{
+    const float pixelDistScale = 128.0f / SDF_PADDING;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&face_->info, scale_, slot.index, SDF_PADDING, 128, pixelDistScale,
+                                           &w, &h, &xoff, &yoff);
+    if (sdf && w == slot.width && h == slot.height) {
+        // The bitmap's rows run top down; the atlas bottom up, so the glyph's top row goes highest.
+        std::vector<uint8_t>& px = texture_->pixels();
+        for (int y = 0; y < h; ++y) {
+            int ay = slot.y + (h - 1 - y);
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &px[(static_cast<size_t>(ay) * ATLAS_SIZE + slot.x + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = sdf[y * w + x];
+            }
+        }
+        texture_->Apply();
+    }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
 }
 
 float Font::Kerning(uint32_t left, uint32_t right) const
@@ -70,13 +117,19 @@ float Font::Kerning(uint32_t left, uint32_t right) const
     return k;
 }
 
-const Font::Glyph& Font::Bake(uint32_t codepoint)
+const Font::Glyph& Font::Place(uint32_t codepoint, bool bake)
 {
     stbtt_fontinfo& info = face_->info;
     int index = stbtt_FindGlyphIndex(&info, static_cast<int>(codepoint));
     if (index == 0 && codepoint != 0xFFFD && codepoint != '?') {
         // Missing characters show the replacement glyph (or a question mark).
-        const Glyph& replacement = GetGlyph(stbtt_FindGlyphIndex(&info, 0xFFFD) ? 0xFFFD : '?');
+        const uint32_t stand = stbtt_FindGlyphIndex(&info, 0xFFFD) ? 0xFFFD : '?';
+        auto known = glyphs_.find(stand);
+        const Glyph& replacement = known != glyphs_.end() ? known->second : Place(stand, bake);
+        if (bake) BakeWaiting(stand);
+        // Drawing the stand-in through this character bakes it too.
+        if (auto waiting = unbaked_.find(stand); waiting != unbaked_.end())
+            unbaked_[codepoint] = waiting->second;
         return glyphs_[codepoint] = replacement;
     }
     Glyph g;
@@ -84,11 +137,13 @@ const Font::Glyph& Font::Bake(uint32_t codepoint)
     stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
     g.advance = advance * scale_;
 
-    const float pixelDistScale = 128.0f / SDF_PADDING;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf =
-        stbtt_GetGlyphSDF(&info, scale_, index, SDF_PADDING, 128, pixelDistScale, &w, &h, &xoff, &yoff);
-    if (sdf && w > 0 && h > 0) {
+    // The distance field's box, as stbtt_GetGlyphSDF works it out: the glyph's pixel box grown by the
+    // padding.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, index, scale_, scale_, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
+    if (scale_ != 0 && x0 != x1 && y0 != y1) {
+        const int w = x1 - x0 + 2 * SDF_PADDING, h = y1 - y0 + 2 * SDF_PADDING;
+        const int xoff = x0 - SDF_PADDING, yoff = y0 - SDF_PADDING;
         if (cursorX_ + w + 1 > ATLAS_SIZE) {
             cursorX_ = 0;
             cursorY_ += rowHeight_ + 1;
@@ -98,17 +153,11 @@ const Font::Glyph& Font::Bake(uint32_t codepoint)
             Log::Warning("Font '" + name + "': glyph atlas is full; character " + std::to_string(codepoint) +
                          " is not drawn.");
         } else {
-            // The bitmap's rows run top down; the atlas bottom up, so the glyph's top row goes highest.
-            std::vector<uint8_t>& px = texture_->pixels();
-            for (int y = 0; y < h; ++y) {
-                int ay = cursorY_ + (h - 1 - y);
-                for (int x = 0; x < w; ++x) {
-                    uint8_t* p = &px[(static_cast<size_t>(ay) * ATLAS_SIZE + cursorX_ + x) * 4];
-                    p[0] = p[1] = p[2] = 255;
-                    p[3] = sdf[y * w + x];
-                }
-            }
-            texture_->Apply();
+            const Slot slot{index, cursorX_, cursorY_, w, h};
+            if (bake)
+                BakeSlot(slot);
+            else
+                unbaked_[codepoint] = slot;
             const float size = static_cast<float>(ATLAS_SIZE);
             g.uv = Rect(cursorX_ / size, cursorY_ / size, w / size, h / size);
             // stb's offsets are from the pen to the bitmap's top left with y down.
@@ -119,7 +168,6 @@ const Font::Glyph& Font::Bake(uint32_t codepoint)
             rowHeight_ = std::max(rowHeight_, h);
         }
     }
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
     return glyphs_[codepoint] = g;
 }
 

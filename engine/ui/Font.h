@@ -2,6 +2,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/content/ContentError.h"
+#include "engine/content/LazyContent.h"
 
 #include <memory>
 #include <string>
@@ -15,11 +16,13 @@ class Texture2D;
 /// A TrueType font turned into signed-distance-field glyphs, so that one atlas draws crisp text at any size.
 ///
 /// Glyphs are rasterised at `BASE_SIZE` pixels with `SDF_PADDING` pixels of distance around them, into one
-/// texture page; printable ASCII is baked when the font loads, other characters on first use. Metrics are
-/// in pixels at the base size; scale by fontSize / BASE_SIZE.
+/// texture page. Printable ASCII gets its place in the page and its metrics when the font loads, and its
+/// distance field the first time the glyph is asked for (or in the frames' warm-up, LazyContent); other
+/// characters are placed and baked on first use. Metrics are in pixels at the base size; scale by
+/// fontSize / BASE_SIZE.
 ///
 /// Fonts are assets: `Assets::Get<Font>("fonts/DejaVuSans")` reads "content/fonts/DejaVuSans.ttf".
-class Font
+class Font : private LazyContent::Maker
 {
 public:
     static constexpr float BASE_SIZE = 48; // em size in pixels of the baked glyphs
@@ -55,14 +58,31 @@ public:
     /// The bold face that goes with this one (fonts/NAME-Bold), or this font when there is none.
     Font* bold();
 
+    /// Glyphs placed in the page whose distance field is still to be baked.
+    int waitingGlyphs() const { return static_cast<int>(unbaked_.size()); }
+
 private:
+    /// Where a placed glyph's distance field goes in the page.
+    struct Slot
+    {
+        int index = 0; // the glyph in the font file
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+
     Font() = default;
-    const Glyph& Bake(uint32_t codepoint);
+    /// Places the glyph and works out its metrics; with `bake` also draws its distance field.
+    const Glyph& Place(uint32_t codepoint, bool bake);
+    /// Draws the distance field of a placed glyph into the page.
+    void BakeSlot(const Slot& slot);
+    /// Bakes the glyph if it was placed without its distance field.
+    void BakeWaiting(uint32_t codepoint);
+    bool MakeNext() override;
 
     struct Face;
     std::unique_ptr<Face> face_;
     std::unique_ptr<Texture2D> texture_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
+    std::unordered_map<uint32_t, Slot> unbaked_;          // by code point
     mutable std::unordered_map<uint64_t, float> kerning_; // pairs looked up so far
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;
     float scale_ = 1; // font units to base pixels

@@ -93,7 +93,7 @@ void Radial(Rect r, Rect uv, Color color, float amount, int origin, bool clockwi
 
 const Texture* Image::mainTexture() const
 {
-    return sprite ? sprite->texture : nullptr;
+    return sprite ? sprite->PreparedTexture() : nullptr;
 }
 
 void Image::SetNativeSize()

@@ -1,9 +1,11 @@
 #include "engine/audio/Synth.h"
+#include "engine/audio/AudioMixer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 using namespace Engine;
 
@@ -127,6 +129,46 @@ TEST(Synth, BadRecipesNameTheField)
         AudioClipResult r = RenderText(c.recipe);
         EXPECT_FALSE(r) << c.recipe;
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.recipe << " gave: " << r.error;
+        // A clip left to render on first use is refused at once, with the same words.
+        AudioClipResult later = Synth::RenderLater(nlohmann::json::parse(c.recipe), "test");
+        EXPECT_FALSE(later) << c.recipe;
+        EXPECT_EQ(later.error, r.error) << c.recipe;
+    }
+}
+
+TEST(Synth, AClipLeftForLaterKnowsItsLengthAndMixesTheSamplesOfOneRenderedAtOnce)
+{
+    const std::string stereo =
+        R"({"layers": [{"wave": "saw", "duration": 0.05, "pan": -0.5}, {"wave": "noise", "duration": 0.03}]})";
+    std::vector<nlohmann::json> recipes = {nlohmann::json::parse(stereo)};
+    for (const char* name : {"shoot", "complete", "scream1"}) {
+        std::ifstream file(std::string(SUDSFIRE_SOURCE_DIR) + "/content/audio/" + name + ".json");
+        recipes.push_back(nlohmann::json::parse(file));
+    }
+    for (const nlohmann::json& recipe : recipes) {
+        AudioClipResult now = Synth::Render(recipe, "now");
+        AudioClipResult later = Synth::RenderLater(recipe, "later");
+        ASSERT_TRUE(now && later) << now.error << later.error;
+        EXPECT_FALSE(later.clip->rendered());
+        EXPECT_EQ(later.clip->samples(), now.clip->samples());
+        EXPECT_EQ(later.clip->channels(), now.clip->channels());
+        EXPECT_EQ(later.clip->frequency(), now.clip->frequency());
+
+        // Played through the mixer: the first mix renders it, and both sound the same.
+        AudioMixer mixer;
+        const int frames = 2048;
+        std::vector<float> outNow(frames * AudioMixer::CHANNELS), outLater(outNow.size());
+        for (auto [clip, out] :
+             {std::pair{now.clip.get(), &outNow}, std::pair{later.clip.get(), &outLater}}) {
+            VoiceId voice = mixer.CreateVoice();
+            mixer.SetClip(voice, clip);
+            mixer.Play(voice);
+            mixer.Mix(out->data(), frames);
+            mixer.DestroyVoice(voice);
+        }
+        EXPECT_TRUE(later.clip->rendered());
+        EXPECT_TRUE(outLater == outNow);
+        EXPECT_TRUE(later.clip->data() == now.clip->data());
     }
 }
 

@@ -562,4 +562,40 @@ TEST_F(ContentTest, ContentCheckLoadsScenePrefabsAndAssetsTheCodeNames)
     EXPECT_EQ(Assets::Get<Required>("databases/required")->level, 2) << "and stays loaded";
 }
 
+TEST_F(ContentTest, AGeneratedPictureOrSoundWithBadParametersFailsTheCheckNamingIt)
+{
+    std::filesystem::create_directories(dir / "sprites");
+    std::filesystem::create_directories(dir / "audio");
+    Write("prefabs/flat.json", R"({"name": "Flat", "components": [{"type": "MeshRenderer",
+        "mesh": {"generator": "merge", "parts": []}}]})");
+    struct Case
+    {
+        const char* file;
+        const char* text;
+        const char* component; // the scene object's component naming the asset
+        const char* error;
+    };
+    const Case cases[] = {
+        {"sprites/badge", R"({"generator": "icon", "icon": "kettle"})",
+         R"({"type": "Image", "sprite": "sprites/badge"})", "sprites/badge.json: unknown icon 'kettle'"},
+        {"sprites/gun", R"({"generator": "model", "prefab": "prefabs/none"})",
+         R"({"type": "Image", "sprite": "sprites/gun"})",
+         "sprites/gun.json: 'prefab': cannot read 'prefabs/none'"},
+        {"sprites/flat", R"({"generator": "model", "prefab": "prefabs/flat"})",
+         R"({"type": "Image", "sprite": "sprites/flat"})",
+         "sprites/flat.json: prefabs/flat: the meshes have no triangles"},
+        {"audio/hum", R"({"layers": [{"wave": "hum"}]})", R"({"type": "AudioSource", "clip": "audio/hum"})",
+         "audio/hum.json: layers[0].wave: unknown wave 'hum'"},
+    };
+    for (const Case& c : cases) {
+        Write(std::string(c.file) + ".json", c.text);
+        Write("prefabs/scene.json", std::string(R"({"name": "Scene", "children": [{"name": "Thing",
+            "components": [{"type": "RectTransform"}, )") + c.component + "]}]}");
+        std::string found;
+        for (const ContentError& e : CheckContent({"prefabs/scene"})) found += e.ToString() + "\n";
+        EXPECT_NE(found.find(c.error), std::string::npos) << c.file << ": " << found;
+        Assets::UnloadAll();
+    }
+}
+
 } // namespace

@@ -133,5 +133,40 @@ TEST_F(TextTest, TextLabelsReportPreferredSizesAndDrawWithTheDistanceField)
     EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));
 }
 
+TEST_F(TextTest, GlyphsArePlacedWhenTheFontLoadsAndBakedIntoTheSamePageWhenFirstAsked)
+{
+    const std::string path = Assets::PathOf("fonts/DejaVuSans.ttf").string();
+    auto inOrder = Font::Load(path);
+    auto backwards = Font::Load(path);
+    ASSERT_TRUE(inOrder && backwards);
+    EXPECT_EQ(backwards.value()->waitingGlyphs(), 94) << "printable ASCII but the space waits";
+    for (uint32_t c = 32; c < 127; ++c)
+        inOrder.value()->GetGlyph(c);
+    for (uint32_t c = 126; c >= 32; --c) {
+        const Font::Glyph& g = backwards.value()->GetGlyph(c);
+        const Font::Glyph& same = inOrder.value()->GetGlyph(c);
+        EXPECT_EQ(g.uv, same.uv) << c;
+        EXPECT_EQ(g.box, same.box) << c;
+        if (!g.visible) continue;
+        // Every drawn glyph has its distance field in its place: the middle of its box is inside the letter
+        // for most, and some pixel of it is.
+        const Texture2D* page = backwards.value()->texture();
+        int inside = 0;
+        for (int y = 0; y < static_cast<int>(g.uv.height * Font::ATLAS_SIZE); ++y)
+            for (int x = 0; x < static_cast<int>(g.uv.width * Font::ATLAS_SIZE); ++x)
+                inside += page->GetPixel(static_cast<int>(g.uv.x * Font::ATLAS_SIZE) + x,
+                                         static_cast<int>(g.uv.y * Font::ATLAS_SIZE) + y)
+                              .a > 0.5f;
+        EXPECT_GT(inside, 0) << "character " << c;
+    }
+    EXPECT_EQ(backwards.value()->waitingGlyphs(), 0);
+    EXPECT_TRUE(backwards.value()->texture()->pixels() == inOrder.value()->texture()->pixels())
+        << "baked in another order, the page comes out the same";
+    // A character outside ASCII is placed and baked on first use, after them.
+    const Font::Glyph& e = backwards.value()->GetGlyph(0xE9);
+    EXPECT_TRUE(e.visible);
+    EXPECT_EQ(backwards.value()->waitingGlyphs(), 0);
+}
+
 } // namespace
 } // namespace Engine::Testing
