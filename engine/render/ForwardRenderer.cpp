@@ -87,10 +87,11 @@ BatchKey KeyOf(const DrawItem& item)
     return {item.material, item.mesh, item.subMesh};
 }
 
+// By creation, not by address: the same scene draws in the same order in every run.
 bool KeyLess(const BatchKey& a, const BatchKey& b)
 {
-    if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
-    if (a.mesh != b.mesh) return std::less<const Mesh*>()(a.mesh, b.mesh);
+    if (a.material != b.material) return a.material->creationOrder.value() < b.material->creationOrder.value();
+    if (a.mesh != b.mesh) return a.mesh->creationOrder.value() < b.mesh->creationOrder.value();
     return a.subMesh < b.subMesh;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/CreationOrder.h"
 #include "engine/render/MaterialPropertyBlock.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
@@ -41,6 +42,8 @@ public:
     float glossiness = 0.2f;                 // _Glossiness, 0..1
     /// Particles and UI-facing surfaces may be seen from behind.
     bool doubleSided = false;
+    /// Draws are sorted by it, so the order is the same from run to run.
+    CreationOrder creationOrder;
 
     void SetFloat(int id, float value);
     void SetFloat(std::string_view name, float value) { SetFloat(Shader::PropertyToID(name), value); }

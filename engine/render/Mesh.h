@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/CreationOrder.h"
 #include "engine/base/Math.h"
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
     static constexpr int MAX_BONES = 64;
 
     std::string name;
+    /// Draws are sorted by it, so the order is the same from run to run.
+    CreationOrder creationOrder;
     /// The content description it was generated from (JSON text), empty for meshes made in code.
     std::string description;
     std::vector<Vector3> vertices;
