@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/hits/IHittable.h"
+#include "game/hits/StickBehaviour.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/GunData.h"
 
@@ -84,6 +85,8 @@ void ProjectileBehaviour::OnTriggerEnter(Collider& other)
 
 bool ProjectileBehaviour::PassesThrough(const Collider& other) const
 {
+    // The foam a hit leaves round a limb is no shield: the next shot at that limb reaches it.
+    if (other.gameObject()->GetComponent<StickBehaviour>()) return true;
     if (!isPlayerShooting) return false;
     int layer = other.gameObject()->layer();
     if (layer != PhysicsHelper::LAYER_INTERACTABLE && layer != PhysicsHelper::LAYER_ENEMY) return false;

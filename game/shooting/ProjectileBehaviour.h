@@ -22,7 +22,8 @@ struct GunData;
 /// Relevant contacts: any object that is not on the Interactable or Enemy layer (walls, floor) ends the
 /// flight with a splash and no hit; on those two layers the player's own shots pass through colliders
 /// tagged "Player", and everything else ends the flight, handing the hit over only to a hittable that
-/// reports itself active.
+/// reports itself active. Every shot passes through the sticky foam on enemies (StickBehaviour objects),
+/// so a foamed limb can still be hit.
 ///
 /// A fast shot crosses several colliders in one physics step, and their contacts arrive in no useful
 /// order. The flight ends on the relevant one nearest along the step's path from where the shot was when
@@ -57,7 +58,8 @@ private:
     /// Of the contacts of this step, the relevant one nearest along the path (`reported` among them),
     /// and where the shot's centre was when it touched it; none when every contact is passed through.
     Engine::Collider* NearestContact(Engine::Collider& reported, Engine::Vector3& touchPosition) const;
-    /// A contact the shot flies on through: the player's own colliders, for the player's shots.
+    /// A contact the shot flies on through: sticky foam, and the player's own colliders for the player's
+    /// shots.
     bool PassesThrough(const Engine::Collider& other) const;
     /// Layers that meet the projectile's own layer.
     int ContactLayerMask() const;

@@ -1,6 +1,7 @@
 #include "engine/content/Assets.h"
 #include "engine/scene/Time.h"
 #include "game/hits/HitPoint.h"
+#include "game/hits/StickBehaviour.h"
 #include "game/level/BaseEnemy.h"
 #include "game/player/PlayerController.h"
 #include "tests/game/shooting/ShootingFixture.h"
@@ -258,13 +259,17 @@ protected:
         TriggerBeforeEnemy,
         EnemyBeforeWall, // an enemy's limb standing 3 cm from a wall
         TwoTriggers,
+        FoamOnLimb, // the sticky foam a hit left round a limb: the limb under it takes the next shot
     };
     struct Case
     {
         const char* name;
         Kind kind;
         bool backMadeFirst;
+        bool farTakesIt = false;
     };
+    static constexpr float FOAM_TRIGGER_RADIUS = 0.25f;
+    static constexpr float FOAM_SOLID_RADIUS = 0.22f;
     static constexpr float THIN = 0.04f;
     static constexpr float GAP = 0.03f;
 
@@ -280,8 +285,10 @@ protected:
         return o;
     }
 
-    /// Builds the pair with the near face at z = face in the lane at x; returns {near, far}.
-    static std::pair<GameObject*, GameObject*> Build(Kind kind, bool backFirst, float x, float face)
+    /// Builds the pair with the near face at z = face in the lane at x; returns {near, far} and the z of
+    /// the far one's face.
+    static std::pair<GameObject*, GameObject*> Build(Kind kind, bool backFirst, float x, float face,
+                                                     float& farFace)
     {
         const int interactable = PhysicsHelper::LAYER_INTERACTABLE, enemy = PhysicsHelper::LAYER_ENEMY,
                   environment = PhysicsHelper::LAYER_ENVIRONMENT;
@@ -289,6 +296,7 @@ protected:
         float behind = face + THIN + GAP; // near face of the far one, behind a thin near one
         GameObject* nearObject = nullptr;
         GameObject* farObject = nullptr;
+        farFace = behind;
         auto makeNear = [&] {
             switch (kind) {
             case Kind::SpotOnPlank:
@@ -304,6 +312,16 @@ protected:
             case Kind::EnemyBeforeWall:
                 nearObject = KinematicBody(Solid("Limb", {x, 0, face + 0.06f}, {0.3f, 0.3f, 0.12f}, enemy));
                 break;
+            case Kind::FoamOnLimb: {
+                nearObject = GameObject::Create("Foam");
+                nearObject->transform()->SetPosition({x, 0, face + FOAM_TRIGGER_RADIUS});
+                auto* trigger = nearObject->AddComponent<SphereCollider>();
+                trigger->SetRadius(FOAM_TRIGGER_RADIUS);
+                trigger->SetIsTrigger(true);
+                nearObject->AddComponent<SphereCollider>()->SetRadius(FOAM_SOLID_RADIUS);
+                KinematicBody(nearObject)->AddComponent<StickBehaviour>();
+                break;
+            }
             }
         };
         auto makeFar = [&] {
@@ -324,7 +342,12 @@ protected:
                 farObject = KinematicBody(Solid("Limb", {x, 0, behind + 0.06f}, {0.3f, 0.3f, 0.12f}, enemy));
                 break;
             case Kind::EnemyBeforeWall:
-                farObject = Solid("Wall", {x, 0, face + 0.12f + GAP + 0.25f}, {4, 4, 0.5f}, environment);
+                farFace = face + 0.12f + GAP;
+                farObject = Solid("Wall", {x, 0, farFace + 0.25f}, {4, 4, 0.5f}, environment);
+                break;
+            case Kind::FoamOnLimb:
+                farFace = face + FOAM_TRIGGER_RADIUS - 0.06f;
+                farObject = KinematicBody(Solid("Limb", {x, 0, farFace + 0.06f}, {0.3f, 0.3f, 0.12f}, enemy));
                 break;
             case Kind::TwoTriggers:
                 farObject = Solid("Far Trigger", {x, 0, behind + THIN * 0.5f}, {0.5f, 0.5f, THIN},
@@ -362,6 +385,8 @@ TEST_F(ProjectileNearestContactTest, EveryGunsShotEndsOnTheNearerOfTwoCollidersC
         {"enemy before a wall made first", Kind::EnemyBeforeWall, true},
         {"two triggers", Kind::TwoTriggers, false},
         {"two triggers, far one made first", Kind::TwoTriggers, true},
+        {"foam on a limb", Kind::FoamOnLimb, false, true},
+        {"foam on a limb made first", Kind::FoamOnLimb, true, true},
     };
     float lane = 0.0f;
     for (GunData* gunData : allGuns) {
@@ -376,9 +401,12 @@ TEST_F(ProjectileNearestContactTest, EveryGunsShotEndsOnTheNearerOfTwoCollidersC
             lane += 6.0f;
             // The near face is met a fifth into the fourth step, the far one in the same step.
             float face = 3.0f * perStep + radius + 0.2f * perStep;
-            auto [nearObject, farObject] = Build(c.kind, c.backMadeFirst, lane, face);
+            float farFace = 0.0f;
+            auto [nearObject, farObject] = Build(c.kind, c.backMadeFirst, lane, face, farFace);
             auto* nearLog = nearObject->AddComponent<HitLog>();
             auto* farLog = farObject->AddComponent<HitLog>();
+            HitLog* taker = c.farTakesIt ? farLog : nearLog;
+            HitLog* passed = c.farTakesIt ? nearLog : farLog;
 
             GameObject* bullet = gunData->BulletsPool()->GetPooledObject(true);
             bullet->transform()->SetPosition({lane, 0, 0});
@@ -388,11 +416,11 @@ TEST_F(ProjectileNearestContactTest, EveryGunsShotEndsOnTheNearerOfTwoCollidersC
                 StepFrames(1);
 
             EXPECT_FALSE(bullet->activeSelf());
-            EXPECT_EQ(nearLog->hits, 1);
-            EXPECT_EQ(farLog->hits, 0);
-            // Handed where it touched the near face, not where the step left it.
-            EXPECT_NEAR(nearLog->hitPosition.z, face - radius, 0.01f);
-            EXPECT_NEAR(nearLog->hitPosition.x, lane, 1e-3f);
+            EXPECT_EQ(taker->hits, 1);
+            EXPECT_EQ(passed->hits, 0);
+            // Handed where it touched, not where the step left it.
+            EXPECT_NEAR(taker->hitPosition.z, (c.farTakesIt ? farFace : face) - radius, 0.01f);
+            EXPECT_NEAR(taker->hitPosition.x, lane, 1e-3f);
         }
     }
 }
