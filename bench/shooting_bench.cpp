@@ -4,7 +4,9 @@
 //    Pool::GetPooledObject + placement + AddForce by hand;
 //  - a projectile's hit handling: ProjectileBehaviour::OnTriggerEnter on a hittable spot (hit hand-over,
 //    splash hand-out with its timed return, the projectile back into its pool) against GetComponent of the
-//    hittable + OnObjectHitted + Pool::GetPooledObject for the splash + deactivation by hand.
+//    hittable + OnObjectHitted + Pool::GetPooledObject for the splash + deactivation by hand;
+//  - the same hit after a step of 0.95 m (the fastest gun's), where the projectile first sweeps the step for
+//    the nearest contact, against Physics::SphereCastAll + the same calls by hand.
 // Both cases of a pair sink what they computed (the flight direction; the hits the owner counted) into a
 // volatile, and the run checks that engine and baseline agree.
 #include "core/audio/AudioController.h"
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using namespace Engine;
 using namespace Lumora;
@@ -262,12 +265,76 @@ void BM_ProjectileHit_RawCalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The projectile is moved from 0.95 m in front of the spot to touching it, as a physics step would.
+const Vector3 SWEEP_FROM{0, -30, -1.5f};
+const Vector3 SWEEP_TO{0, -30, -0.6f + 0.05f};
+volatile int sweptSink;
+int engineSwept = -1, baselineSwept = -1, engineSweptIterations = 0, baselineSweptIterations = 0;
+
+void BM_ProjectileHitAfterASweptStep(benchmark::State& state)
+{
+    ShotScene s;
+    GameObject* bullet = s.data->BulletsPool()->GetPooledObject(true);
+    auto* projectile = bullet->GetComponent<ProjectileBehaviour>();
+    projectile->Shoot(s.data.get(), BulletData(1, nullptr), Vector3::forward(), 0.0f, true);
+    Pool* splashes = s.data->BulletSplashPool();
+    int i = 0;
+    for (auto _ : state) {
+        bullet->SetActive(true);
+        bullet->transform()->SetPosition(SWEEP_FROM);
+        projectile->FixedUpdate();
+        bullet->transform()->SetPosition(SWEEP_TO);
+        projectile->OnTriggerEnter(*s.spotCollider);
+        splashes->PooledObjects()[0]->SetActive(false);
+        ShotScene::Compact(++i);
+    }
+    sweptSink = s.enemy->hits;
+    engineSwept = sweptSink;
+    engineSweptIterations = static_cast<int>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ProjectileHitAfterASweptStep_RawCalls(benchmark::State& state)
+{
+    ShotScene s;
+    GameObject* bullet = s.data->BulletsPool()->GetPooledObject(true);
+    auto* body = bullet->GetComponent<Rigidbody>();
+    Pool* splashes = s.data->BulletSplashPool();
+    const BulletData payload(1, nullptr);
+    for (auto _ : state) {
+        bullet->SetActive(true);
+        bullet->transform()->SetPosition(SWEEP_FROM);
+        bullet->transform()->SetPosition(SWEEP_TO);
+        std::vector<RaycastHit> hits = Physics::SphereCastAll(
+            Ray(SWEEP_FROM, SWEEP_TO - SWEEP_FROM), 0.1f, (SWEEP_TO - SWEEP_FROM).magnitude(),
+            ~(1 << s.projectileLayer), QueryTriggerInteraction::Collide);
+        GameObject* other = hits.empty() ? nullptr : hits.front().collider->gameObject();
+        if (other && other->layer() == PhysicsHelper::LAYER_INTERACTABLE) {
+            IHittable* hittable = other->GetComponent<IHittable>();
+            if (hittable && hittable->IsHittableObjectActive())
+                hittable->OnObjectHitted(bullet->transform()->forward(), bullet->transform()->position(),
+                                         payload);
+        }
+        GameObject* splash = splashes->GetPooledObject(true);
+        splash->transform()->SetPosition(bullet->transform()->position() - Vector3::forward() * 2.0f);
+        bullet->SetActive(false);
+        body->SetIsKinematic(true);
+        splash->SetActive(false);
+    }
+    sweptSink = s.enemy->hits;
+    baselineSwept = sweptSink;
+    baselineSweptIterations = static_cast<int>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_TapToLaunchedProjectile);
 BENCHMARK(BM_TapToLaunchedProjectile_RawCalls);
 BENCHMARK(BM_ProjectileHit);
 BENCHMARK(BM_ProjectileHit_RawCalls);
+BENCHMARK(BM_ProjectileHitAfterASweptStep);
+BENCHMARK(BM_ProjectileHitAfterASweptStep_RawCalls);
 
 int main(int argc, char** argv)
 {
@@ -291,6 +358,16 @@ int main(int argc, char** argv)
     if (baselineHits >= 0 && baselineHits != baselineIterations) {
         std::fprintf(stderr, "shooting_bench: raw calls handed %d hits for %d contacts\n", baselineHits,
                      baselineIterations);
+        ok = false;
+    }
+    if (engineSwept >= 0 && engineSwept != engineSweptIterations) {
+        std::fprintf(stderr, "shooting_bench: %d hits handled for %d swept steps\n", engineSwept,
+                     engineSweptIterations);
+        ok = false;
+    }
+    if (baselineSwept >= 0 && baselineSwept != baselineSweptIterations) {
+        std::fprintf(stderr, "shooting_bench: raw calls handed %d hits for %d swept steps\n", baselineSwept,
+                     baselineSweptIterations);
         ok = false;
     }
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;

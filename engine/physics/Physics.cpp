@@ -74,6 +74,12 @@ bool Physics::SphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
     return SphereCast(Ray(origin, direction), radius, hit, maxDistance, layerMask, triggers);
 }
 
+std::vector<RaycastHit> Physics::SphereCastAll(const Ray& ray, float radius, float maxDistance, int layerMask,
+                                               QueryTriggerInteraction triggers)
+{
+    return PhysicsWorld::Get().SphereCastAll(ray, radius, maxDistance, layerMask, UseTriggers(triggers));
+}
+
 std::optional<ContentError> Physics::LoadSettings(const std::string& assetName)
 {
     auto loaded = Assets::Load<PhysicsSettings>(assetName);

@@ -85,6 +85,13 @@ public:
     static bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
                            float maxDistance = INFINITY_DISTANCE, int layerMask = DEFAULT_RAYCAST_LAYERS,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Every collider the swept sphere touches within maxDistance, nearest first (equal distances in the
+    /// colliders' creation order), each once where the sphere first touches it. As SphereCast, colliders
+    /// the sphere already overlaps at the origin are not reported.
+    static std::vector<RaycastHit>
+    SphereCastAll(const Ray& ray, float radius, float maxDistance = INFINITY_DISTANCE,
+                  int layerMask = DEFAULT_RAYCAST_LAYERS,
+                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     /// Loads layer names, the collision matrix and the world settings from content ("physics" is
     /// content/physics.json). Bad content leaves the current settings and returns the reason (nothing on

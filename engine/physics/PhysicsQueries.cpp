@@ -92,6 +92,39 @@ struct CastCallback final : btCollisionWorld::ConvexResultCallback
     }
 };
 
+// Every collider the sweep meets, each once at its nearest touch.
+struct CastAllCallback final : btCollisionWorld::ConvexResultCallback
+{
+    QueryFilter filter;
+    struct Found
+    {
+        ColliderState* collider;
+        btScalar fraction;
+        btVector3 normal, point;
+    };
+    std::vector<Found> found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return filter.PassesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+    {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* c = ResolveCollider(r.m_hitCollisionObject, child);
+        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
+        btVector3 normal = normalInWorldSpace
+                               ? r.m_hitNormalLocal
+                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        auto same = std::find_if(found.begin(), found.end(), [c](const Found& f) { return f.collider == c; });
+        if (same == found.end())
+            found.push_back({c, r.m_hitFraction, normal, r.m_hitPointLocal});
+        else if (r.m_hitFraction < same->fraction)
+            *same = {c, r.m_hitFraction, normal, r.m_hitPointLocal};
+        return m_closestHitFraction; // stays 1: every collider along the way counts
+    }
+};
+
 } // namespace
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
@@ -139,6 +172,41 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, flo
     hit.normal = FromBt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
     hit.collider = cb.best->owner;
     return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Ray& ray, float radius, float maxDistance,
+                                                    int layerMask, bool hitTriggers)
+{
+    Flush();
+    std::vector<RaycastHit> hits;
+    float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
+    if (!(distance > 0.0f) || !(radius > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return hits;
+    Vector3 dir = ray.direction.normalized();
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + dir * distance));
+    CastAllCallback cb;
+    cb.filter.mask = layerMask;
+    cb.filter.hitTriggers = hitTriggers;
+    cb.filter.origin = ray.origin;
+    cb.filter.startRadius = radius;
+    cb.filter.length = distance;
+    world_->convexSweepTest(&sphere, from, to, cb);
+    // Nearest first; equal distances in creation order, so the order never depends on Bullet's pair cache.
+    std::sort(cb.found.begin(), cb.found.end(), [](const auto& a, const auto& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.collider->owner->GetInstanceID() < b.collider->owner->GetInstanceID();
+    });
+    hits.reserve(cb.found.size());
+    for (const auto& f : cb.found) {
+        RaycastHit hit;
+        hit.distance = f.fraction * distance;
+        hit.point = FromBt(f.point);
+        hit.normal = FromBt(f.normal.length2() > 0 ? f.normal.normalized() : f.normal);
+        hit.collider = f.collider->owner;
+        hits.push_back(std::move(hit));
+    }
+    return hits;
 }
 
 } // namespace Engine::Internal

@@ -4,14 +4,17 @@
 #include "core/tween/Tween.h"
 #include "engine/content/Registry.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/hits/IHittable.h"
+#include "game/hits/StickBehaviour.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/GunData.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Lumora::Sudsfire {
@@ -22,6 +25,8 @@ REGISTER_COMPONENT(ProjectileBehaviour);
 
 namespace {
 constexpr size_t MAX_KEPT_SPLASH_TIMERS = 64;
+constexpr float MIN_STEP_PATH = 1e-5f; // metres; a shorter step is no sweep
+constexpr float TOUCH_SLACK = 1e-3f;   // metres; a contact this close at the step's start touched then
 // The pending return of every splash object, by instance id (one entry per splash ever spawned).
 std::unordered_map<int, TweenCaseRef<>>& SplashTimers()
 {
@@ -44,6 +49,7 @@ void ProjectileBehaviour::Shoot(GunData* gunData, BulletData data, Vector3 fligh
     bulletData = std::move(data);
     direction = flightDirection;
     isPlayerShooting = playerShooting;
+    stepStart = transform()->position();
 
     if (direction.sqrMagnitude() > 0.0f) transform()->LookAt(transform()->position() + direction);
 
@@ -61,18 +67,107 @@ void ProjectileBehaviour::Shoot(GunData* gunData, BulletData data, Vector3 fligh
     });
 }
 
+void ProjectileBehaviour::FixedUpdate()
+{
+    stepStart = transform()->position();
+}
+
 void ProjectileBehaviour::OnTriggerEnter(Collider& other)
 {
     // A flight already ended in this step's batch of contacts takes no further ones.
     if (!gameObject()->activeInHierarchy()) return;
+    Vector3 touchPosition;
+    Collider* nearest = NearestContact(other, touchPosition);
+    if (!nearest) return;
+    transform()->SetPosition(touchPosition);
+    EndOn(*nearest);
+}
+
+bool ProjectileBehaviour::PassesThrough(const Collider& other) const
+{
+    // The foam a hit leaves round a limb is no shield: the next shot at that limb reaches it.
+    if (other.gameObject()->GetComponent<StickBehaviour>()) return true;
+    if (!isPlayerShooting) return false;
+    int layer = other.gameObject()->layer();
+    if (layer != PhysicsHelper::LAYER_INTERACTABLE && layer != PhysicsHelper::LAYER_ENEMY) return false;
+    return other.CompareTag(PhysicsHelper::TAG_PLAYER);
+}
+
+int ProjectileBehaviour::ContactLayerMask() const
+{
+    int own = gameObject()->layer();
+    unsigned mask = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (!Physics::GetIgnoreLayerCollision(own, layer)) mask |= 1u << layer;
+    return static_cast<int>(mask);
+}
+
+Collider* ProjectileBehaviour::NearestContact(Collider& reported, Vector3& touchPosition) const
+{
+    Vector3 end = transform()->position();
+    Vector3 path = end - stepStart;
+    float length = path.magnitude();
+    Rigidbody* ownBody = projectileRigidbody.Get();
+
+    // The shot's own sphere, swept along the step from its centre at the start.
+    const Collider* shape = nullptr;
+    for (const Collider* c : gameObject()->GetComponents<Collider>())
+        if (c->isTrigger() && c->enabled()) {
+            shape = c;
+            break;
+        }
+    Bounds box = shape ? shape->bounds() : Bounds(end, Vector3::zero());
+    Vector3 centreOffset = box.center - end;
+    float radius = dynamic_cast<const SphereCollider*>(shape)
+                       ? std::max({box.extents.x, box.extents.y, box.extents.z})
+                       : std::min({box.extents.x, box.extents.y, box.extents.z});
+
+    Collider* best = nullptr;
+    float bestDistance = 0.0f;
+    bool reportedSwept = false;
+    float reportedDistance = length;
+    if (length > MIN_STEP_PATH && radius > 0.0f) {
+        Ray ray(stepStart + centreOffset, path);
+        for (const RaycastHit& hit : Physics::SphereCastAll(ray, radius, length, ContactLayerMask(),
+                                                            QueryTriggerInteraction::Collide)) {
+            Collider* c = hit.collider.Get();
+            if (!c || (ownBody && c->attachedRigidbody() == ownBody)) continue;
+            if (c == &reported) {
+                reportedSwept = true;
+                reportedDistance = hit.distance;
+            }
+            if (!best && !PassesThrough(*c)) {
+                best = c;
+                bestDistance = hit.distance;
+            }
+        }
+    }
+    if (!PassesThrough(reported)) {
+        // A contact the sweep did not list touched the shot already at the step's start (a collider that
+        // appeared round it), or, at the sweep's precision, only at its end.
+        if (!reportedSwept) {
+            Vector3 startCentre = stepStart + centreOffset;
+            bool touchedAtStart =
+                (reported.ClosestPoint(startCentre) - startCentre).magnitude() <= radius + TOUCH_SLACK;
+            reportedDistance = touchedAtStart ? 0.0f : length;
+        }
+        if (!best || reportedDistance < bestDistance) {
+            best = &reported;
+            bestDistance = reportedDistance;
+        }
+    }
+    touchPosition = length > MIN_STEP_PATH ? stepStart + path * (bestDistance / length) : end;
+    return best;
+}
+
+void ProjectileBehaviour::EndOn(Collider& other)
+{
     int layer = other.gameObject()->layer();
     if (layer != PhysicsHelper::LAYER_INTERACTABLE && layer != PhysicsHelper::LAYER_ENEMY) {
         SpawnSplash();
         DisableProjectile();
         return;
     }
-    if (isPlayerShooting && other.CompareTag(PhysicsHelper::TAG_PLAYER)) return;
-
     IHittable* hittable = other.gameObject()->GetComponent<IHittable>();
     if (hittable && hittable->IsHittableObjectActive())
         hittable->OnObjectHitted(transform()->forward(), transform()->position(), bulletData);

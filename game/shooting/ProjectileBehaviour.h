@@ -6,8 +6,9 @@
 #include "game/shooting/BulletData.h"
 
 namespace Engine {
+class Collider;
 class Rigidbody;
-}
+} // namespace Engine
 
 namespace Lumora::Sudsfire {
 
@@ -21,7 +22,13 @@ struct GunData;
 /// Relevant contacts: any object that is not on the Interactable or Enemy layer (walls, floor) ends the
 /// flight with a splash and no hit; on those two layers the player's own shots pass through colliders
 /// tagged "Player", and everything else ends the flight, handing the hit over only to a hittable that
-/// reports itself active.
+/// reports itself active. Every shot passes through the sticky foam on enemies (StickBehaviour objects),
+/// so a foamed limb can still be hit.
+///
+/// A fast shot crosses several colliders in one physics step, and their contacts arrive in no useful
+/// order. The flight ends on the relevant one nearest along the step's path from where the shot was when
+/// the step began (a sweep of its sphere along that path), and the shot is put back where it touched it,
+/// so the hit position and the splash are in front of what it hit and not behind it.
 ///
 /// Pooled (inactive, kinematic) -> launched (simulated, timed disable pending) -> ended -> pooled.
 class ProjectileBehaviour : public Engine::Behaviour
@@ -39,6 +46,7 @@ public:
     bool isPlayerShooting = false;
 
     void Awake() override;
+    void FixedUpdate() override;
     void OnTriggerEnter(Engine::Collider& other) override;
 
     /// Launches the projectile (already taken from its pool, placed at the muzzle and active): an impulse of
@@ -47,8 +55,19 @@ public:
                bool playerShooting);
 
 private:
+    /// Of the contacts of this step, the relevant one nearest along the path (`reported` among them),
+    /// and where the shot's centre was when it touched it; none when every contact is passed through.
+    Engine::Collider* NearestContact(Engine::Collider& reported, Engine::Vector3& touchPosition) const;
+    /// A contact the shot flies on through: sticky foam, and the player's own colliders for the player's
+    /// shots.
+    bool PassesThrough(const Engine::Collider& other) const;
+    /// Layers that meet the projectile's own layer.
+    int ContactLayerMask() const;
+    void EndOn(Engine::Collider& other);
     void SpawnSplash();
     void DisableProjectile();
+
+    Engine::Vector3 stepStart; // where the shot was when this physics step began
 };
 
 } // namespace Lumora::Sudsfire

@@ -164,6 +164,8 @@ public:
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers);
     bool SphereCast(const Ray& ray, float radius, RaycastHit& hit, float maxDistance, int layerMask,
                     bool hitTriggers);
+    std::vector<RaycastHit> SphereCastAll(const Ray& ray, float radius, float maxDistance, int layerMask,
+                                          bool hitTriggers);
 
     // Settings.
     void SetGravity(Vector3 g);

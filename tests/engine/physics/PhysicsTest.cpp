@@ -255,6 +255,55 @@ TEST_F(PhysicsTest, SphereCastMeetsCollidersWithinItsRadius)
     }
 }
 
+TEST_F(PhysicsTest, SphereCastAllListsEveryColliderAlongTheWayNearestFirst)
+{
+    int environment = LayerMask::NameToLayer("Environment");
+    ASSERT_GE(environment, 0);
+    // Made far side first, so creation order is not the answer; a compound body's parts count apiece.
+    StaticBox("Wall", {0, 0, 9}, {4, 4, 0.5f}, environment);
+    GameObject* plank = StaticBox("Plank", {0, 0, 6}, {4, 4, 0.16f});
+    plank->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* spot = GameObject::Create("Spot", plank->transform());
+    spot->transform()->SetLocalPosition({0, 0, -0.12f});
+    spot->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.04f});
+    GameObject* trigger = StaticBox("Trigger", {0, 0, 3}, {1, 1, 0.02f});
+    trigger->GetComponent<Collider>()->SetIsTrigger(true);
+    StaticBox("Aside", {3, 0, 4}, {1, 1, 1});
+    StaticBox("Around Origin", {0, 0, 0}, {1, 1, 1});
+    Ray ray({0, 0, 0}, {0, 0, 1});
+
+    auto names = [](const std::vector<RaycastHit>& hits) {
+        std::vector<std::string> result;
+        for (const RaycastHit& h : hits)
+            result.push_back(h.collider->gameObject()->name);
+        return result;
+    };
+    std::vector<RaycastHit> hits = Physics::SphereCastAll(ray, 0.1f, 20.0f);
+    EXPECT_EQ(names(hits), (std::vector<std::string>{"Trigger", "Spot", "Plank", "Wall"}));
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_NEAR(hits[0].distance, 3.0f - 0.01f - 0.1f, 0.01f);
+    EXPECT_NEAR(hits[1].distance, 6.0f - 0.14f - 0.1f, 0.01f);
+    EXPECT_NEAR(hits[2].distance, 6.0f - 0.08f - 0.1f, 0.01f);
+    EXPECT_NEAR(hits[3].distance, 9.0f - 0.25f - 0.1f, 0.01f);
+    for (const RaycastHit& h : hits)
+        EXPECT_NEAR(Vector3::Dot(h.normal, {0, 0, -1}), 1.0f, 1e-3f) << h.collider->gameObject()->name;
+
+    // Distance, triggers and layers limit it as they limit SphereCast.
+    EXPECT_EQ(names(Physics::SphereCastAll(ray, 0.1f, 5.0f)), std::vector<std::string>{"Trigger"});
+    EXPECT_EQ(names(Physics::SphereCastAll(ray, 0.1f, 20.0f, Physics::DEFAULT_RAYCAST_LAYERS,
+                                           QueryTriggerInteraction::Ignore)),
+              (std::vector<std::string>{"Spot", "Plank", "Wall"}));
+    EXPECT_EQ(names(Physics::SphereCastAll(ray, 0.1f, 20.0f, LayerMask::GetMask({"Environment"}))),
+              std::vector<std::string>{"Wall"});
+    EXPECT_TRUE(Physics::SphereCastAll(ray, 0.0f, 20.0f).empty());
+    EXPECT_TRUE(Physics::SphereCastAll(Ray({0, 0, 0}, Vector3::zero()), 0.1f, 20.0f).empty());
+
+    // A disabled part is out of the world at once.
+    spot->GetComponent<Collider>()->SetEnabled(false);
+    EXPECT_EQ(names(Physics::SphereCastAll(ray, 0.1f, 20.0f)),
+              (std::vector<std::string>{"Trigger", "Plank", "Wall"}));
+}
+
 TEST_F(PhysicsTest, RaysHonourLayerMasksTriggersAndTheIgnoreRaycastLayer)
 {
     int enemy = LayerMask::NameToLayer("Enemy");
