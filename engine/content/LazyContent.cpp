@@ -9,8 +9,9 @@ namespace Engine::LazyContent {
 namespace {
 std::vector<Maker*>& Makers()
 {
-    static std::vector<Maker*> makers;
-    return makers;
+    // Never destroyed: textures and clips held by other statics leave the list after main returns.
+    static auto* makers = new std::vector<Maker*>();
+    return *makers;
 }
 
 /// One piece from the first maker that has one; false when none has.
