@@ -18,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
+#include "engine/content/LazyContent.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/scene/Application.h"
@@ -166,6 +167,9 @@ std::unique_ptr<Bot> StartGame(int level, uint64_t seed)
     };
     for (int i = 0; i < 1200 && !ready(); ++i)
         Application::Step(FRAME);
+    // A drawn game makes its pictures and sounds behind the loading screen; headless, they would be made at
+    // first use, inside the measured frames.
+    LazyContent::MakeAll();
     Bot::Settings settings;
     settings.firstLevel = settings.lastLevel = level;
     settings.seed = seed;
