@@ -81,6 +81,22 @@ void Joint::SetEnableCollision(bool value)
     SettingsChanged();
 }
 
+void Joint::SetSolverIterations(int passes)
+{
+    passes = std::clamp(passes, 0, 100);
+    if (passes == solverIterations_) return;
+    solverIterations_ = passes;
+    SettingsChanged();
+}
+
+void Joint::SetPivotCorrection(float share)
+{
+    share = std::clamp(share, 0.0f, 1.0f);
+    if (share == pivotCorrection_) return;
+    pivotCorrection_ = share;
+    SettingsChanged();
+}
+
 bool Joint::isBroken() const
 {
     // A body that was set and has since been destroyed.

@@ -40,6 +40,14 @@ public:
     void SetEnableCollision(bool value);
     /// True once a linked body has been destroyed.
     bool isBroken() const;
+    /// Solver passes for this joint alone (0: the world's). A chain that hangs a heavy body on light links
+    /// needs more to keep together.
+    int solverIterations() const { return solverIterations_; }
+    void SetSolverIterations(int passes);
+    /// Share of the joint point's drift pulled back each step, 0..1 (0: the default, 0.2). Firmer keeps a
+    /// loaded joint closed where something pushes the bodies apart.
+    float pivotCorrection() const { return pivotCorrection_; }
+    void SetPivotCorrection(float share);
 
     void Fields(FieldVisitor& v) override;
     void OnEnable() override;
@@ -57,6 +65,8 @@ private:
     Vector3 connectedAnchor_;
     bool autoConfigureConnectedAnchor_ = true;
     bool enableCollision_ = false;
+    int solverIterations_ = 0;
+    float pivotCorrection_ = 0.0f;
     std::unique_ptr<Internal::JointState> state_;
 };
 

@@ -16,6 +16,16 @@ btTransform PoseOf(const Transform& t)
     return btTransform(ToBt(t.rotation()), ToBt(t.position()));
 }
 
+// Where the body stands by its transform. A kinematic body is only moved onto its transform at the next
+// step, after the joints are made: frames taken from the body itself would carry the animation of the last
+// frame as an offset, and the joint would pull its bones apart by that much once they fall.
+btTransform BodyPoseOf(const BodyState& b)
+{
+    const Transform& t = *b.owner->transform();
+    Quaternion r = t.rotation();
+    return btTransform(ToBt(r), ToBt(t.position() + r * b.localCom));
+}
+
 } // namespace
 
 void PhysicsWorld::AddJoint(Joint& j)
@@ -99,7 +109,7 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
         frameRotation = FromBt(q);
     }
     btTransform worldFrame(ToBt(frameRotation), ToBt(anchorWorld));
-    btTransform frameInA = a->body->getWorldTransform().inverse() * worldFrame;
+    btTransform frameInA = BodyPoseOf(*a).inverse() * worldFrame;
 
     // The connected frame is kept relative to the connected transform, so a rebuilt body keeps it.
     btTransform connectedPose = b ? PoseOf(*b->owner->transform()) : btTransform::getIdentity();
@@ -119,7 +129,7 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
 
     std::unique_ptr<btGeneric6DofSpring2Constraint> c;
     if (b) {
-        btTransform frameInB = b->body->getWorldTransform().inverse() * worldB;
+        btTransform frameInB = BodyPoseOf(*b).inverse() * worldB;
         c = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, *b->body, frameInA, frameInB, RO_XYZ);
     } else {
         c = std::make_unique<btGeneric6DofSpring2Constraint>(*a->body, frameInA, RO_XYZ);
@@ -139,6 +149,10 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
         c->setAngularLowerLimit(btVector3(0, 0, 0));
         c->setAngularUpperLimit(btVector3(0, 0, 0));
     }
+    if (joint.solverIterations() > 0) c->setOverrideNumSolverIterations(joint.solverIterations());
+    if (joint.pivotCorrection() > 0.0f)
+        for (int axis = 0; axis < 3; ++axis)
+            c->setParam(BT_CONSTRAINT_STOP_ERP, joint.pivotCorrection(), axis);
     j.constraint = std::move(c);
     j.a = a;
     j.b = b;

@@ -2,8 +2,11 @@
 
 #include "engine/content/Registry.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "game/enemies/BodyHitPoint.h"
 #include "game/enemies/CharacterEnemy.h"
 #include "game/level/LevelController.h"
 #include "game/session/PhysicsHelper.h"
@@ -21,12 +24,40 @@ void StickBehaviour::Init(Sudsfire::CharacterEnemy* enemy)
     objectRigidbody = GetComponent<Rigidbody>();
     if (Rigidbody* body = objectRigidbody.Get()) body->SetIsKinematic(false);
     isSticked = false;
+    // The blob is its limb's shape from now on, and an enemy's bones never meet each other: touching its
+    // own body, it would shove the limb it sits on and the ones hanging from it off their joints.
+    if (enemy)
+        for (const auto& part : enemy->BodyParts())
+            if (part)
+                for (Collider* bone : part->gameObject()->GetComponents<Collider>())
+                    if (!bone->isTrigger())
+                        for (Collider* sphere : gameObject()->GetComponents<Collider>())
+                            if (!sphere->isTrigger()) Physics::IgnoreCollision(*sphere, *bone);
 }
 
 void StickBehaviour::ResetParent()
 {
+    Sudsfire::CharacterEnemy* enemy = characterEnemy.Get();
+    if (!enemy) return;
+    transform()->SetParent(enemy->transform(), true);
+    if (isSticked) StiffenEnemyJoints(); // with the joints made since it stuck
+    // The living limb went on with its animation while the blob stayed put: restarting the glue from the
+    // pose they have now keeps the dead limb from jumping back to where the foam first caught it.
+    Rigidbody* body = objectRigidbody.Get();
+    if (!body) return;
+    for (const auto& part : enemy->BodyParts())
+        if (part)
+            for (FixedJoint* glue : part->gameObject()->GetComponents<FixedJoint>())
+                if (glue->connectedBody() == body) glue->SetConnectedBody(body);
+}
+
+void StickBehaviour::StiffenEnemyJoints()
+{
     if (Sudsfire::CharacterEnemy* enemy = characterEnemy.Get())
-        transform()->SetParent(enemy->transform(), true);
+        for (Joint* joint : enemy->gameObject()->GetComponentsInChildren<Joint>(true)) {
+            joint->SetSolverIterations(HANGING_JOINT_ITERATIONS);
+            joint->SetPivotCorrection(HANGING_JOINT_CORRECTION);
+        }
 }
 
 void StickBehaviour::OnTriggerEnter(Collider& other)
@@ -36,6 +67,7 @@ void StickBehaviour::OnTriggerEnter(Collider& other)
 
     isSticked = true;
     if (Collider* trigger = objectCollider.Get()) trigger->SetEnabled(false);
+    StiffenEnemyJoints();
     if (Rigidbody* body = objectRigidbody.Get()) body->SetIsKinematic(true);
     LevelController::SpawnFoamSplash(transform()->position(), SPLASH_SCALE);
     OnObjectSticked.Invoke();

@@ -18,6 +18,10 @@ class StickBehaviour : public Engine::Behaviour
 {
 public:
     static constexpr float SPLASH_SCALE = 1.0f;
+    // The whole body (over 100 kg) comes to hang from limbs of 3 to 4 kg: the enemy's joints get passes of
+    // their own and pull their pivots back firmly, or the ones next to the glue stay 10 to 20 cm open.
+    static constexpr int HANGING_JOINT_ITERATIONS = 60;
+    static constexpr float HANGING_JOINT_CORRECTION = 0.8f;
 
     Engine::Ref<Engine::Rigidbody> objectRigidbody;
     /// Run once, when the object sticks (after it has frozen).
@@ -29,12 +33,18 @@ public:
     Engine::Rigidbody* ObjectRigidbody() const { return objectRigidbody.Get(); }
     bool IsSticked() const { return isSticked; }
 
-    /// Keeps the enemy, finds the collider and body on this object and lets the body simulate.
+    /// Keeps the enemy, finds the collider and body on this object and lets the body simulate; the object's
+    /// solid shapes stop meeting the enemy's bones.
     void Init(Sudsfire::CharacterEnemy* enemy);
-    /// Back under the enemy's root (the enemy frees its stick objects from the bones when it dies).
+    /// Back under the enemy's root (the enemy frees its stick objects from the bones when it dies); the
+    /// glue then holds its limb where the limb is now.
     void ResetParent();
 
     void OnTriggerEnter(Engine::Collider& other) override;
+
+private:
+    /// The enemy is to hang from this object: all of its joints, the glue among them, hold firmer.
+    void StiffenEnemyJoints();
 };
 
 } // namespace Lumora::Sudsfire

@@ -1009,5 +1009,38 @@ TEST_F(PhysicsTest, KinematicRagdollTurnedDynamicKeepsItsJoints)
     EXPECT_LT(bones[2]->transform()->position().y, 0.6f) << "the ragdoll fell";
 }
 
+TEST_F(PhysicsTest, AJointRemadeRightAfterAnAnimatedMoveHoldsItsBodiesAsTheyStand)
+{
+    // An arm: the upper part kinematic (as a bone under an animation), the lower part hanging from it.
+    GameObject* upper = GameObject::Create("Upper");
+    upper->transform()->SetPosition({0, 3, 0});
+    auto* upperBox = upper->AddComponent<BoxCollider>();
+    upperBox->SetSize({0.1f, 0.3f, 0.1f});
+    upperBox->SetCenter({0, -0.15f, 0});
+    upper->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* lower = GameObject::Create("Lower", upper->transform());
+    lower->transform()->SetPosition({0, 2.7f, 0});
+    auto* lowerBox = lower->AddComponent<BoxCollider>();
+    lowerBox->SetSize({0.09f, 0.3f, 0.09f});
+    lowerBox->SetCenter({0, -0.15f, 0});
+    auto* lowerBody = lower->AddComponent<Rigidbody>();
+    lowerBody->SetIsKinematic(true);
+    auto* elbow = lower->AddComponent<CharacterJoint>();
+    elbow->SetConnectedBody(upper->GetComponent<Rigidbody>());
+    Step(2);
+
+    // A frame of animation swings the arm from the shoulder; the lower part's joint is remade before the
+    // next step (its collider changed) and the part goes limp.
+    upper->transform()->SetRotation(Quaternion::Euler(0, 0, 40));
+    Vector3 elbowInUpper = upper->transform()->InverseTransformPoint(lower->transform()->position());
+    lowerBox->SetSize({0.08f, 0.3f, 0.08f});
+    lowerBody->SetIsKinematic(false);
+    lowerBody->SetUseGravity(false);
+    Step(50);
+    EXPECT_LT((lower->transform()->position() - upper->transform()->TransformPoint(elbowInUpper)).magnitude(),
+              0.01f)
+        << "the elbow stays on the upper part";
+}
+
 } // namespace
 } // namespace Engine::Testing
