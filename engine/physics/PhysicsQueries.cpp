@@ -125,6 +125,27 @@ struct CastAllCallback final : btCollisionWorld::ConvexResultCallback
     }
 };
 
+// Sweeps a sphere of `radius` along the ray up to `distance` (capped), feeding the callback; false when there is
+// nothing to sweep.
+template <class Callback>
+bool SweepSphere(btCollisionWorld& world, const Ray& ray, float radius, float& distance, int layerMask,
+                 bool hitTriggers, Callback& cb)
+{
+    distance = std::min(distance, MAX_QUERY_DISTANCE);
+    if (!(distance > 0.0f) || !(radius > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return false;
+    Vector3 dir = ray.direction.normalized();
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + dir * distance));
+    cb.filter.mask = layerMask;
+    cb.filter.hitTriggers = hitTriggers;
+    cb.filter.origin = ray.origin;
+    cb.filter.startRadius = radius;
+    cb.filter.length = distance;
+    world.convexSweepTest(&sphere, from, to, cb);
+    return true;
+}
+
 } // namespace
 
 bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
@@ -153,20 +174,9 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, flo
                               bool hitTriggers)
 {
     Flush();
-    float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
-    if (!(distance > 0.0f) || !(radius > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return false;
-    Vector3 dir = ray.direction.normalized();
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + dir * distance));
+    float distance = maxDistance;
     CastCallback cb;
-    cb.filter.mask = layerMask;
-    cb.filter.hitTriggers = hitTriggers;
-    cb.filter.origin = ray.origin;
-    cb.filter.startRadius = radius;
-    cb.filter.length = distance;
-    world_->convexSweepTest(&sphere, from, to, cb);
-    if (!cb.best) return false;
+    if (!SweepSphere(*world_, ray, radius, distance, layerMask, hitTriggers, cb) || !cb.best) return false;
     hit.distance = cb.m_closestHitFraction * distance;
     hit.point = FromBt(cb.point);
     hit.normal = FromBt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
@@ -179,19 +189,9 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Ray& ray, float radius
 {
     Flush();
     std::vector<RaycastHit> hits;
-    float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
-    if (!(distance > 0.0f) || !(radius > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return hits;
-    Vector3 dir = ray.direction.normalized();
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), ToBt(ray.origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(ray.origin + dir * distance));
+    float distance = maxDistance;
     CastAllCallback cb;
-    cb.filter.mask = layerMask;
-    cb.filter.hitTriggers = hitTriggers;
-    cb.filter.origin = ray.origin;
-    cb.filter.startRadius = radius;
-    cb.filter.length = distance;
-    world_->convexSweepTest(&sphere, from, to, cb);
+    if (!SweepSphere(*world_, ray, radius, distance, layerMask, hitTriggers, cb)) return hits;
     // Nearest first; equal distances in creation order, so the order never depends on Bullet's pair cache.
     std::sort(cb.found.begin(), cb.found.end(), [](const auto& a, const auto& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
