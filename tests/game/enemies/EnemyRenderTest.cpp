@@ -32,17 +32,7 @@ protected:
         Vector3 s = Camera::main()->WorldToScreenPoint(world);
         return At(std::clamp(int(s.x), 0, WIDTH - 1), std::clamp(int(s.y), 0, HEIGHT - 1));
     }
-    int WhiteAround(Vector3 world, int radius)
-    {
-        Vector3 s = Camera::main()->WorldToScreenPoint(world);
-        int n = 0;
-        for (int y = std::max(0, int(s.y) - radius); y <= std::min(HEIGHT - 1, int(s.y) + radius); ++y)
-            for (int x = std::max(0, int(s.x) - radius); x <= std::min(WIDTH - 1, int(s.x) + radius); ++x) {
-                Engine::Testing::Pixel p = At(x, y);
-                if (std::min({p.r, p.g, p.b}) > 200) ++n;
-            }
-        return n;
-    }
+    static bool White(Engine::Testing::Pixel p) { return std::min({p.r, p.g, p.b}) > 200; }
 };
 
 TEST_F(EnemyRenderTest, AFoamedArmGluesToTheWallAndTheDeadEnemyHangsFromItGrey)
@@ -77,7 +67,7 @@ TEST_F(EnemyRenderTest, AFoamedArmGluesToTheWallAndTheDeadEnemyHangsFromItGrey)
     EXPECT_FALSE(enemy->IsDead());
     Vector3 foam = arm->StickBehaviour()->transform()->position();
     Render("enemy_foamed");
-    EXPECT_GT(WhiteAround(foam, 30), 300) << "white foam on the arm";
+    EXPECT_GT(CountNear(foam, 30, White), 300) << "white foam on the arm";
 
     BodyHitPoint* head = Part(enemy, Kind::Head);
     head->OnObjectHitted(shot, head->transform()->position(), BulletData{});
