@@ -36,12 +36,9 @@ protected:
         spot->Init(MakeEnemy());
         return spot;
     }
-    GameObject* Wall(Vector3 at, Vector3 size = {3, 3, 0.2f})
+    static GameObject* Wall(Vector3 at, Vector3 size = {3, 3, 0.2f})
     {
-        GameObject* o = GameObject::Create("Wall");
-        o->transform()->SetPosition(at);
-        o->AddComponent<BoxCollider>()->SetSize(size);
-        return o;
+        return Box("Wall", at, size, PhysicsHelper::LAYER_DEFAULT);
     }
     InteractableButtonBehaviour* WallButton(Vector3 at)
     {
