@@ -89,23 +89,26 @@ if [ "$code" -ne 1 ] || ! grep -q "line 6: an event comes after the last frame" 
     fail "a recording with an event past its end: exit $code"
 else passed=$((passed + 1)); fi
 
+# givesUp WHAT DIR LEVEL REASON LOST [FAILED]: the bot plays one level and gives it up: exit 1, stderr starting
+# with REASON, three stdout lines matching LOST and, if given, one matching FAILED.
+givesUp() {
+    local what="$1" dir="$2" level="$3" reason="$4" lost="$5" failedLine="${6:-}"
+    run "$scratch/content" "$scratch/$dir" --headless --bot --levels "$level" --seed 1
+    if [ "$code" -ne 1 ]; then fail "$what: exit $code, wanted 1"
+    elif ! grep -q "^$reason" "$scratch/err"; then fail "$what: stderr does not say '$reason'"
+    elif [ -n "$failedLine" ] && ! grep -q "$failedLine" "$scratch/out"; then fail "$what: no '$failedLine' line"
+    elif [ "$(grep -c "$lost" "$scratch/out")" -ne 3 ]; then fail "$what: not three tries lost ('$lost')"
+    else passed=$((passed + 1)); fi
+}
+
 # The walled-in enemy: three tries, then exit 1 naming level 3 and its second stage.
-run "$scratch/content" "$scratch/walled" --headless --bot --levels 3 --seed 1
-if [ "$code" -ne 1 ]; then fail "the unreachable enemy: exit $code, wanted 1"
-elif ! grep -q "^sudsfire: level 3 could not be cleared in 3 tries: stage 2 " "$scratch/err"; then
-    fail "the unreachable enemy: stderr does not name level 3, stage 2"
-elif ! grep -q "^level 3: FAILED at stage 2 " "$scratch/out" || [ "$(grep -c 'try [0-9] lost' "$scratch/out")" -ne 3 ]; then
-    fail "the unreachable enemy: no three lost tries and a FAILED line"
-else passed=$((passed + 1)); fi
+givesUp "the unreachable enemy" walled 3 "sudsfire: level 3 could not be cleared in 3 tries: stage 2 " \
+    'try [0-9] lost' "^level 3: FAILED at stage 2 "
 
 # The runner nobody can see kills the player three times: replay on the game-over page twice, then exit 1.
-run "$scratch/content" "$scratch/runner" --headless --bot --levels 4 --seed 1
-if [ "$code" -ne 1 ]; then fail "the runner from behind: exit $code, wanted 1"
-elif ! grep -q "^sudsfire: level 4 could not be cleared in 3 tries: stage 1 (the player died)" "$scratch/err"; then
-    fail "the runner from behind: stderr does not name level 4, stage 1 and the death"
-elif [ "$(grep -c 'lost at stage 1 of 1 (the player died)' "$scratch/out")" -ne 3 ]; then
-    fail "the runner from behind: not three tries through the game-over page"
-else passed=$((passed + 1)); fi
+givesUp "the runner from behind" runner 4 \
+    "sudsfire: level 4 could not be cleared in 3 tries: stage 1 (the player died)" \
+    'lost at stage 1 of 1 (the player died)'
 
 # More levels than the game has.
 run "$scratch/content" "$scratch/many" --headless --bot --levels 2-9
