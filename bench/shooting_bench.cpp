@@ -217,98 +217,30 @@ void BM_TapToLaunchedProjectile_RawCalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ProjectileHit(benchmark::State& state)
+/// The shooting scene with one projectile out of the pool, the splash pool and the payload it carries.
+struct HitScene : ShotScene
 {
-    ShotScene s;
-    GameObject* bullet = s.data->BulletsPool()->GetPooledObject(true);
-    auto* projectile = bullet->GetComponent<ProjectileBehaviour>();
-    projectile->Shoot(s.data.get(), BulletData(1, nullptr), Vector3::forward(), 0.0f, true);
-    Pool* splashes = s.data->BulletSplashPool();
-    int i = 0;
-    for (auto _ : state) {
-        bullet->SetActive(true);
-        projectile->OnTriggerEnter(*s.spotCollider);
+    GameObject* bullet = data->BulletsPool()->GetPooledObject(true);
+    Rigidbody* body = bullet->GetComponent<Rigidbody>();
+    Pool* splashes = data->BulletSplashPool();
+    const BulletData payload{1, nullptr};
+
+    /// The projectile launched along +Z, as the engine cases hand it its contacts.
+    ProjectileBehaviour* Launched()
+    {
+        auto* projectile = bullet->GetComponent<ProjectileBehaviour>();
+        projectile->Shoot(data.get(), payload, Vector3::forward(), 0.0f, true);
+        return projectile;
+    }
+    /// The splash the engine handed out put away, and now and then the timers run out as frames would.
+    void AfterEngineHit(int i)
+    {
         splashes->PooledObjects()[0]->SetActive(false);
-        ShotScene::Compact(++i);
+        Compact(i);
     }
-    hitSink = s.enemy->hits;
-    engineHits = hitSink;
-    engineIterations = static_cast<int>(state.iterations());
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_ProjectileHit_RawCalls(benchmark::State& state)
-{
-    ShotScene s;
-    GameObject* bullet = s.data->BulletsPool()->GetPooledObject(true);
-    auto* body = bullet->GetComponent<Rigidbody>();
-    Pool* splashes = s.data->BulletSplashPool();
-    const BulletData payload(1, nullptr);
-    for (auto _ : state) {
-        bullet->SetActive(true);
-        GameObject* other = s.spotCollider->gameObject();
-        if (other->layer() == PhysicsHelper::LAYER_INTERACTABLE) {
-            IHittable* hittable = other->GetComponent<IHittable>();
-            if (hittable && hittable->IsHittableObjectActive())
-                hittable->OnObjectHitted(bullet->transform()->forward(), bullet->transform()->position(),
-                                         payload);
-        }
-        GameObject* splash = splashes->GetPooledObject(true);
-        splash->transform()->SetPosition(bullet->transform()->position() - Vector3::forward() * 2.0f);
-        bullet->SetActive(false);
-        body->SetIsKinematic(true);
-        splash->SetActive(false);
-    }
-    hitSink = s.enemy->hits;
-    baselineHits = hitSink;
-    baselineIterations = static_cast<int>(state.iterations());
-    state.SetItemsProcessed(state.iterations());
-}
-
-// The projectile is moved from 0.95 m in front of the spot to touching it, as a physics step would.
-const Vector3 SWEEP_FROM{0, -30, -1.5f};
-const Vector3 SWEEP_TO{0, -30, -0.6f + 0.05f};
-volatile int sweptSink;
-int engineSwept = -1, baselineSwept = -1, engineSweptIterations = 0, baselineSweptIterations = 0;
-
-void BM_ProjectileHitAfterASweptStep(benchmark::State& state)
-{
-    ShotScene s;
-    GameObject* bullet = s.data->BulletsPool()->GetPooledObject(true);
-    auto* projectile = bullet->GetComponent<ProjectileBehaviour>();
-    projectile->Shoot(s.data.get(), BulletData(1, nullptr), Vector3::forward(), 0.0f, true);
-    Pool* splashes = s.data->BulletSplashPool();
-    int i = 0;
-    for (auto _ : state) {
-        bullet->SetActive(true);
-        bullet->transform()->SetPosition(SWEEP_FROM);
-        projectile->FixedUpdate();
-        bullet->transform()->SetPosition(SWEEP_TO);
-        projectile->OnTriggerEnter(*s.spotCollider);
-        splashes->PooledObjects()[0]->SetActive(false);
-        ShotScene::Compact(++i);
-    }
-    sweptSink = s.enemy->hits;
-    engineSwept = sweptSink;
-    engineSweptIterations = static_cast<int>(state.iterations());
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_ProjectileHitAfterASweptStep_RawCalls(benchmark::State& state)
-{
-    ShotScene s;
-    GameObject* bullet = s.data->BulletsPool()->GetPooledObject(true);
-    auto* body = bullet->GetComponent<Rigidbody>();
-    Pool* splashes = s.data->BulletSplashPool();
-    const BulletData payload(1, nullptr);
-    for (auto _ : state) {
-        bullet->SetActive(true);
-        bullet->transform()->SetPosition(SWEEP_FROM);
-        bullet->transform()->SetPosition(SWEEP_TO);
-        std::vector<RaycastHit> hits = Physics::SphereCastAll(
-            Ray(SWEEP_FROM, SWEEP_TO - SWEEP_FROM), 0.1f, (SWEEP_TO - SWEEP_FROM).magnitude(),
-            ~(1 << s.projectileLayer), QueryTriggerInteraction::Collide);
-        GameObject* other = hits.empty() ? nullptr : hits.front().collider->gameObject();
+    /// A contact with `other` handled by hand: the hittable's hand-over, a splash, the projectile put away.
+    void HitByHand(GameObject* other)
+    {
         if (other && other->layer() == PhysicsHelper::LAYER_INTERACTABLE) {
             IHittable* hittable = other->GetComponent<IHittable>();
             if (hittable && hittable->IsHittableObjectActive())
@@ -321,10 +253,82 @@ void BM_ProjectileHitAfterASweptStep_RawCalls(benchmark::State& state)
         body->SetIsKinematic(true);
         splash->SetActive(false);
     }
-    sweptSink = s.enemy->hits;
-    baselineSwept = sweptSink;
-    baselineSweptIterations = static_cast<int>(state.iterations());
+};
+
+/// Sinks the hits the owner counted and keeps them with the iterations for the check after the run.
+void KeepHits(benchmark::State& state, const HitScene& s, volatile int& sink, int& hits, int& iterations)
+{
+    sink = s.enemy->hits;
+    hits = sink;
+    iterations = static_cast<int>(state.iterations());
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ProjectileHit(benchmark::State& state)
+{
+    HitScene s;
+    ProjectileBehaviour* projectile = s.Launched();
+    int i = 0;
+    for (auto _ : state) {
+        s.bullet->SetActive(true);
+        projectile->OnTriggerEnter(*s.spotCollider);
+        s.AfterEngineHit(++i);
+    }
+    KeepHits(state, s, hitSink, engineHits, engineIterations);
+}
+
+void BM_ProjectileHit_RawCalls(benchmark::State& state)
+{
+    HitScene s;
+    for (auto _ : state) {
+        s.bullet->SetActive(true);
+        s.HitByHand(s.spotCollider->gameObject());
+    }
+    KeepHits(state, s, hitSink, baselineHits, baselineIterations);
+}
+
+// The projectile is moved from 0.95 m in front of the spot to touching it, as a physics step would.
+const Vector3 SWEEP_FROM{0, -30, -1.5f};
+const Vector3 SWEEP_TO{0, -30, -0.6f + 0.05f};
+volatile int sweptSink;
+int engineSwept = -1, baselineSwept = -1, engineSweptIterations = 0, baselineSweptIterations = 0;
+
+void BM_ProjectileHitAfterASweptStep(benchmark::State& state)
+{
+    HitScene s;
+    ProjectileBehaviour* projectile = s.Launched();
+    int i = 0;
+    for (auto _ : state) {
+        s.bullet->SetActive(true);
+        s.bullet->transform()->SetPosition(SWEEP_FROM);
+        projectile->FixedUpdate();
+        s.bullet->transform()->SetPosition(SWEEP_TO);
+        projectile->OnTriggerEnter(*s.spotCollider);
+        s.AfterEngineHit(++i);
+    }
+    KeepHits(state, s, sweptSink, engineSwept, engineSweptIterations);
+}
+
+void BM_ProjectileHitAfterASweptStep_RawCalls(benchmark::State& state)
+{
+    HitScene s;
+    const Vector3 path = SWEEP_TO - SWEEP_FROM;
+    for (auto _ : state) {
+        s.bullet->SetActive(true);
+        s.bullet->transform()->SetPosition(SWEEP_FROM);
+        s.bullet->transform()->SetPosition(SWEEP_TO);
+        std::vector<RaycastHit> hits = Physics::SphereCastAll(Ray(SWEEP_FROM, path), 0.1f, path.magnitude(),
+                                                              ~(1 << s.projectileLayer),
+                                                              QueryTriggerInteraction::Collide);
+        GameObject* other = nullptr;
+        if (!hits.empty()) {
+            // The hit is handed over where the sweep touched, as the engine does.
+            other = hits.front().collider->gameObject();
+            s.bullet->transform()->SetPosition(SWEEP_FROM + path.normalized() * hits.front().distance);
+        }
+        s.HitByHand(other);
+    }
+    KeepHits(state, s, sweptSink, baselineSwept, baselineSweptIterations);
 }
 
 } // namespace
