@@ -620,8 +620,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore)
 
 bool PhysicsWorld::IgnoresCollision(const Collider& a, const Collider& b) const
 {
-    const auto& list = a.state_->ignored;
-    return std::find(list.begin(), list.end(), b.state_.get()) != list.end();
+    return a.state_->Ignores(b.state_.get());
 }
 
 void PhysicsWorld::ForgetIgnored(ColliderState& c)

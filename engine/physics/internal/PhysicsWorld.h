@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +64,11 @@ struct ColliderState
     };
     std::vector<LinkPose> links;
     std::vector<ColliderState*> ignored; // colliders it never meets
+
+    bool Ignores(const ColliderState* other) const
+    {
+        return std::find(ignored.begin(), ignored.end(), other) != ignored.end();
+    }
 };
 
 struct JointState
