@@ -67,7 +67,7 @@ void Collider::OnLayerChanged()
 
 void Collider::OnTriggerReceiverAdded()
 {
-    if (state_->registered) PhysicsWorld::Get().TriggerReceiverAdded(*gameObject());
+    if (state_->registered) PhysicsWorld::Get().TriggerReceiverAdded(*state_);
 }
 
 void Collider::SetIsTrigger(bool value)

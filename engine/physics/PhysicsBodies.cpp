@@ -582,26 +582,23 @@ void PhysicsWorld::FormPairsAgain(ColliderState& c)
     }
 }
 
-void PhysicsWorld::TriggerReceiverAdded(GameObject& go)
+// What is heard now forms its pairs again.
+void PhysicsWorld::TriggerReceiverAdded(BodyState& b)
 {
-    // What is heard now forms its pairs again.
-    for (const auto& comp : go.components()) {
-        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
-            BodyState& b = *rb->state_;
-            if (!b.registered || !b.inWorld) continue;
-            bool changed = b.info.hears != Hears(b);
-            for (const ColliderState* t : b.triggers)
-                changed = changed || t->info.hears != Hears(*t);
-            if (changed) FormPairsAgain(b);
-        } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
-            ColliderState& c = *col->state_;
-            if (!c.registered) continue;
-            bool ownObject = c.object && c.object->getBroadphaseHandle();
-            if (ownObject ? c.info.hears != Hears(c)
-                          : c.body && c.body->inWorld && c.body->info.hears != Hears(*c.body))
-                FormPairsAgain(c);
-        }
-    }
+    if (!b.registered || !b.inWorld) return;
+    bool changed = b.info.hears != Hears(b);
+    for (const ColliderState* t : b.triggers)
+        changed = changed || t->info.hears != Hears(*t);
+    if (changed) FormPairsAgain(b);
+}
+
+void PhysicsWorld::TriggerReceiverAdded(ColliderState& c)
+{
+    if (!c.registered) return;
+    bool ownObject = c.object && c.object->getBroadphaseHandle();
+    if (ownObject ? c.info.hears != Hears(c)
+                  : c.body && c.body->inWorld && c.body->info.hears != Hears(*c.body))
+        FormPairsAgain(c);
 }
 
 void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore)
@@ -623,8 +620,7 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore)
 
 bool PhysicsWorld::IgnoresCollision(const Collider& a, const Collider& b) const
 {
-    const auto& list = a.state_->ignored;
-    return std::find(list.begin(), list.end(), b.state_.get()) != list.end();
+    return a.state_->Ignores(b.state_.get());
 }
 
 void PhysicsWorld::ForgetIgnored(ColliderState& c)

@@ -40,62 +40,66 @@ struct QueryFilter
     }
 };
 
-struct RayCallback final : btCollisionWorld::RayResultCallback
+// A Bullet query callback that only meets what the filter lets through.
+template <class Base> struct FilteredCallback : Base
 {
     QueryFilter filter;
-    ColliderState* best = nullptr;
-    btVector3 normal;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         return filter.PassesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
+    // The collider a result stands for, or null when the filter drops it.
+    ColliderState* Accept(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* shape,
+                          btScalar fraction) const
+    {
+        ColliderState* c = ResolveCollider(o, shape ? shape->m_triangleIndex : -1);
+        return filter.PassesCollider(c, fraction) ? c : nullptr;
+    }
+};
+
+btVector3 WorldNormal(const btCollisionObject* o, const btVector3& normal, bool normalInWorldSpace)
+{
+    return normalInWorldSpace ? normal : o->getWorldTransform().getBasis() * normal;
+}
+
+struct RayCallback final : FilteredCallback<btCollisionWorld::RayResultCallback>
+{
+    ColliderState* best = nullptr;
+    btVector3 normal;
+
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
     {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* c = ResolveCollider(r.m_collisionObject, child);
-        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
-        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        ColliderState* c = Accept(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction);
+        if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         best = c;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = WorldNormal(r.m_collisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         return r.m_hitFraction;
     }
 };
 
-struct CastCallback final : btCollisionWorld::ConvexResultCallback
+struct CastCallback final : FilteredCallback<btCollisionWorld::ConvexResultCallback>
 {
-    QueryFilter filter;
     ColliderState* best = nullptr;
     btVector3 normal, point;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        return filter.PassesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* c = ResolveCollider(r.m_hitCollisionObject, child);
-        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
-        if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+        ColliderState* c = Accept(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction);
+        if (!c || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         best = c;
-        normal = normalInWorldSpace
-                     ? r.m_hitNormalLocal
-                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = WorldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace);
         point = r.m_hitPointLocal;
         return r.m_hitFraction;
     }
 };
 
 // Every collider the sweep meets, each once at its nearest touch.
-struct CastAllCallback final : btCollisionWorld::ConvexResultCallback
+struct CastAllCallback final : FilteredCallback<btCollisionWorld::ConvexResultCallback>
 {
-    QueryFilter filter;
     struct Found
     {
         ColliderState* collider;
@@ -104,29 +108,25 @@ struct CastAllCallback final : btCollisionWorld::ConvexResultCallback
     };
     std::vector<Found> found;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override
-    {
-        return filter.PassesObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
     {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* c = ResolveCollider(r.m_hitCollisionObject, child);
-        if (!filter.PassesCollider(c, r.m_hitFraction)) return m_closestHitFraction;
-        btVector3 normal = normalInWorldSpace
-                               ? r.m_hitNormalLocal
-                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        auto same = std::find_if(found.begin(), found.end(), [c](const Found& f) { return f.collider == c; });
+        ColliderState* c = Accept(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction);
+        if (!c) return m_closestHitFraction;
+        Found f{c, r.m_hitFraction,
+                WorldNormal(r.m_hitCollisionObject, r.m_hitNormalLocal, normalInWorldSpace),
+                r.m_hitPointLocal};
+        auto same =
+            std::find_if(found.begin(), found.end(), [c](const Found& known) { return known.collider == c; });
         if (same == found.end())
-            found.push_back({c, r.m_hitFraction, normal, r.m_hitPointLocal});
+            found.push_back(f);
         else if (r.m_hitFraction < same->fraction)
-            *same = {c, r.m_hitFraction, normal, r.m_hitPointLocal};
+            *same = f;
         return m_closestHitFraction; // stays 1: every collider along the way counts
     }
 };
 
-// Sweeps a sphere of `radius` along the ray up to `distance` (capped), feeding the callback; false when there is
-// nothing to sweep.
+// Sweeps a sphere of `radius` along the ray up to `distance` (capped), feeding the callback; false when there
+// is nothing to sweep.
 template <class Callback>
 bool SweepSphere(btCollisionWorld& world, const Ray& ray, float radius, float& distance, int layerMask,
                  bool hitTriggers, Callback& cb)

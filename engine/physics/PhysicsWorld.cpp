@@ -94,8 +94,7 @@ bool IgnoredPair(const ObjectInfo& a, const ObjectInfo& b)
 {
     const ColliderState* x = SoleCollider(a);
     const ColliderState* y = SoleCollider(b);
-    return x && y && !x->ignored.empty() &&
-           std::find(x->ignored.begin(), x->ignored.end(), y) != x->ignored.end();
+    return x && y && x->Ignores(y);
 }
 
 bool JointedWithoutCollision(const BodyState* a, const BodyState* b)
@@ -115,7 +114,7 @@ bool PartsCollide(const btCollisionShape* x, const btCollisionShape* y)
     const auto* a = static_cast<const ColliderState*>(x->getUserPointer());
     const auto* b = static_cast<const ColliderState*>(y->getUserPointer());
     if (!a || !b || !gPartsWorld) return true;
-    if (std::find(a->ignored.begin(), a->ignored.end(), b) != a->ignored.end()) return false;
+    if (a->Ignores(b)) return false;
     return gPartsWorld->LayersCollide(a->info.layer, b->info.layer);
 }
 

@@ -121,7 +121,7 @@ void Rigidbody::OnLayerChanged()
 
 void Rigidbody::OnTriggerReceiverAdded()
 {
-    if (state_->registered) PhysicsWorld::Get().TriggerReceiverAdded(*gameObject());
+    if (state_->registered) PhysicsWorld::Get().TriggerReceiverAdded(*state_);
 }
 
 void Rigidbody::SetMass(float kilograms)

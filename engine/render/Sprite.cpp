@@ -461,9 +461,10 @@ std::optional<Planned> Plan(const nlohmann::json& d, std::string& error)
     } else if (generator == "icon") {
         std::string icon = d.contains("icon") && d["icon"].is_string() ? d["icon"].get<std::string>() : "";
         if (std::find(std::begin(ICON_NAMES), std::end(ICON_NAMES), icon) == std::end(ICON_NAMES)) {
-            error = "unknown icon '" + icon +
-                    "' (coin, target, warning, hand, play, store, lock, video, close, cap, tophat, cowboy, "
-                    "crown, gun, dice, soon)";
+            std::string known;
+            for (const char* name : ICON_NAMES)
+                known += (known.empty() ? "" : ", ") + std::string(name);
+            error = "unknown icon '" + icon + "' (" + known + ")";
             return std::nullopt;
         }
         plan.draw = [icon, size] { return Icon(icon, size); };

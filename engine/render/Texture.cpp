@@ -83,6 +83,8 @@ void Texture2D::PaintAllWaiting() const
 
 void Texture2D::Prepare(const Rect& area) const
 {
+    // Every sprite and image asks before each draw: a finished page costs one test.
+    if (waiting_.empty()) return;
     PaintWaiting([&area](const Waiting& w) {
         return w.x < area.xMax() && area.x < w.x + w.width && w.y < area.yMax() && area.y < w.y + w.height;
     });

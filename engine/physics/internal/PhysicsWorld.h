@@ -11,6 +11,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -63,6 +64,11 @@ struct ColliderState
     };
     std::vector<LinkPose> links;
     std::vector<ColliderState*> ignored; // colliders it never meets
+
+    bool Ignores(const ColliderState* other) const
+    {
+        return std::find(ignored.begin(), ignored.end(), other) != ignored.end();
+    }
 };
 
 struct JointState
@@ -145,9 +151,10 @@ public:
     }
     void ColliderChanged(ColliderState& c, bool reattach);
     void LayerChanged(GameObject& go);
-    /// A component with trigger calls joined the object: its colliders and body form the pairs they may
+    /// A component with trigger calls joined the object of the body or collider: it forms the pairs it may
     /// now be heard in.
-    void TriggerReceiverAdded(GameObject& go);
+    void TriggerReceiverAdded(BodyState& b);
+    void TriggerReceiverAdded(ColliderState& c);
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     bool IgnoresCollision(const Collider& a, const Collider& b) const;
     /// A destroyed collider leaves the lists of those that ignored it.
