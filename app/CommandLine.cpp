@@ -152,12 +152,13 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
             return Fail("unknown option " + Quoted(a));
         }
     }
-    if ((o.bot || !o.record.empty() || !o.replay.empty()) && !o.headless)
+    const bool played = o.bot || !o.record.empty() || !o.replay.empty();
+    if (played && !o.headless)
         return Fail(std::string(o.bot               ? "--bot"
                                 : !o.record.empty() ? "--record"
                                                     : "--replay") +
                     " runs headless: add --headless");
-    if ((o.bot || !o.record.empty() || !o.replay.empty()) && !o.screenshot.empty())
+    if (played && !o.screenshot.empty())
         return Fail("--screenshot does not go with --bot, --record or --replay");
     if (o.firstLevel > 0 && !o.bot) return Fail("--levels chooses the levels of --bot");
     if (!o.replay.empty() && (o.bot || !o.taps.empty() || !o.record.empty() || o.seeded))

@@ -45,9 +45,7 @@ int SightLayerMask()
 
 bool IsUnder(const Transform* t, const GameObject* owner)
 {
-    for (; t; t = t->parent())
-        if (t->gameObject() == owner) return true;
-    return false;
+    return t && owner && t->IsChildOf(owner->transform());
 }
 
 // Head first, then the trunk, then the limbs.

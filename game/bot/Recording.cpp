@@ -2,6 +2,7 @@
 
 #include "engine/platform/DataFolder.h"
 #include "engine/scene/Time.h"
+#include "game/bot/Fnv64.h"
 
 #include <algorithm>
 #include <charconv>
@@ -158,21 +159,13 @@ std::string DataFolderDigest()
     for (const auto& entry : fs::directory_iterator(Engine::DataFolder::Path(), ec))
         if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t size) {
-        for (size_t i = 0; i < size; ++i) {
-            h ^= static_cast<const uint8_t*>(data)[i];
-            h *= 1099511628211ull;
-        }
-    };
+    Fnv64 digest;
     for (const fs::path& path : files) {
-        std::string name = path.filename().string();
-        mix(name.data(), name.size() + 1);
-        if (auto bytes = Engine::DataFolder::ReadFile(path.string())) mix(bytes->data(), bytes->size());
+        digest.Text(path.filename().string());
+        if (auto bytes = Engine::DataFolder::ReadFile(path.string()))
+            digest.Bytes(bytes->data(), bytes->size());
     }
-    char text[24];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-    return std::string(text) + "-" + std::to_string(files.size());
+    return Fnv64::Hex(digest.h) + "-" + std::to_string(files.size());
 }
 
 } // namespace Lumora::Sudsfire

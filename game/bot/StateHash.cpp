@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "game/bot/Fnv64.h"
 #include "game/level/LevelController.h"
 #include "game/session/GameController.h"
 #include "ui/framework/UIController.h"
@@ -15,31 +16,13 @@
 #include "ui/pages/UIGameOver.h"
 #include "ui/pages/UIMainMenu.h"
 
-#include <cstdio>
-#include <cstring>
-
 namespace Lumora::Sudsfire {
 
 using namespace Engine;
 
 namespace {
 
-struct Fnv
-{
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* data, size_t size)
-    {
-        for (size_t i = 0; i < size; ++i) {
-            h ^= static_cast<const uint8_t*>(data)[i];
-            h *= 1099511628211ull;
-        }
-    }
-    void Float(float f) { Bytes(&f, sizeof f); }
-    void Int(int64_t v) { Bytes(&v, sizeof v); }
-    void Text(const std::string& s) { Bytes(s.data(), s.size() + 1); }
-};
-
-void MixBodies(Fnv& fnv, Scene& scene)
+void MixBodies(Fnv64& fnv, Scene& scene)
 {
     for (GameObject* root : scene.GetRootGameObjects())
         for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>(true)) {
@@ -63,7 +46,7 @@ bool Shown(const std::type_info& page)
 
 uint64_t StateHash()
 {
-    Fnv fnv;
+    Fnv64 fnv;
     MixBodies(fnv, SceneManager::GetActiveScene());
     MixBodies(fnv, SceneManager::persistentScene());
 
@@ -90,9 +73,7 @@ uint64_t StateHash()
 
 std::string StateHashText(uint64_t hash)
 {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return Fnv64::Hex(hash);
 }
 
 } // namespace Lumora::Sudsfire

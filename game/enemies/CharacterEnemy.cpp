@@ -326,13 +326,19 @@ void CharacterEnemy::SetRegdollState(bool state)
         if (BodyHitPoint* p = part.Get()) p->SetPhysicsState(state);
 }
 
-void CharacterEnemy::IgnoreCollisionsBetweenBones()
+std::vector<Collider*> CharacterEnemy::BoneColliders() const
 {
     std::vector<Collider*> solids;
-    for (auto& part : bodyParts)
+    for (const auto& part : bodyParts)
         if (BodyHitPoint* p = part.Get())
             for (Collider* c : p->gameObject()->GetComponents<Collider>())
                 if (!c->isTrigger()) solids.push_back(c);
+    return solids;
+}
+
+void CharacterEnemy::IgnoreCollisionsBetweenBones()
+{
+    const std::vector<Collider*> solids = BoneColliders();
     for (size_t i = 0; i < solids.size(); ++i)
         for (size_t k = i + 1; k < solids.size(); ++k)
             Physics::IgnoreCollision(*solids[i], *solids[k]);

@@ -17,6 +17,7 @@
 namespace Engine {
 class Animator;
 class AnimatorController;
+class Collider;
 class Rig;
 class SkinnedMeshRenderer;
 class TwoBoneIKConstraint;
@@ -211,10 +212,10 @@ public:
     bool CreateAndInitRequiredObjects();
     /// Makes a bone a body part of a kind (an existing one is returned unchanged).
     BodyHitPoint* AddBodyPartAndCollider(Engine::Transform* partTransform, int type);
-    /// Logs the names of the thirteen bones the builder maps.
     /// The bones' boxes overlap at the joints and around the chest: meeting each other, a dead body would
     /// writhe on the floor for ever. An enemy's bones never meet one another.
     void IgnoreCollisionsBetweenBones();
+    /// Logs the names of the thirteen bones the builder maps.
     void PrintBonesNames();
 
     // Conditions of the authoring view: true hides what they guard.
@@ -255,6 +256,8 @@ public:
     void SetTargetScale(float newScale) { targetScale = newScale; }
     Engine::Animator* CharacterAnimator() const { return characterAnimator.Get(); }
     const std::vector<Engine::Ref<BodyHitPoint>>& BodyParts() const { return bodyParts; }
+    /// The solid (non-trigger) colliders on the body parts' bones.
+    std::vector<Engine::Collider*> BoneColliders() const;
 
 private:
     EnemyBaseScenario* GetCurrentScenario() const;

@@ -26,13 +26,12 @@ void StickBehaviour::Init(Sudsfire::CharacterEnemy* enemy)
     isSticked = false;
     // The blob is its limb's shape from now on, and an enemy's bones never meet each other: touching its
     // own body, it would shove the limb it sits on and the ones hanging from it off their joints.
-    if (enemy)
-        for (const auto& part : enemy->BodyParts())
-            if (part)
-                for (Collider* bone : part->gameObject()->GetComponents<Collider>())
-                    if (!bone->isTrigger())
-                        for (Collider* sphere : gameObject()->GetComponents<Collider>())
-                            if (!sphere->isTrigger()) Physics::IgnoreCollision(*sphere, *bone);
+    if (!enemy) return;
+    const std::vector<Collider*> bones = enemy->BoneColliders();
+    for (Collider* sphere : gameObject()->GetComponents<Collider>())
+        if (!sphere->isTrigger())
+            for (Collider* bone : bones)
+                Physics::IgnoreCollision(*sphere, *bone);
 }
 
 void StickBehaviour::ResetParent()

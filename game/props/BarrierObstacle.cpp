@@ -42,8 +42,8 @@ void BarrierObstacle::Awake()
         if (!hitPoint) continue;
         hitPoint->Init(this);
         if (Collider* collider = hitPoint->ObjectCollider()) collider->SetEnabled(false);
-        if (GameObject* wall = invisibleCollider.Get()) wall->SetActive(true);
     }
+    if (GameObject* wall = invisibleCollider.Get()) wall->SetActive(true);
     ShuffleHitPoints();
 }
 
