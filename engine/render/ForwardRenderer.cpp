@@ -92,7 +92,8 @@ BatchKey KeyOf(const DrawItem& item)
 // By creation, not by address: the same scene draws in the same order in every run.
 bool KeyLess(const BatchKey& a, const BatchKey& b)
 {
-    if (a.material != b.material) return a.material->creationOrder.value() < b.material->creationOrder.value();
+    if (a.material != b.material)
+        return a.material->creationOrder.value() < b.material->creationOrder.value();
     if (a.mesh != b.mesh) return a.mesh->creationOrder.value() < b.mesh->creationOrder.value();
     return a.subMesh < b.subMesh;
 }

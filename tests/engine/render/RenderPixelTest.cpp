@@ -283,7 +283,8 @@ namespace {
 TEST_F(RenderPixelTest, FramesAskForGlErrorsOnlyWhenTheCheckIsOn)
 {
     MakeCamera({0, 0, -4}, Vector3::zero());
-    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()), Vector3::zero());
+    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()),
+                   Vector3::zero());
     Render("error_check_warm_up");
     const bool saved = ForwardRenderer::checkErrorsEveryFrame;
     for (bool check : {false, true}) {
