@@ -22,6 +22,7 @@ void MainThreadTasks::Post(Task task)
 
 int MainThreadTasks::RunPending()
 {
+    if (Pending().empty()) return 0;
     // Taken out first: what the tasks post goes to the next round.
     std::vector<Task> tasks = std::exchange(Pending(), {});
     for (Task& task : tasks)
