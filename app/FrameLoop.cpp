@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/TouchRelay.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
@@ -107,6 +108,7 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
         const int count = levels ? static_cast<int>(levels.value()->Levels().size()) : 0;
         Bot::Settings settings;
         settings.seed = seed;
+        if (o.botTouch) settings.tap = [](Vector2 p) { TouchRelay::Tap(p); };
         settings.firstLevel = o.firstLevel > 0 ? o.firstLevel : 1;
         settings.lastLevel = o.firstLevel > 0 ? o.lastLevel : count;
         if (settings.lastLevel > count) {
@@ -228,6 +230,8 @@ int FrameLoop::Finish()
                      last.level, last.tries, last.failedStage, last.failure.c_str());
         code = play_.bot->ExitCode();
     }
+    if (play_.bot && options_.botTouch)
+        std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(), Input::pressCount());
     if (play_.bot || play_.recording) {
         std::printf("State hash: %s\n", StateHashText(StateHash()).c_str());
         std::fflush(stdout);

@@ -34,6 +34,9 @@ public:
         float stallSeconds = 15.0f;     // on the game page with nothing to tap: the try is lost
         float tryLimitSeconds = 120.0f; // game seconds one try may take
         int maxTries = 3;
+        /// Where a tap goes; empty: straight into the input layer. A window can route it through its own
+        /// touch events instead (Engine::TouchRelay), which then arrive a frame or two later.
+        std::function<void(Engine::Vector2)> tap;
     };
 
     /// How one level went.
@@ -60,6 +63,8 @@ public:
     /// 0 when every level was cleared, 1 when one could not be.
     int ExitCode() const { return exitCode; }
     const std::vector<LevelResult>& Results() const { return results; }
+    /// Every tap made, on pages and in levels.
+    int TapCount() const { return tapCount; }
 
     /// "level 3: cleared, 7 taps, 2 stages, 1 try, 21.4 s game, 0.12 s wall"
     static std::string FormatLine(const LevelResult& result);
@@ -116,6 +121,7 @@ private:
     std::vector<BotVision::Target> seen;
     std::map<int, double> readyAt;      // target id -> when the bot has reacted to it
     std::map<int, double> lastTappedAt; // target id -> last tap on it
+    int tapCount = 0;
 };
 
 } // namespace Lumora::Sudsfire
