@@ -65,6 +65,16 @@ void GraphicRaycaster::OnDestroy()
         rt->ui.raycaster = nullptr;
 }
 
+void GraphicRaycaster::IgnorePressesFor(float seconds)
+{
+    ignorePressesUntil = Time::unscaledTime + seconds;
+}
+
+bool GraphicRaycaster::IgnoresPresses() const
+{
+    return Time::unscaledTime < ignorePressesUntil;
+}
+
 EventSystem* EventSystem::current()
 {
     return currentSystem;
@@ -72,6 +82,17 @@ EventSystem* EventSystem::current()
 
 namespace {
 // Whether a point lands on an element that takes pointer events.
+/// A raycaster on the object or above it swallows presses for now.
+bool PressesIgnored(const GameObject* go)
+{
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        const RectTransform* rt = AsRectTransform(t);
+        const GraphicRaycaster* raycaster = rt ? rt->ui.raycaster : nullptr;
+        if (raycaster && raycaster->isActiveAndEnabled() && raycaster->IgnoresPresses()) return true;
+    }
+    return false;
+}
+
 bool Hits(const CanvasElement& e, Vector2 point)
 {
     if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) return false;
@@ -159,6 +180,12 @@ void EventSystem::PointerDown(Vector2 position)
     GameObject* hit = RaycastTop(position);
     data_.pointerCurrentRaycast = hit;
     if (!hit) return;
+    if (PressesIgnored(hit)) {
+        // Taken, so the game does not treat it as a tap either, and never a click on release.
+        downTaken_ = true;
+        data_.eligibleForClick = false;
+        return;
+    }
     Ref<GameObject> hitRef(hit);
 
     bool gameArea = false;
