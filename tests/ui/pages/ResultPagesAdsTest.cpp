@@ -1,5 +1,7 @@
-// Taps the player meant for the game must never start a rewarded video on the result pages.
+// The result pages and ads: taps the player meant for the game never start a rewarded video, and leaving
+// the level-complete page tells the ads manager how far the player has come.
 
+#include "core/ads/AdsManager.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "tests/ui/pages/PagesFixture.h"
@@ -93,6 +95,15 @@ TEST_F(StrayTapTest, TapsAsTheCompletePageAppearsDoNotStartTheBonusVideo)
     Run(1.0f);
     TapAt(bonus);
     EXPECT_EQ(videosShown, 1);
+}
+
+TEST_F(StrayTapTest, LeavingTheCompletePageReportsTheCompletedLevelsBeforeAnyInterstitial)
+{
+    Build(3); // level 3 was just completed: the saved index already points at level 4
+    UIController::ShowPage<UIComplete>();
+    Run(3.0f);
+    UIController::GetPage<UIComplete>()->ContinueButton();
+    EXPECT_EQ(AdsManager::CompletedLevels(), 3);
 }
 
 } // namespace
