@@ -68,6 +68,7 @@ void GraphicRaycaster::OnDestroy()
 void GraphicRaycaster::IgnorePressesFor(float seconds)
 {
     ignorePressesUntil = Time::unscaledTime + seconds;
+    ignoreQuietTime = seconds;
 }
 
 bool GraphicRaycaster::IgnoresPresses() const
@@ -82,15 +83,15 @@ EventSystem* EventSystem::current()
 
 namespace {
 // Whether a point lands on an element that takes pointer events.
-/// A raycaster on the object or above it swallows presses for now.
-bool PressesIgnored(const GameObject* go)
+/// The raycaster on the object or above it that swallows presses for now, or null.
+GraphicRaycaster* IgnoringRaycaster(const GameObject* go)
 {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         const RectTransform* rt = AsRectTransform(t);
-        const GraphicRaycaster* raycaster = rt ? rt->ui.raycaster : nullptr;
-        if (raycaster && raycaster->isActiveAndEnabled() && raycaster->IgnoresPresses()) return true;
+        GraphicRaycaster* raycaster = rt ? rt->ui.raycaster : nullptr;
+        if (raycaster && raycaster->isActiveAndEnabled() && raycaster->IgnoresPresses()) return raycaster;
     }
-    return false;
+    return nullptr;
 }
 
 bool Hits(const CanvasElement& e, Vector2 point)
@@ -180,8 +181,10 @@ void EventSystem::PointerDown(Vector2 position)
     GameObject* hit = RaycastTop(position);
     data_.pointerCurrentRaycast = hit;
     if (!hit) return;
-    if (PressesIgnored(hit)) {
-        // Taken, so the game does not treat it as a tap either, and never a click on release.
+    if (GraphicRaycaster* deaf = IgnoringRaycaster(hit)) {
+        // Taken, so the game does not treat it as a tap either, and never a click on release. A player still
+        // tapping away keeps the canvas deaf until the taps pause.
+        deaf->ignorePressesUntil = Time::unscaledTime + deaf->ignoreQuietTime;
         downTaken_ = true;
         data_.eligibleForClick = false;
         return;

@@ -74,8 +74,12 @@ public:
     /// inside it is swallowed: it still hides what is behind, but reaches no handler and clicks nothing when
     /// it is released, however late. A page that has just appeared sets it against stray taps.
     double ignorePressesUntil = 0;
+    /// How long a swallowed press keeps the canvas deaf after it (seconds of real time), so that a burst of
+    /// taps is swallowed whole and only a press after a quiet moment counts. Set by IgnorePressesFor.
+    float ignoreQuietTime = 0;
 
-    /// Swallows the presses that start in the next `seconds` of real time.
+    /// Swallows the presses that start in the next `seconds` of real time, and every press that follows a
+    /// swallowed one within `seconds`.
     void IgnorePressesFor(float seconds);
     /// A press starting now would be swallowed.
     bool IgnoresPresses() const;

@@ -48,9 +48,9 @@ public:
     std::vector<Engine::Ref<UIPage>> pages;
     NotchSaveArea notchSaveArea;
     /// Seconds of real time after a page appears during which presses on it do nothing: a tap meant for the
-    /// game (the player was shooting when the level ended) must not press a button that is popping in.
-    /// Presses that start in this time stay dead until released. The game page, which the game's own taps go
-    /// through, has none.
+    /// game (the player was shooting when the level ended) must not press a button that is popping in. Each
+    /// press swallowed restarts the wait, so a burst of taps is swallowed whole; a press that starts in this
+    /// time stays dead until released. The game page, which the game's own taps go through, has none.
     float pageInputDelay = 0.35f;
 
     void Fields(Engine::FieldVisitor& v) override;

@@ -354,6 +354,23 @@ TEST_F(PageInputDelayTest, APageIgnoresPressesThatStartRightAfterItAppears)
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(PageInputDelayTest, ABurstOfTapsIsSwallowedWholeAndTheFirstTapAfterAPauseCounts)
+{
+    controller->pageInputDelay = 0.35f;
+    UIController::ShowPage<StorePage>();
+    // Still shooting: a tap every 0.2 s for two seconds, long past the page's first moments.
+    for (int i = 0; i < 10; ++i) {
+        Down(), Up();
+        Run(0.2f - 2 * UI_FRAME);
+    }
+    EXPECT_EQ(clicks, 0);
+    Run(0.4f);
+    Down(), Up();
+    EXPECT_EQ(clicks, 1);
+    Down(), Up(); // a quick second tap right after a deliberate one still counts
+    EXPECT_EQ(clicks, 2);
+}
+
 TEST_F(PageInputDelayTest, APressFromBeforeThePageAppearedNeverClicksIt)
 {
     controller->pageInputDelay = 0.35f;

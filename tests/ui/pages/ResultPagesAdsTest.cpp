@@ -68,6 +68,23 @@ TEST_F(StrayTapTest, TapsAsTheGameOverPageAppearsDoNotSkipForAVideo)
     EXPECT_EQ(videosShown, 1);
 }
 
+TEST_F(StrayTapTest, APlayerStillShootingAfterTheDeathDoesNotSkip)
+{
+    OfferVideo();
+    Build();
+    Vector2 skip = CentreWhenShown("Game Over/Skip", "Game Over/Skip/Button");
+    UIController::ShowPage<UIGameOver>();
+    // Six taps a second on where the skip pops in, for two seconds: it is fully shown after 0.74 s.
+    for (int i = 0; i < 12; ++i) {
+        TapAt(skip);
+        Run(1.0f / 6 - UI_FRAME);
+    }
+    EXPECT_EQ(videosShown, 0);
+    Run(0.5f);
+    TapAt(skip);
+    EXPECT_EQ(videosShown, 1) << "a tap after a pause is meant for the page";
+}
+
 TEST_F(StrayTapTest, AFingerHeldThroughTheDeathDoesNotSkipWhenLifted)
 {
     OfferVideo();
