@@ -77,6 +77,8 @@ void AdsData::Fields(Engine::FieldVisitor& v)
     v("systemLogs", systemLogs);
     v("insterstitialFirstDelay", insterstitialFirstDelay);
     v("interstitialShowingDelay", interstitialShowingDelay);
+    v("interstitialFirstLevel", interstitialFirstLevel, Engine::FieldMeta::Range(0));
+    v("interstitialLevelsInterval", interstitialLevelsInterval, Engine::FieldMeta::Range(1));
     v("isGDPREnabled", isGDPREnabled);
     v("isIDFAEnabled", isIDFAEnabled);
     v("trackingDescription", trackingDescription);
@@ -92,6 +94,10 @@ void AdsData::Validate(Engine::ReadContext& ctx) const
     };
     if (insterstitialFirstDelay < 0) fail("insterstitialFirstDelay", "must not be negative");
     if (interstitialShowingDelay < 0) fail("interstitialShowingDelay", "must not be negative");
+    if (interstitialFirstLevel < 0) fail("interstitialFirstLevel", "must not be negative");
+    if (interstitialLevelsInterval < 1)
+        fail("interstitialLevelsInterval",
+             "at least 1 was expected (1: an interstitial may follow any level)");
     const SimulatedAdsSettings& s = adMobContainer.simulatedService;
     const std::pair<const char*, float> rates[] = {{"interstitialFillRate", s.interstitialFillRate},
                                                    {"rewardedFillRate", s.rewardedFillRate},

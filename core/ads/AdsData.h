@@ -88,8 +88,8 @@ struct DummyContainer
     void Fields(Engine::FieldVisitor& v) { v("bannerPosition", bannerPosition); }
 };
 
-/// The ads settings asset, "databases/ads_settings": which module serves each ad kind, the interstitial
-/// delays, consent and the module settings.
+/// The ads settings asset, "databases/ads_settings": which module serves each ad kind, when interstitials
+/// may show (seconds and completed levels), consent and the module settings.
 struct AdsData
 {
     AdvertisingModules bannerType = AdvertisingModules::Dummy;
@@ -101,8 +101,12 @@ struct AdsData
     bool systemLogs = false;             // information logs of the manager and the modules
     float insterstitialFirstDelay = 40;  // seconds after start-up without interstitials
     float interstitialShowingDelay = 30; // seconds after an interstitial or a rewarded video without one
-    bool isGDPREnabled = false;          // ask for consent before the modules start, when no choice is stored
-    bool isIDFAEnabled = false;          // not read at run time
+    /// No interstitial until the player has completed this many levels (0: from the first level on).
+    int interstitialFirstLevel = 0;
+    /// Completed levels from one interstitial to the next (1: at any level break).
+    int interstitialLevelsInterval = 1;
+    bool isGDPREnabled = false; // ask for consent before the modules start, when no choice is stored
+    bool isIDFAEnabled = false; // not read at run time
     std::string trackingDescription = "Your data will be used to deliver personalized ads to you.";
     std::string privacyLink = "https://example.com/privacy";
     std::string termsOfUseLink = "https://example.com/terms";
@@ -116,6 +120,8 @@ struct AdsData
     bool SystemLogs() const { return systemLogs; }
     float InsterstitialFirstDelay() const { return insterstitialFirstDelay; }
     float InterstitialShowingDelay() const { return interstitialShowingDelay; }
+    int InterstitialFirstLevel() const { return interstitialFirstLevel; }
+    int InterstitialLevelsInterval() const { return interstitialLevelsInterval; }
     bool IsGDPREnabled() const { return isGDPREnabled; }
     bool IsIDFAEnabled() const { return isIDFAEnabled; }
     const std::string& TrackingDescription() const { return trackingDescription; }
@@ -125,7 +131,7 @@ struct AdsData
     bool IsDummyEnabled() const;
 
     void Fields(Engine::FieldVisitor& v);
-    /// Delays must not be negative; rates lie in 0..1.
+    /// Delays and the first level must not be negative, the level interval is at least 1; rates lie in 0..1.
     void Validate(Engine::ReadContext& ctx) const;
 };
 

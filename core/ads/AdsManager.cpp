@@ -9,8 +9,8 @@
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Application.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/scene/Application.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +40,6 @@ namespace {
 // A new run starts without modules, threads or pending answers of the last one.
 const bool RESET_REGISTERED =
     (Engine::Application::AddResetHook("AdsManager", RESET_ORDER_ADS, [] { AdsManager::Shutdown(); }), true);
-
 
 const char* BoolText(bool value)
 {
@@ -114,11 +113,15 @@ void AdsManager::Init(const AdsManagerInitModule& module, bool loadOnStart, Engi
 
     lastInterstitialTime = Now() + settings->InsterstitialFirstDelay();
 
-    OnInterstitialDisplayedEvent.Add([] { ResetInterstitialDelayTime(); });
+    OnInterstitialDisplayedEvent.Add([] {
+        ResetInterstitialDelayTime();
+        lastInterstitialLevel = completedLevels;
+    });
     OnInterstitialHiddenEvent.Add([] { ResetInterstitialDelayTime(); });
     OnRewardedAdHiddenEvent.Add([] { ResetInterstitialDelayTime(); });
     OnRewardedAdReceivedRewardEvent.Add([] { ResetInterstitialDelayTime(); });
-    ExtraInterstitialReadyConditions.insert(ExtraInterstitialReadyConditions.begin(), &CheckInterstitialTime);
+    ExtraInterstitialReadyConditions.insert(ExtraInterstitialReadyConditions.begin(),
+                                            {&CheckInterstitialTime, &CheckInterstitialLevel});
 
     if (settings->IsGDPREnabled() && !IsGDPRStateExist()) {
         gdprLoadingTask =
@@ -215,6 +218,8 @@ void AdsManager::Shutdown()
     dummyCanvasTemplate = nullptr;
     gdprTemplate = nullptr;
     lastInterstitialTime = 0;
+    completedLevels = 0;
+    lastInterstitialLevel = -1;
     isModuleInitialized = false;
 }
 
@@ -383,6 +388,24 @@ bool AdsManager::CheckInterstitialTime()
     SystemLog("[AdsManager]: Interstitial Time: " + TimeText(lastInterstitialTime) +
               "; Time: " + TimeText(now));
     return lastInterstitialTime < now;
+}
+
+void AdsManager::SetCompletedLevels(int count)
+{
+    completedLevels = count;
+}
+
+bool AdsManager::CheckInterstitialLevel()
+{
+    if (!settings) return true;
+    bool early = completedLevels < settings->InterstitialFirstLevel();
+    int sinceLast = completedLevels - lastInterstitialLevel;
+    // A count below the last one (progress was reset) starts over instead of waiting to catch up.
+    int interval = settings->InterstitialLevelsInterval();
+    bool tooSoon = interval > 1 && lastInterstitialLevel >= 0 && sinceLast >= 0 && sinceLast < interval;
+    SystemLog("[AdsManager]: Interstitial levels: " + std::to_string(completedLevels) +
+              " completed; last at " + std::to_string(lastInterstitialLevel));
+    return !early && !tooSoon;
 }
 
 void AdsManager::ResetInterstitialDelayTime()

@@ -26,10 +26,10 @@ class GDPRLoadingTask;
 /// The one way the game shows advertising: a banner, interstitials between levels and rewarded videos.
 ///
 /// Class-wide, started once per process by its start-up module. The settings choose one module per ad
-/// kind; the manager gates interstitials by time and by extra conditions, asks for consent before any
-/// module starts when consent is configured and no choice is stored, loads the first ads with a retrying
-/// routine, and reports every result through a callback that runs on the main thread during the next
-/// drain of its queue (`AdEventExecutor`, every frame), never inside the call that produced it.
+/// kind; the manager gates interstitials by time, by completed levels and by extra conditions, asks for
+/// consent before any module starts when consent is configured and no choice is stored, loads the first ads
+/// with a retrying routine, and reports every result through a callback that runs on the main thread during
+/// the next drain of its queue (`AdEventExecutor`, every frame), never inside the call that produced it.
 ///
 /// Every operation runs on the main thread except `CallEventInMainThread`, which ad-service threads use.
 class AdsManager
@@ -105,6 +105,12 @@ public:
     static void ResetInterstitialDelayTime();
     /// The gate's own condition: the gate time has passed.
     static bool CheckInterstitialTime();
+    /// The levels the player has completed so far; the game reports it before it asks for an interstitial.
+    static void SetCompletedLevels(int count);
+    static int CompletedLevels() { return completedLevels; }
+    /// The level gate, the condition after the time gate: at least interstitialFirstLevel levels completed,
+    /// and interstitialLevelsInterval more since the level at which the last interstitial was displayed.
+    static bool CheckInterstitialLevel();
     /// Every extra condition, in the order added; the first false answer decides.
     static bool CheckExtraInterstitialCondition();
     static bool CheckExtraBannerCondition();
@@ -197,6 +203,9 @@ private:
     static inline Engine::GameObject* gdprTemplate = nullptr;
     static inline const AdsData* settings = nullptr;
     static inline double lastInterstitialTime = 0;
+    static inline int completedLevels = 0;
+    static inline int lastInterstitialLevel =
+        -1; // completedLevels when the last one was displayed; -1: none yet
     static inline AdvertisingHandler::RewardedVideoCallback rewardedVideoCallback;
     static inline AdvertisingHandler::InterstitialCallback interstitalCallback;
     static inline MainThreadQueue mainThreadEvents;

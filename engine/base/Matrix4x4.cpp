@@ -1,11 +1,14 @@
 #include "engine/base/Matrix4x4.h"
 
+#include <cmath>
+
 namespace Engine {
 
 Matrix4x4 Matrix4x4::zero()
 {
     Matrix4x4 r;
-    for (float& v : r.m) v = 0.0f;
+    for (float& v : r.m)
+        v = 0.0f;
     return r;
 }
 
@@ -63,8 +66,8 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const
     Matrix4x4 r;
     for (int c = 0; c < 4; ++c) {
         for (int row = 0; row < 4; ++row) {
-            r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] + m[8 + row] * o.m[c * 4 + 2] +
-                               m[12 + row] * o.m[c * 4 + 3];
+            r.m[c * 4 + row] = m[row] * o.m[c * 4] + m[4 + row] * o.m[c * 4 + 1] +
+                               m[8 + row] * o.m[c * 4 + 2] + m[12 + row] * o.m[c * 4 + 3];
         }
     }
     return r;
@@ -72,8 +75,10 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const
 
 Vector4 Matrix4x4::operator*(Vector4 v) const
 {
-    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w, m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
-            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w, m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
+    return {m[0] * v.x + m[4] * v.y + m[8] * v.z + m[12] * v.w,
+            m[1] * v.x + m[5] * v.y + m[9] * v.z + m[13] * v.w,
+            m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14] * v.w,
+            m[3] * v.x + m[7] * v.y + m[11] * v.z + m[15] * v.w};
 }
 
 Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const
@@ -99,14 +104,15 @@ Matrix4x4 Matrix4x4::transpose() const
 {
     Matrix4x4 r;
     for (int c = 0; c < 4; ++c)
-        for (int row = 0; row < 4; ++row) r.m[row * 4 + c] = m[c * 4 + row];
+        for (int row = 0; row < 4; ++row)
+            r.m[row * 4 + c] = m[c * 4 + row];
     return r;
 }
 
-Matrix4x4 Matrix4x4::inverse() const
+namespace {
+/// The adjugate (transposed cofactors) and the determinant.
+float Adjugate(const float* a, float* inv)
 {
-    const float* a = m;
-    float inv[16];
     inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
              a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
     inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
@@ -139,11 +145,41 @@ Matrix4x4 Matrix4x4::inverse() const
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
     inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
               a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-    float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    return a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+}
+
+bool Invertible(float det)
+{
+    return det != 0.0f && std::isfinite(det) && std::isfinite(1.0f / det);
+}
+} // namespace
+
+float Matrix4x4::determinant() const
+{
+    float inv[16];
+    return Adjugate(m, inv);
+}
+
+bool Matrix4x4::isSingular() const
+{
+    return !Invertible(determinant());
+}
+
+bool Matrix4x4::TryInverse(Matrix4x4& result) const
+{
+    float inv[16];
+    float det = Adjugate(m, inv);
+    if (!Invertible(det)) return false;
+    float invDet = 1.0f / det;
+    for (int i = 0; i < 16; ++i)
+        result.m[i] = inv[i] * invDet;
+    return true;
+}
+
+Matrix4x4 Matrix4x4::inverse() const
+{
     Matrix4x4 r = zero();
-    if (det == 0.0f) return r;
-    det = 1.0f / det;
-    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] * det;
+    TryInverse(r);
     return r;
 }
 

@@ -41,7 +41,15 @@ struct Matrix4x4
     Vector3 MultiplyPoint3x4(Vector3 p) const;
     /// Transform of a direction (no translation).
     Vector3 MultiplyVector(Vector3 v) const;
+    /// The inverse; all zeros when the matrix is singular (a zero scale on any axis, for instance), which
+    /// maps every point to the origin. Callers that cannot live with that use TryInverse.
     Matrix4x4 inverse() const;
+    /// Writes the inverse to result and returns true; returns false and leaves result as it was when the
+    /// matrix has no inverse.
+    bool TryInverse(Matrix4x4& result) const;
+    float determinant() const;
+    /// No inverse exists (the determinant is zero or not finite).
+    bool isSingular() const;
     Matrix4x4 transpose() const;
     Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
     /// Rotation of an affine matrix, scale removed.

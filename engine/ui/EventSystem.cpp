@@ -65,6 +65,17 @@ void GraphicRaycaster::OnDestroy()
         rt->ui.raycaster = nullptr;
 }
 
+void GraphicRaycaster::IgnorePressesFor(float seconds)
+{
+    ignorePressesUntil = Time::unscaledTime + seconds;
+    ignoreQuietTime = seconds;
+}
+
+bool GraphicRaycaster::IgnoresPresses() const
+{
+    return Time::unscaledTime < ignorePressesUntil;
+}
+
 EventSystem* EventSystem::current()
 {
     return currentSystem;
@@ -72,6 +83,17 @@ EventSystem* EventSystem::current()
 
 namespace {
 // Whether a point lands on an element that takes pointer events.
+/// The raycaster on the object or above it that swallows presses for now, or null.
+GraphicRaycaster* IgnoringRaycaster(const GameObject* go)
+{
+    for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        const RectTransform* rt = AsRectTransform(t);
+        GraphicRaycaster* raycaster = rt ? rt->ui.raycaster : nullptr;
+        if (raycaster && raycaster->isActiveAndEnabled() && raycaster->IgnoresPresses()) return raycaster;
+    }
+    return nullptr;
+}
+
 bool Hits(const CanvasElement& e, Vector2 point)
 {
     if (!e.raycaster || !e.raycaster->isActiveAndEnabled()) return false;
@@ -159,6 +181,14 @@ void EventSystem::PointerDown(Vector2 position)
     GameObject* hit = RaycastTop(position);
     data_.pointerCurrentRaycast = hit;
     if (!hit) return;
+    if (GraphicRaycaster* deaf = IgnoringRaycaster(hit)) {
+        // Taken, so the game does not treat it as a tap either, and never a click on release. A player still
+        // tapping away keeps the canvas deaf until the taps pause.
+        deaf->ignorePressesUntil = Time::unscaledTime + deaf->ignoreQuietTime;
+        downTaken_ = true;
+        data_.eligibleForClick = false;
+        return;
+    }
     Ref<GameObject> hitRef(hit);
 
     bool gameArea = false;

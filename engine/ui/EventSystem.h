@@ -70,6 +70,20 @@ public:
 class GraphicRaycaster : public Behaviour
 {
 public:
+    /// Until this moment (unscaled seconds, as Time::unscaledTime) a press that starts on this canvas or one
+    /// inside it is swallowed: it still hides what is behind, but reaches no handler and clicks nothing when
+    /// it is released, however late. A page that has just appeared sets it against stray taps.
+    double ignorePressesUntil = 0;
+    /// How long a swallowed press keeps the canvas deaf after it (seconds of real time), so that a burst of
+    /// taps is swallowed whole and only a press after a quiet moment counts. Set by IgnorePressesFor.
+    float ignoreQuietTime = 0;
+
+    /// Swallows the presses that start in the next `seconds` of real time, and every press that follows a
+    /// swallowed one within `seconds`.
+    void IgnorePressesFor(float seconds);
+    /// A press starting now would be swallowed.
+    bool IgnoresPresses() const;
+
     void Awake() override;
     void OnDestroy() override;
 };
@@ -84,7 +98,9 @@ struct RaycastResult
 
 /// Sends the primary pointer's events to the UI: pointer-down to the topmost raycast target under it (and up
 /// its parents to the first handler), up and click to the object that took the down, drags to the first
-/// drag handler above the pressed target once the pointer moves more than `pixelDragThreshold`.
+/// drag handler above the pressed target once the pointer moves more than `pixelDragThreshold`. A press
+/// on a canvas whose raycaster ignores presses for now (`GraphicRaycaster::ignorePressesUntil`) is taken
+/// by the UI and goes nowhere.
 ///
 /// The events are sent once per frame, before the first caller needs them: at this component's Update, or
 /// earlier when game code asks `IsPointerDownTakenByUI` or `IsPointerOverGameObject`. One instance per

@@ -291,13 +291,20 @@ Rect RectTransform::worldRect() const
 
 bool RectTransform::ContainsWorldPoint(Vector2 point) const
 {
-    // Meet the rectangle's plane along the view axis (z), then test in local units.
-    Vector3 origin = position();
-    Vector3 normal = rotation() * Vector3::forward();
-    if (std::fabs(normal.z) < 1e-6f) return false;
-    float z = origin.z - (normal.x * (point.x - origin.x) + normal.y * (point.y - origin.y)) / normal.z;
-    Vector3 local = InverseTransformPoint({point.x, point.y, z});
-    return rect().Contains({local.x, local.y});
+    // The rectangle as the view sees it: its world corners projected along z span a parallelogram. Solving
+    // for the point inside it needs no inverse of the world matrix, so a widget scaled to nothing (a page
+    // element waiting to pop in) or seen edge-on covers no point instead of mapping every point to its pivot.
+    Vector3 c[4];
+    GetWorldCorners(c);
+    Vector2 origin(c[0].x, c[0].y);
+    Vector2 across(c[3].x - c[0].x, c[3].y - c[0].y); // along the rectangle's width
+    Vector2 up(c[1].x - c[0].x, c[1].y - c[0].y);     // along its height
+    float area = across.x * up.y - across.y * up.x;
+    if (area == 0.0f || !std::isfinite(area)) return false;
+    Vector2 d = point - origin;
+    float s = (d.x * up.y - d.y * up.x) / area;
+    float t = (across.x * d.y - across.y * d.x) / area;
+    return s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f;
 }
 
 } // namespace Engine

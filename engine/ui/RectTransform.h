@@ -103,7 +103,9 @@ public:
     void GetWorldCorners(Vector3 corners[4]) const;
     /// Axis-aligned bounds of the world corners, in the xy plane.
     Rect worldRect() const;
-    /// True when the world point (xy) lies inside the rectangle, rotation and scale included.
+    /// True when the world point (xy) lies inside the rectangle as seen along z, rotation and scale included.
+    /// A rectangle that covers no area on screen (scaled to zero, zero-sized, seen edge-on) contains no
+    /// point.
     bool ContainsWorldPoint(Vector2 point) const;
 
     void Fields(FieldVisitor& v) override;

@@ -9,8 +9,8 @@
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Application.h"
 #include "engine/content/Registry.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 #include "game/enemies/HatsDatabase.h"
 #include "game/level/LevelController.h"
@@ -160,6 +160,7 @@ void GameController::OnCompletePageClosed()
 {
     ReloadGame();
     // Whether one shows is the ads manager's decision; the reload does not wait for it.
+    AdsManager::SetCompletedLevels(LevelIndex());
     AdsManager::ShowInterstitial([](bool) {});
 }
 

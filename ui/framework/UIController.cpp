@@ -38,6 +38,7 @@ void UIController::Fields(FieldVisitor& v)
 {
     v("pages", pages);
     v("notchSaveArea", notchSaveArea);
+    v("pageInputDelay", pageInputDelay, FieldMeta::Range(0));
 }
 
 void UIController::OnDestroy()
@@ -132,6 +133,9 @@ void UIController::ShowPage(std::type_index pageClass)
     page->PlayShowAnimation();
     page->EnableCanvas();
     SetInput(page, true);
+    if (page == gamePage.Get() || !page->GraphicRaycaster()) return;
+    float delay = uiController ? uiController->pageInputDelay : 0.0f;
+    page->GraphicRaycaster()->IgnorePressesFor(delay);
 }
 
 void UIController::HidePage(std::type_index pageClass, SimpleCallback onPageClosed)

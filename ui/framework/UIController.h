@@ -47,6 +47,11 @@ public:
     /// Every page of the scene, in the order they are initialised.
     std::vector<Engine::Ref<UIPage>> pages;
     NotchSaveArea notchSaveArea;
+    /// Seconds of real time after a page appears during which presses on it do nothing: a tap meant for the
+    /// game (the player was shooting when the level ended) must not press a button that is popping in. Each
+    /// press swallowed restarts the wait, so a burst of taps is swallowed whole; a press that starts in this
+    /// time stays dead until released. The game page, which the game's own taps go through, has none.
+    float pageInputDelay = 0.35f;
 
     void Fields(Engine::FieldVisitor& v) override;
     void OnDestroy() override;
@@ -58,6 +63,7 @@ public:
     /// Refits the safe panels (also an authoring button); nothing before Initialise.
     void RefreshSafeAreas();
 
+    /// Shows the page; for pageInputDelay seconds it swallows presses without acting on them.
     template <class T> static void ShowPage() { ShowPage(typeid(T)); }
     /// Starts hiding the page; onPageClosed waits for the page to report its closing (or runs at once when
     /// the page is already hidden) and replaces any callback still pending.

@@ -5,6 +5,7 @@
 #include "core/tween/UITweens.h"
 #include "engine/base/Random.h"
 #include "engine/content/Registry.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Image.h"
@@ -44,6 +45,7 @@ void UIGame::Fields(FieldVisitor& v)
     v("levelNumberText", levelNumberText);
     v("congratulationText", congratulationText);
     v("congratulationParticle", congratulationParticle);
+    v("congratulationParticleDistance", congratulationParticleDistance, FieldMeta::Range(0.1f));
 }
 
 void UIGame::Initialise()
@@ -112,11 +114,11 @@ void UIGame::ShowCongratulationText()
     GameObject* textObject = congratulationText->gameObject();
     if (textObject->activeSelf()) return;
 
-    if (congratulationParticle) congratulationParticle->Play();
     congratulationText->text = CONGRATULATION_TEXTS[Random::Range(0, CONGRATULATION_TEXTS_COUNT)];
     RectTransform* rect = congratulationText->rectTransform();
     rect->SetAnchoredPosition(CONGRATULATION_START);
     textObject->SetActive(true);
+    PlayCongratulationParticle(rect);
 
     Ref<GameObject> textRef(textObject);
     auto rise = DOAnchoredPosition(rect, CONGRATULATION_END, CONGRATULATION_RISE_TIME);
@@ -128,6 +130,23 @@ void UIGame::ShowCongratulationText()
     });
     rect->SetLocalScale(Vector3::one() * CONGRATULATION_START_SCALE);
     DOScale(rect, 1.0f, CONGRATULATION_RISE_TIME)->SetEasing(Ease::Type::BackOut);
+}
+
+void UIGame::PlayCongratulationParticle(RectTransform* text)
+{
+    if (!congratulationParticle) return;
+    // The canvas is drawn over the 3D view in screen pixels; the particles live in the world. They burst a
+    // little way in front of the camera, under the text, and ride along as the player moves on.
+    if (Camera* camera = Camera::main()) {
+        Transform* view = camera->transform();
+        Transform* emitter = congratulationParticle->transform();
+        if (emitter->parent() != view) emitter->SetParent(view, false);
+        Vector3 screen = text->position();
+        Vector3 world = camera->ScreenToWorldPoint({screen.x, screen.y, congratulationParticleDistance});
+        emitter->SetLocalPosition(view->InverseTransformPoint(world));
+    }
+    congratulationParticle->gameObject()->SetActive(true);
+    congratulationParticle->Play();
 }
 
 } // namespace Lumora::Sudsfire

@@ -28,7 +28,11 @@ public:
     Engine::Ref<Engine::Text> nextLevelText;                    // number at the bar's right end
     Engine::Ref<Engine::Text> levelNumberText;                  // the caption "LEVEL N"
     Engine::Ref<Engine::Text> congratulationText;               // active only while one shows
+    /// Played with each congratulation. A 3D effect: when it plays it moves in front of the main camera,
+    /// below the text on screen, and travels with the view (its authored rotation and scale are kept
+    /// relative to the camera).
     Engine::Ref<Engine::ParticleSystem> congratulationParticle;
+    float congratulationParticleDistance = 3; // metres in front of the camera
 
     void Fields(Engine::FieldVisitor& v) override;
 
@@ -49,6 +53,8 @@ public:
     Engine::Vector2 progressbarDefaultPosition;
 
 private:
+    void PlayCongratulationParticle(Engine::RectTransform* text);
+
     TweenCaseRef<> panelCase;    // the panel's slide
     TweenCaseRef<> progressCase; // the fill animation
 };

@@ -117,7 +117,7 @@ TEST_F(AdMobHandlerTest, AClosedInterstitialReportsTrueAndResetsTheGate)
     std::vector<std::string> events;
     AdsManager::OnInterstitialDisplayedEvent.Add([&] { events.push_back("displayed"); });
     AdsManager::OnInterstitialHiddenEvent.Add([&] { events.push_back("hidden"); });
-    now = START_TIME + 50;
+    now = START_TIME + settings.insterstitialFirstDelay + 10;
     AdsManager::ShowInterstitial(RecordInterstitial());
     Frames(3);
     EXPECT_EQ(events, (std::vector<std::string>{"displayed", "hidden"}));

@@ -28,9 +28,13 @@ protected:
 
 TEST_F(AdsManagerTest, InterstitialsWaitForTheFirstDelayAndThenBetweenAds)
 {
+    // The time gate alone: settings written before the level gate existed read its defaults.
+    settings.insterstitialFirstDelay = 40;
+    settings.interstitialShowingDelay = 30;
+    const AdsData older;
+    settings.interstitialFirstLevel = older.interstitialFirstLevel;
+    settings.interstitialLevelsInterval = older.interstitialLevelsInterval;
     StartDummy();
-    ASSERT_FLOAT_EQ(settings.insterstitialFirstDelay, 40);
-    ASSERT_FLOAT_EQ(settings.interstitialShowingDelay, 30);
 
     enum class Action
     {
@@ -93,10 +97,86 @@ TEST_F(AdsManagerTest, InterstitialsWaitForTheFirstDelayAndThenBetweenAds)
     }
 }
 
+// The shipped policy, level break by level break: no interstitial over the first levels, then at most one
+// every few levels and never two close together, however fast the player clears levels.
+TEST_F(AdsManagerTest, TheShippedInterstitialPolicySparesTheFirstLevelsAndSpacesTheRest)
+{
+    const AdsData* shipped = Engine::Assets::Get<AdsData>("databases/ads_settings");
+    settings.interstitialFirstLevel = shipped->interstitialFirstLevel;
+    settings.interstitialLevelsInterval = shipped->interstitialLevelsInterval;
+    StartDummy();
+    struct Case
+    {
+        int completed; // levels completed when the level-complete page is left
+        double at;     // seconds after start-up
+        bool shown;
+    };
+    const Case CASES[] = {
+        {1, 15, false},   // the first levels are free of interstitials
+        {2, 30, false},   //
+        {3, 45, false},   //
+        {4, 60, false},   // level 4 done, but only a minute into the game
+        {5, 80, false},   //
+        {6, 95, true},    // both gates open: the first one
+        {7, 120, false},  // one level later
+        {8, 150, false},  // two levels later
+        {9, 165, false},  // three levels later, but 70 s since the last one
+        {10, 185, true},  // 90 s
+        {11, 200, false}, //
+        {12, 215, false}, //
+        {13, 290, true},  // a slow stretch: three levels and 105 s
+        {14, 400, false}, // a long level: time alone does not open the gate
+        {15, 420, false}, //
+        {16, 440, true},  //
+    };
+    for (const Case& c : CASES) {
+        now = START_TIME + c.at;
+        interstitialResults.clear();
+        AdsManager::SetCompletedLevels(c.completed);
+        AdsManager::ShowInterstitial(RecordInterstitial());
+        Frame();
+        bool open = Screens()->interstitialObject->activeSelf();
+        EXPECT_EQ(open, c.shown) << "after level " << c.completed << " at " << c.at << " s";
+        if (open) Screens()->CloseInterstitialButton();
+        Frame();
+        EXPECT_EQ(interstitialResults, std::vector<bool>{open}) << "after level " << c.completed;
+    }
+}
+
+TEST_F(AdsManagerTest, TheLevelGateCountsFromTheLevelOfTheLastInterstitial)
+{
+    settings.insterstitialFirstDelay = 0;
+    settings.interstitialShowingDelay = 0;
+    settings.interstitialFirstLevel = 2;
+    settings.interstitialLevelsInterval = 2;
+    StartDummy();
+    struct Case
+    {
+        int completed;
+        bool shown;
+    };
+    // A replayed level leaves the count where it is, so a level break may repeat a count; a count below the
+    // last one (progress reset) is judged afresh.
+    const Case CASES[] = {{0, false}, {1, false}, {2, true},  {2, false}, {3, false}, {4, true},
+                          {5, false}, {7, true},  {1, false}, {2, true},  {3, false}};
+    double at = 1;
+    for (const Case& c : CASES) {
+        now = START_TIME + (at += 1);
+        AdsManager::SetCompletedLevels(c.completed);
+        AdsManager::ShowInterstitial(RecordInterstitial());
+        Frame();
+        bool open = Screens()->interstitialObject->activeSelf();
+        EXPECT_EQ(open, c.shown) << "at " << c.completed << " completed levels";
+        if (open) Screens()->CloseInterstitialButton();
+        Frame();
+    }
+}
+
 TEST_F(AdsManagerTest, ExtraConditionsAreAskedInOrderAndTheFirstFalseStops)
 {
     StartDummy();
-    now = START_TIME + 100;
+    now = START_TIME + 1000;
+    AdsManager::SetCompletedLevels(100); // past the time and level gates
     std::vector<int> asked;
     AdsManager::ExtraInterstitialReadyConditions.push_back([&] {
         asked.push_back(1);

@@ -3,13 +3,13 @@
 // A headless game with the tween host, the ads settings from content, a private preference store, a
 // hand-driven monotonic clock and a browser that only records addresses.
 
-#include "core/startup/TweenInitModule.h"
 #include "core/ads/AdMobHandler.h"
 #include "core/ads/AdsManager.h"
 #include "core/ads/AdsManagerInitModule.h"
 #include "core/ads/DummyHandler.h"
 #include "core/ads/GDPRPanel.h"
 #include "core/ads/SimulatedAdsService.h"
+#include "core/startup/TweenInitModule.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Assets.h"
 #include "engine/platform/DataFolder.h"
@@ -78,6 +78,10 @@ protected:
         sim.showFailureRate = 0;
         sim.watchToEndRate = 1;
         sim.interstitialFillRate = sim.rewardedFillRate = sim.bannerFillRate = 1;
+        // Interstitials at any level break: the module tests need only the time gate open. The shipped
+        // level gate has tests of its own.
+        settings.interstitialFirstLevel = 0;
+        settings.interstitialLevelsInterval = 1;
         module.settings = &settings;
         module.dummyCanvas = Engine::Assets::GetPrefab("prefabs/ads/dummy_canvas");
         module.gdprPanel = Engine::Assets::GetPrefab("prefabs/ads/gdpr_panel");

@@ -67,7 +67,8 @@ TEST(Quaternion, SlerpAndLerpEndsAndMiddle)
     EXPECT_TRUE(Quaternion::Slerp(a, b, 0.5f) == Quaternion::Euler(0, 45, 0));
     EXPECT_TRUE(Quaternion::Slerp(a, b, 2.0f) == b) << "Slerp clamps t";
     EXPECT_TRUE(Quaternion::SlerpUnclamped(a, b, 2.0f) == Quaternion::Euler(0, 180, 0));
-    EXPECT_TRUE(Quaternion::Lerp(a, b, 0.5f) == Quaternion::Euler(0, 45, 0)) << "normalised blend of two is symmetric";
+    EXPECT_TRUE(Quaternion::Lerp(a, b, 0.5f) == Quaternion::Euler(0, 45, 0))
+        << "normalised blend of two is symmetric";
     EXPECT_NEAR(Quaternion::Angle(a, b), 90.0f, 1e-3f);
 }
 
@@ -78,6 +79,35 @@ TEST(Matrix4x4, TrsInverseRoundTrip)
     ExpectNear(m.inverse().MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p);
     ExpectNear(m.lossyScale(), {2, 3, 4});
     EXPECT_TRUE(m.rotation() == Quaternion::Euler(10, 20, 30));
+}
+
+TEST(Matrix4x4, SingularMatricesReportThemselvesInsteadOfInvertingToZero)
+{
+    struct Case
+    {
+        const char* what;
+        Vector3 scale;
+        bool singular;
+    };
+    const Case CASES[] = {
+        {"unit", {1, 1, 1}, false},      {"uneven", {2, 0.5f, 3}, false},
+        {"mirrored", {-1, 1, 1}, false}, {"tiny but whole", {1e-3f, 1e-3f, 1e-3f}, false},
+        {"zero", {0, 0, 0}, true},       {"flat in x", {0, 1, 1}, true},
+        {"flat in y", {1, 0, 1}, true},  {"flat in z", {1, 1, 0}, true},
+    };
+    for (const Case& c : CASES) {
+        Matrix4x4 m = Matrix4x4::TRS({10, 20, 0}, Quaternion::Euler(0, 0, 30), c.scale);
+        EXPECT_EQ(m.isSingular(), c.singular) << c.what;
+        Matrix4x4 inverse = Matrix4x4::identity();
+        inverse.m[0] = 7; // untouched when there is no inverse
+        EXPECT_EQ(m.TryInverse(inverse), !c.singular) << c.what;
+        if (c.singular) {
+            EXPECT_EQ(inverse.m[0], 7) << c.what;
+            continue;
+        }
+        Vector3 p(3, -4, 5);
+        ExpectNear(inverse.MultiplyPoint3x4(m.MultiplyPoint3x4(p)), p, 1e-2f);
+    }
 }
 
 TEST(Hash, Fnv1aReferenceValues)
@@ -91,10 +121,12 @@ TEST(Random, SeededRangesAreReproducibleAndBounded)
 {
     Random::InitState(42);
     int first[8];
-    for (int& v : first) v = Random::Range(0, 3);
+    for (int& v : first)
+        v = Random::Range(0, 3);
     Random::InitState(42);
     bool sawMin = false, sawTop = false;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(Random::Range(0, 3), first[i]);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Random::Range(0, 3), first[i]);
     for (int i = 0; i < 10000; ++i) {
         int v = Random::Range(0, 3);
         ASSERT_GE(v, 0);

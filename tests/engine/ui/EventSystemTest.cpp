@@ -174,6 +174,30 @@ TEST_F(EventSystemTest, TheGameSeesTapsThatNoUiTargetTook)
     EXPECT_EQ(handler->downs, 1);
 }
 
+TEST_F(EventSystemTest, AWidgetScaledToNothingTakesNoTap)
+{
+    // A page's button waiting to pop in: active and interactable, but at scale 0, above a panel.
+    auto* panel = MakeImage("Panel", canvas->transform(), {0, 0}, {1080, 1920})
+                      ->gameObject()
+                      ->AddComponent<DownRecorder>();
+    Image* image = MakeImage("Hidden Button", canvas->transform(), {0, 0}, {400, 200});
+    Button* button = image->gameObject()->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.Add([&] { ++clicks; });
+    image->rectTransform()->SetLocalScale(Vector3::zero());
+
+    for (Vector2 at : {Vector2(0, 0), Vector2(100, 50), Vector2(-400, 700)})
+        TapAt(at);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(panel->downs, 3);
+
+    image->rectTransform()->SetLocalScale(Vector3::one());
+    TapAt({0, 0});
+    TapAt({-400, 700}); // off the button
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(panel->downs, 4);
+}
+
 TEST_F(EventSystemTest, ClippedElementsAreNotHitOutsideTheirMask)
 {
     RectTransform* viewport = MakeRect("Viewport", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f},

@@ -84,6 +84,41 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheExpectedRectangles)
     }
 }
 
+// A 200 x 100 widget centred at (540, 960) on a 1080 x 1920 screen, under different scales and turns.
+TEST_F(RectTransformTest, OnlyPointsTheWidgetCoversOnScreenAreInsideIt)
+{
+    struct Case
+    {
+        const char* what;
+        Vector3 scale;
+        float turn; // degrees about the view axis
+        bool centre, nearEdge, beside;
+    };
+    // nearEdge: 90 px right of the centre (inside the unscaled width); beside: 150 px right.
+    const Case CASES[] = {
+        {"unscaled", {1, 1, 1}, 0, true, true, false},
+        {"half size", {0.5f, 0.5f, 1}, 0, true, false, false},
+        {"popping in", {0.01f, 0.01f, 0.01f}, 0, true, false, false},
+        {"turned a quarter", {1, 1, 1}, 90, true, false, false},
+        {"flat in z, still seen whole", {1, 1, 0}, 0, true, true, false},
+        {"scaled to nothing", {0, 0, 0}, 0, false, false, false},
+        {"no width", {0, 1, 1}, 0, false, false, false},
+        {"no height", {1, 0, 1}, 0, false, false, false},
+    };
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rt =
+        MakeRect("Widget", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    const Vector2 centre(540, 960);
+    for (const Case& c : CASES) {
+        rt->SetLocalScale(c.scale);
+        rt->SetLocalEulerAngles({0, 0, c.turn});
+        EXPECT_EQ(rt->ContainsWorldPoint(centre), c.centre) << c.what;
+        EXPECT_EQ(rt->ContainsWorldPoint(centre + Vector2(90, 0)), c.nearEdge) << c.what;
+        EXPECT_EQ(rt->ContainsWorldPoint(centre + Vector2(150, 0)), c.beside) << c.what;
+        EXPECT_FALSE(rt->ContainsWorldPoint({10, 10})) << c.what << ": a far corner of the screen";
+    }
+}
+
 TEST_F(RectTransformTest, ChildrenFollowWhenTheParentRectangleChanges)
 {
     Canvas* canvas = MakeCanvas();

@@ -1,6 +1,9 @@
 #include "tests/ui/UITestScene.h"
 
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "ui/framework/UIController.h"
 #include "ui/framework/UIPage.h"
 
@@ -281,6 +284,109 @@ TEST_F(UIControllerTest, AWorldPointBehindTheCameraIsPulledInFrontOfIt)
     EXPECT_NEAR(behind.y, onPlane.y, 1e-3f);
     EXPECT_GT(behind.x, Screen::width() / 2.0f);
     EXPECT_EQ(behind.z, 0.0f);
+}
+
+/// Records the pointer-downs that reach it.
+class DownCounter : public Behaviour, public IPointerDownHandler
+{
+public:
+    int downs = 0;
+    void OnPointerDown(PointerEventData&) override { ++downs; }
+};
+
+class PageInputDelayTest : public UIControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        UIControllerTest::SetUp();
+        Build();
+        GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        // A button in the middle of the store page, and a touch area filling the game page.
+        RectTransform* rect = MakeRect("Button", store->transform());
+        rect->gameObject()->AddComponent<Image>();
+        Button* button = rect->gameObject()->AddComponent<Button>();
+        button->onClick.Add([this] { ++clicks; });
+        RectTransform* area = MakeRect("Touch Area", play->transform(), {1080, 1920});
+        area->gameObject()->AddComponent<Image>();
+        touches = area->gameObject()->AddComponent<DownCounter>();
+    }
+    void Down() { Input::InjectPointerDown(CENTRE), Run(UI_FRAME); }
+    void Up() { Input::InjectPointerUp(CENTRE), Run(UI_FRAME); }
+
+    const Vector2 CENTRE{540, 960};
+    int clicks = 0;
+    DownCounter* touches = nullptr;
+};
+
+TEST_F(PageInputDelayTest, TheShippedDelayIsShortAndUnderTheShowAnimations)
+{
+    const GameObject* shipped = Assets::GetPrefab("prefabs/ui/main_canvas");
+    ASSERT_NE(shipped, nullptr);
+    const UIController* authored = shipped->GetComponent<UIController>();
+    ASSERT_NE(authored, nullptr);
+    EXPECT_GE(authored->pageInputDelay, 0.3f);
+    EXPECT_LE(authored->pageInputDelay, 0.4f);
+}
+
+TEST_F(PageInputDelayTest, APageIgnoresPressesThatStartRightAfterItAppears)
+{
+    controller->pageInputDelay = 0.35f;
+    UIController::ShowPage<StorePage>();
+    Down(), Up(); // in the same breath as the page
+    Run(0.1f);
+    Down(); // still early, held until the page has long settled
+    Run(0.5f);
+    Up();
+    EXPECT_EQ(clicks, 0);
+
+    Down(), Up();
+    EXPECT_EQ(clicks, 1) << "a press once the delay is over";
+
+    // The delay counts real time: a paused game does not stretch it.
+    UIController::HidePage<StorePage>();
+    store->DisableCanvas();
+    Time::timeScale = 0;
+    UIController::ShowPage<StorePage>();
+    Down(), Up();
+    Run(0.4f);
+    Down(), Up();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(PageInputDelayTest, ABurstOfTapsIsSwallowedWholeAndTheFirstTapAfterAPauseCounts)
+{
+    controller->pageInputDelay = 0.35f;
+    UIController::ShowPage<StorePage>();
+    // Still shooting: a tap every 0.2 s for two seconds, long past the page's first moments.
+    for (int i = 0; i < 10; ++i) {
+        Down(), Up();
+        Run(0.2f - 2 * UI_FRAME);
+    }
+    EXPECT_EQ(clicks, 0);
+    Run(0.4f);
+    Down(), Up();
+    EXPECT_EQ(clicks, 1);
+    Down(), Up(); // a quick second tap right after a deliberate one still counts
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(PageInputDelayTest, APressFromBeforeThePageAppearedNeverClicksIt)
+{
+    controller->pageInputDelay = 0.35f;
+    Down(); // the finger is on the screen when the level ends
+    UIController::ShowPage<StorePage>();
+    Run(1.0f);
+    Up();
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PageInputDelayTest, TheGamePageTakesTapsAtOnce)
+{
+    controller->pageInputDelay = 0.35f;
+    UIController::ShowPage<PlayPage>();
+    Down(), Up();
+    EXPECT_EQ(touches->downs, 1);
 }
 
 } // namespace
