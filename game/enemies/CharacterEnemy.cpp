@@ -301,6 +301,8 @@ void CharacterEnemy::Die()
     }
 
     DisableTarget();
+    // The ragdoll falls from where the body is: a push still sliding the root would drag it along.
+    if (hitMovementTweenCase && !hitMovementTweenCase->isCompleted) hitMovementTweenCase->Kill();
     DisableBodyPartsSickParents();
     SetRegdollState(true);
     DropGun();

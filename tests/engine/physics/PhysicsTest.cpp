@@ -109,6 +109,28 @@ TEST_F(PhysicsTest, KinematicSwitchFreezesWhereItIsAndDynamicResumes)
     EXPECT_NEAR(ball->velocity().y, -9.81f * 0.02f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AKinematicBodyMovedByItsTransformStartsAtRestWhenLetGo)
+{
+    // Moved 0.25 m along x and turned 10 degrees per step (12.5 m/s), as a pushed, animated bone is.
+    for (bool reshaped : {false, true}) {
+        SCOPED_TRACE(reshaped ? "let go while its shape changes" : "let go");
+        Rigidbody* ball = Ball("Ball", {0, 10, 0});
+        ball->SetIsKinematic(true);
+        for (int i = 1; i <= 10; ++i) {
+            ball->transform()->SetPositionAndRotation({0.25f * static_cast<float>(i), 10, 0},
+                                                      Quaternion::Euler(0, 10.0f * static_cast<float>(i), 0));
+            Step();
+        }
+        ball->SetIsKinematic(false);
+        if (reshaped) ball->GetComponent<SphereCollider>()->SetRadius(0.6f);
+        Step();
+        EXPECT_NEAR(ball->velocity().x, 0.0f, 1e-4f) << "not the speed it was moved at";
+        EXPECT_NEAR(ball->velocity().y, -9.81f * 0.02f, 1e-3f) << "one step of gravity";
+        EXPECT_NEAR(ball->angularVelocity().magnitude(), 0.0f, 1e-4f);
+        Object::DestroyImmediate(ball->gameObject());
+    }
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes)
 {
     Physics::SetGravity(Vector3::zero());

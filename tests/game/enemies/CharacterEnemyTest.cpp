@@ -291,6 +291,37 @@ TEST_F(CharacterEnemyTest, ALethalShotFlingsTheRagdollAlongTheShot)
     EXPECT_GT(hips->velocity().z, 1.0f);
 }
 
+TEST_F(CharacterEnemyTest, AKillDuringAPushLandsAboutAsFarAsAKillFromStanding)
+{
+    // How far the hips travel from the killing shot until the body rests on the floor. The push of the
+    // first hit moves the kinematic body at 12.5 m/s; none of that may carry into the ragdoll.
+    GameObject* floor = Box("Floor", {0, -0.5f, 20}, {20, 1, 80}, PhysicsHelper::LAYER_FLOOR);
+    auto fling = [&](float pushedFor) {
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 0},
+                                           [&](CharacterEnemy& e) { e.hitsToKill = pushedFor < 0 ? 1 : 2; });
+        StepFrames(2);
+        if (pushedFor >= 0) {
+            Hit(enemy, Kind::Spine, {0, 0, 1});
+            StepSeconds(pushedFor);
+        }
+        Transform* hips = Part(enemy, Kind::Hips)->transform();
+        float atKill = hips->position().z;
+        Hit(enemy, Kind::Spine, {0, 0, 1});
+        StepSeconds(4.0f);
+        float travelled = hips->position().z - atKill;
+        Object::DestroyImmediate(enemy->gameObject());
+        return travelled;
+    };
+    const float standing = fling(-1);
+    ASSERT_GT(standing, 1.0f) << "a kill flings the body along the shot";
+    for (float pushedFor : {0.0f, 0.1f, 0.25f, 0.38f}) {
+        float travelled = fling(pushedFor);
+        EXPECT_GT(travelled, standing * 0.6f) << "killed " << pushedFor << " s into a push";
+        EXPECT_LT(travelled, standing * 1.6f) << "killed " << pushedFor << " s into a push";
+    }
+    Object::DestroyImmediate(floor);
+}
+
 TEST_F(CharacterEnemyTest, StickingNeedsTheEnvironmentAndHappensOnce)
 {
     CharacterEnemy* enemy =
