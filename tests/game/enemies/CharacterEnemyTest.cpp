@@ -442,6 +442,83 @@ TEST_F(CharacterEnemyTest, AGunDroppedWithoutAHitFliesAwayFromItsEnemy)
     EXPECT_GT(Vector3::Dot(velocity.normalized(), away), 0.7f);
 }
 
+TEST_F(CharacterEnemyTest, AKnockedOutGunTumblesAwayAtAFewMetresASecondAndRestsOnTheFloor)
+{
+    // Knocked out by an arm hit, by the killing hit, or both (the second knock pushes it again where it lies).
+    struct Case
+    {
+        std::vector<Kind> hits;
+        int hitsToKill;
+    };
+    const Case cases[] = {{{Kind::LeftForeArm}, 3}, {{Kind::Head}, 1}, {{Kind::LeftArm, Kind::Spine}, 2}};
+    GameObject* floor = Box("Floor", {0, -0.5f, 5}, {20, 1, 20}, PhysicsHelper::LAYER_FLOOR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.hits[0]));
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_armed", {0, 0, 5}, [&](CharacterEnemy& e) {
+            e.hitsToKill = c.hitsToKill;
+            e.moveOnHit = false;
+        });
+        StepFrames(1);
+        Rigidbody* gun = enemy->gunBehaviour->GetComponent<Rigidbody>();
+        const Vector3 held = gun->transform()->position();
+        float fastest = 0;
+        for (Kind kind : c.hits) {
+            Hit(enemy, kind, {0, 0, 1});
+            for (int step = 0; step < 3; ++step) {
+                StepFrames(1, Time::fixedDeltaTime);
+                fastest = std::max(fastest, gun->velocity().magnitude());
+            }
+            StepSeconds(1.0f); // on the floor before the next knock
+        }
+        ASSERT_TRUE(enemy->isGunKnockedOut);
+        EXPECT_GT(fastest, 1.0f) << "it is knocked, not dropped";
+        EXPECT_LT(fastest, 6.0f) << "a knock, not a shot";
+        StepSeconds(5.0f);
+        Vector3 rest = gun->transform()->position();
+        EXPECT_TRUE(gun->gameObject()->activeSelf());
+        EXPECT_LT(gun->velocity().magnitude(), 0.05f) << "it comes to rest";
+        EXPECT_NEAR(rest.y, 0.0f, 0.3f) << "on the floor";
+        Vector3 along = rest - held;
+        along.y = 0;
+        EXPECT_LT(along.magnitude(), 3.0f) << "a metre or two from where it was held";
+        Object::DestroyImmediate(gun->gameObject());
+        Object::DestroyImmediate(enemy->gameObject());
+    }
+    Object::DestroyImmediate(floor);
+}
+
+TEST_F(CharacterEnemyTest, AGunKnockedOffTheEdgeOfTheLevelIsPutAwayInsteadOfFallingForEver)
+{
+    // The enemy stands at the left edge of a roof, its gun hand (0.25 m to its left) held out over the drop.
+    GameObject* roof = Box("Roof", {3, -0.5f, 5}, {6.3f, 1, 10}, PhysicsHelper::LAYER_FLOOR);
+    auto knockOut = [&] {
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_armed", {0, 0, 5});
+        StepFrames(1);
+        EXPECT_LT(enemy->gunBehaviour->transform()->position().x, -0.2f) << "held out over the drop";
+        Hit(enemy, Kind::Head, {0, 0, 1});
+        return enemy;
+    };
+    CharacterEnemy* enemy = knockOut();
+    GameObject* gun = enemy->gunBehaviour->gameObject();
+    float lowest = gun->transform()->position().y;
+    for (int i = 0; i < 600 && gun->activeSelf(); ++i) {
+        StepFrames(1, Time::fixedDeltaTime);
+        lowest = std::min(lowest, gun->transform()->position().y);
+    }
+    EXPECT_LT(lowest, -CharacterEnemy::GUN_LOST_DEPTH) << "it went over the edge";
+    EXPECT_FALSE(gun->activeSelf()) << "put away once below the roof with nothing under it";
+    EXPECT_GT(lowest, -CharacterEnemy::GUN_LOST_DEPTH - 4.0f) << "soon after it fell out of sight";
+    Object::DestroyImmediate(enemy->gameObject());
+
+    // With a yard below the edge (a lower floor of the stage) it lands there and stays.
+    Box("Yard", {-3, -6.5f, 5}, {6, 1, 10}, PhysicsHelper::LAYER_FLOOR);
+    gun = knockOut()->gunBehaviour->gameObject();
+    StepSeconds(6.0f);
+    EXPECT_TRUE(gun->activeSelf()) << "it landed in the yard";
+    EXPECT_NEAR(gun->transform()->position().y, -6.0f, 0.3f);
+    Object::DestroyImmediate(roof);
+}
+
 class RunningEnemyTest : public EnemyFixture
 {
 protected:
