@@ -46,7 +46,7 @@ void StickBehaviour::ResetParent()
     if (!body) return;
     for (const auto& part : enemy->BodyParts())
         if (part)
-            for (FixedJoint* glue : part->gameObject()->GetComponents<FixedJoint>())
+            for (Joint* glue : part->gameObject()->GetComponents<Joint>())
                 if (glue->connectedBody() == body) glue->SetConnectedBody(body);
 }
 
@@ -65,6 +65,7 @@ void StickBehaviour::OnTriggerEnter(Collider& other)
     if (other.gameObject()->layer() != PhysicsHelper::LAYER_ENVIRONMENT) return;
 
     isSticked = true;
+    stickPoint = other.ClosestPoint(transform()->position());
     if (Collider* trigger = objectCollider.Get()) trigger->SetEnabled(false);
     StiffenEnemyJoints();
     if (Rigidbody* body = objectRigidbody.Get()) body->SetIsKinematic(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 
@@ -29,9 +30,11 @@ public:
     Engine::Ref<Sudsfire::CharacterEnemy> characterEnemy;
     Engine::Ref<Engine::Collider> objectCollider; // the first collider on the object: its trigger
     bool isSticked = false;
+    Engine::Vector3 stickPoint; // world position of the spot where it met the environment, once stuck
 
     Engine::Rigidbody* ObjectRigidbody() const { return objectRigidbody.Get(); }
     bool IsSticked() const { return isSticked; }
+    Engine::Vector3 StickPoint() const { return stickPoint; }
 
     /// Keeps the enemy, finds the collider and body on this object and lets the body simulate; the object's
     /// solid shapes stop meeting the enemy's bones.
