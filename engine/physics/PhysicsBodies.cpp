@@ -341,7 +341,7 @@ void PhysicsWorld::Rebuild(BodyState& b)
         b.body->setLinearVelocity(linear * b.body->getLinearFactor());
         b.body->setAngularVelocity(angular * b.body->getAngularFactor());
     }
-    b.lastMatrix = t.localToWorldMatrix();
+    RememberPose(b);
     b.depth = DepthOf(&t);
     AddBodyToWorld(b);
     SyncTriggers(b);

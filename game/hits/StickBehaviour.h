@@ -31,6 +31,8 @@ public:
     Engine::Ref<Engine::Collider> objectCollider; // the first collider on the object: its trigger
     bool isSticked = false;
     Engine::Vector3 stickPoint; // world position of the spot where it met the environment, once stuck
+    Engine::Vector3 restLocalPosition; // its place on the bone it was spawned on, in that bone's space
+    Engine::Quaternion restLocalRotation;
 
     Engine::Rigidbody* ObjectRigidbody() const { return objectRigidbody.Get(); }
     bool IsSticked() const { return isSticked; }
@@ -40,7 +42,8 @@ public:
     /// solid shapes stop meeting the enemy's bones.
     void Init(Sudsfire::CharacterEnemy* enemy);
     /// Back under the enemy's root (the enemy frees its stick objects from the bones when it dies); the
-    /// glue then holds its limb where the limb is now.
+    /// glue then holds its limb where the limb is now. A loose object first goes back to its place on the
+    /// bone.
     void ResetParent();
 
     void OnTriggerEnter(Engine::Collider& other) override;

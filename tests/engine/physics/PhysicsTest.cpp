@@ -131,6 +131,33 @@ TEST_F(PhysicsTest, AKinematicBodyMovedByItsTransformStartsAtRestWhenLetGo)
     }
 }
 
+TEST_F(PhysicsTest, ABodyJointedBelowAKinematicOneRidesItWithoutRunningAhead)
+{
+    // A blob on a bone: a dynamic ball, child of a kinematic box and held to it by a fixed joint, while the
+    // box is moved 0.25 m a step (12.5 m/s) and then stops. The joint alone carries the ball: it keeps up
+    // with the box's speed, which puts it at most one step's move ahead.
+    GameObject* bone = GameObject::Create("Bone");
+    bone->AddComponent<BoxCollider>()->SetSize({0.2f, 0.5f, 0.2f});
+    bone->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    Rigidbody* blob = Ball("Blob", {0, 0.3f, 0}, 0.15f);
+    blob->SetUseGravity(false);
+    blob->transform()->SetParent(bone->transform(), true);
+    bone->AddComponent<FixedJoint>()->SetConnectedBody(blob);
+    Step();
+    auto offPlace = [&] {
+        return (blob->transform()->position() - bone->transform()->position() - Vector3(0, 0.3f, 0)).magnitude();
+    };
+    float farthest = 0;
+    for (int i = 1; i <= 20; ++i) {
+        bone->transform()->SetPosition({0.25f * static_cast<float>(i), 0, 0});
+        Step();
+        farthest = std::max(farthest, offPlace());
+    }
+    EXPECT_LT(farthest, 0.26f) << "not carried twice, by the joint and by its parent";
+    Step(25);
+    EXPECT_LT(offPlace(), 0.01f) << "back in its place once the bone stops";
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesDynamicOnes)
 {
     Physics::SetGravity(Vector3::zero());
