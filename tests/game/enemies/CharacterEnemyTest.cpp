@@ -467,7 +467,8 @@ TEST_F(CharacterEnemyTest, AGunDroppedWithoutAHitFliesAwayFromItsEnemy)
 
 TEST_F(CharacterEnemyTest, AKnockedOutGunTumblesAwayAtAFewMetresASecondAndRestsOnTheFloor)
 {
-    // Knocked out by an arm hit, by the killing hit, or both (the second knock pushes it again where it lies).
+    // Knocked out by an arm hit, by the killing hit, or both (the second knock pushes it again where it
+    // lies).
     struct Case
     {
         std::vector<Kind> hits;

@@ -147,7 +147,8 @@ TEST_F(GluedRagdollTest, ABodyGluedByTheHeadSlumpsBeneathItLikeOneGluedByALimb)
         StepSeconds(3.0f);
         EXPECT_LT(hips->position().y, glued - 0.05f) << "the body sags, knees giving, below the glued head";
         EXPECT_GT(hips->position().y, 0.5f) << "held up by the head, not fallen";
-        EXPECT_LT((head->StickBehaviour()->transform()->position() - foam).magnitude(), 0.01f) << "still on the wall";
+        EXPECT_LT((head->StickBehaviour()->transform()->position() - foam).magnitude(), 0.01f)
+            << "still on the wall";
         EXPECT_NEAR(headToSpot(), reach, 0.05f) << "the head turns where its foam holds it, and stays there";
         for (GameObject* o : {enemy->gameObject(), floor, wall})
             Object::DestroyImmediate(o);
