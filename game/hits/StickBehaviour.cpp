@@ -24,6 +24,7 @@ void StickBehaviour::Init(Sudsfire::CharacterEnemy* enemy)
     objectRigidbody = GetComponent<Rigidbody>();
     if (Rigidbody* body = objectRigidbody.Get()) body->SetIsKinematic(false);
     isSticked = false;
+    restParent = transform()->parent();
     restLocalPosition = transform()->localPosition();
     restLocalRotation = transform()->localRotation();
     // The blob is its limb's shape from now on, and an enemy's bones never meet each other: touching its
@@ -42,7 +43,9 @@ void StickBehaviour::ResetParent()
     if (!enemy) return;
     // Carried by its joint, a loose object runs a physics step ahead of a bone on the move (a pushed body):
     // the glue restarts with it back in its place, or the dead limb would keep it hanging off to one side.
-    if (!isSticked) transform()->SetLocalPositionAndRotation(restLocalPosition, restLocalRotation);
+    // Partner parts share the object, so this runs once for each: only the first finds it on its bone.
+    if (!isSticked && restParent && transform()->parent() == restParent.Get())
+        transform()->SetLocalPositionAndRotation(restLocalPosition, restLocalRotation);
     transform()->SetParent(enemy->transform(), true);
     if (isSticked) StiffenEnemyJoints(); // with the joints made since it stuck
     // The living limb went on with its animation while the blob stayed put: restarting the glue from the

@@ -30,8 +30,9 @@ public:
     Engine::Ref<Sudsfire::CharacterEnemy> characterEnemy;
     Engine::Ref<Engine::Collider> objectCollider; // the first collider on the object: its trigger
     bool isSticked = false;
-    Engine::Vector3 stickPoint;        // world position of the spot where it met the environment, once stuck
-    Engine::Vector3 restLocalPosition; // its place on the bone it was spawned on, in that bone's space
+    Engine::Vector3 stickPoint; // world position of the spot where it met the environment, once stuck
+    Engine::Ref<Engine::Transform> restParent; // the bone it was spawned on
+    Engine::Vector3 restLocalPosition;         // its place on that bone, in the bone's space
     Engine::Quaternion restLocalRotation;
 
     Engine::Rigidbody* ObjectRigidbody() const { return objectRigidbody.Get(); }

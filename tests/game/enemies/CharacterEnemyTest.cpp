@@ -324,24 +324,31 @@ TEST_F(CharacterEnemyTest, AKillDuringAPushLandsAboutAsFarAsAKillFromStanding)
 
 TEST_F(CharacterEnemyTest, TheFoamOfAPushedEnemyKeepsToItsPartAliveAndDead)
 {
-    // The first hit foams the chest and pushes the enemy at 12.5 m/s; the second kills it in mid-push.
+    // The first hit foams a part and pushes the enemy at 12.5 m/s; the second kills it in mid-push. The
+    // forearm shares its blob with the upper arm.
     GameObject* floor = Box("Floor", {0, -0.5f, 10}, {20, 1, 40}, PhysicsHelper::LAYER_FLOOR);
-    CharacterEnemy* enemy =
-        SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 0}, [](CharacterEnemy& e) { e.hitsToKill = 2; });
-    StepFrames(1);
-    BodyHitPoint* spine = Part(enemy, Kind::Spine);
-    Hit(enemy, Kind::Spine, {0, 0, 1});
-    Transform* blob = spine->StickBehaviour()->transform();
-    auto offPart = [&] { return (blob->position() - spine->transform()->position()).magnitude(); };
-    float farthest = 0;
-    for (int step = 0; step < 8; ++step) {
-        StepFrames(1, Time::fixedDeltaTime);
-        farthest = std::max(farthest, offPart());
+    for (Kind kind : {Kind::Spine, Kind::LeftForeArm}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 0}, [](CharacterEnemy& e) {
+            e.hitsToKill = 2;
+            e.useRig = false;
+        });
+        StepFrames(1);
+        BodyHitPoint* part = Part(enemy, kind);
+        Hit(enemy, kind, {0, 0, 1});
+        Transform* blob = part->StickBehaviour()->transform();
+        auto offPart = [&] { return (blob->position() - part->transform()->position()).magnitude(); };
+        float farthest = 0;
+        for (int step = 0; step < 8; ++step) {
+            StepFrames(1, Time::fixedDeltaTime);
+            farthest = std::max(farthest, offPart());
+        }
+        EXPECT_LT(farthest, 0.3f) << "the blob rides the pushed part";
+        Hit(enemy, Kind::Spine, {0, 0, 1});
+        StepSeconds(3.0f);
+        EXPECT_LT(offPart(), 0.05f) << "the dead body keeps its blob on its part";
+        Object::DestroyImmediate(enemy->gameObject());
     }
-    EXPECT_LT(farthest, 0.3f) << "the blob rides the pushed chest";
-    Hit(enemy, Kind::Spine, {0, 0, 1});
-    StepSeconds(3.0f);
-    EXPECT_LT(offPart(), 0.05f) << "the dead body keeps its blob on its chest";
     Object::DestroyImmediate(floor);
 }
 
