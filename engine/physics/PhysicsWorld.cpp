@@ -338,6 +338,8 @@ bool PhysicsWorld::CarriedByKinematicBody(const BodyState& b) const
     const Transform& t = *b.transform;
     if (!b.info.dynamic || !t.parent()) return false;
     if (t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) return false;
+    // Scaled from above, its shapes are built again as for any other move.
+    if (ScaleChangedSquared(t.localToWorldMatrix(), b.lastMatrix.lossyScale())) return false;
     const BodyState* above = FindBody(t.parent());
     return above && above->inWorld && !above->info.dynamic;
 }
