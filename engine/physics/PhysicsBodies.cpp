@@ -179,6 +179,12 @@ void PhysicsWorld::ApplyBodySettings(BodyState& b)
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
     } else {
+        // Bullet gives a kinematic body the speed of its last move; a body let go starts at rest, or an
+        // animated ragdoll would fly off at the speed its bones were being moved.
+        if (!b.info.dynamic) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
         body.setCollisionFlags(flags);
         btCollisionShape* shape = body.getCollisionShape();
         if (b.solids.empty()) {
@@ -233,8 +239,11 @@ void PhysicsWorld::Rebuild(BodyState& b)
     btVector3 linear(0, 0, 0), angular(0, 0, 0);
     bool hadBody = b.body != nullptr;
     if (hadBody) {
-        linear = b.body->getLinearVelocity();
-        angular = b.body->getAngularVelocity();
+        // A kinematic body's speed is only that of its last move.
+        if (b.info.dynamic) {
+            linear = b.body->getLinearVelocity();
+            angular = b.body->getAngularVelocity();
+        }
         RemoveBodyFromWorld(b);
     }
 
@@ -332,7 +341,7 @@ void PhysicsWorld::Rebuild(BodyState& b)
         b.body->setLinearVelocity(linear * b.body->getLinearFactor());
         b.body->setAngularVelocity(angular * b.body->getAngularFactor());
     }
-    b.lastMatrix = t.localToWorldMatrix();
+    RememberPose(b);
     b.depth = DepthOf(&t);
     AddBodyToWorld(b);
     SyncTriggers(b);

@@ -325,20 +325,45 @@ void PhysicsWorld::Flush()
     }
 }
 
+void PhysicsWorld::RememberPose(BodyState& b)
+{
+    const Transform& t = *b.transform;
+    b.lastMatrix = t.localToWorldMatrix();
+    b.lastLocalPosition = t.localPosition();
+    b.lastLocalRotation = t.localRotation();
+}
+
+bool PhysicsWorld::CarriedByKinematicBody(const BodyState& b) const
+{
+    const Transform& t = *b.transform;
+    if (!b.info.dynamic || !t.parent()) return false;
+    if (t.localPosition() != b.lastLocalPosition || t.localRotation() != b.lastLocalRotation) return false;
+    // Scaled from above, its shapes are built again as for any other move.
+    if (ScaleChangedSquared(t.localToWorldMatrix(), b.lastMatrix.lossyScale())) return false;
+    const BodyState* above = FindBody(t.parent());
+    return above && above->inWorld && !above->info.dynamic;
+}
+
 void PhysicsWorld::ReadBody(BodyState& b)
 {
     Transform& t = *b.transform;
     const Matrix4x4& m = t.localToWorldMatrix();
     bool sameAxes = std::memcmp(m.m, b.lastMatrix.m, 12 * sizeof(float)) == 0;
+    if (sameAxes && m.m[12] == b.lastMatrix.m[12] && m.m[13] == b.lastMatrix.m[13] &&
+        m.m[14] == b.lastMatrix.m[14])
+        return;
+    if (CarriedByKinematicBody(b)) {
+        // Jointed to it (a blob of foam on an animated bone), the kinematic body's motion already carries it
+        // along; placed with its transform as well, it would move twice as far and run ahead of the bone. The
+        // step writes its pose back to the transform.
+        b.live->activate(true);
+        return;
+    }
     if (sameAxes) {
-        if (m.m[12] == b.lastMatrix.m[12] && m.m[13] == b.lastMatrix.m[13] && m.m[14] == b.lastMatrix.m[14])
-            return;
         // Moved by someone else, neither turned nor scaled: shift the body by the same amount.
         btVector3 delta(m.m[12] - b.lastMatrix.m[12], m.m[13] - b.lastMatrix.m[13],
                         m.m[14] - b.lastMatrix.m[14]);
-        b.lastMatrix.m[12] = m.m[12];
-        b.lastMatrix.m[13] = m.m[13];
-        b.lastMatrix.m[14] = m.m[14];
+        RememberPose(b);
         btTransform& pose = b.live->getWorldTransform();
         pose.setOrigin(pose.getOrigin() + delta);
         if (b.info.dynamic) b.live->setInterpolationWorldTransform(pose);
@@ -348,7 +373,7 @@ void PhysicsWorld::ReadBody(BodyState& b)
         return;
     }
     // Moved by someone else: a kinematic body follows, a dynamic body is placed there.
-    b.lastMatrix = m;
+    RememberPose(b);
     if (b.directShape && b.triggers.empty()) {
         if (ScaleChangedSquared(m, b.directScale)) b.dirty = true;
     } else {
@@ -469,7 +494,7 @@ void PhysicsWorld::WriteTransforms()
         Vector3 p = FromBt(pose.getOrigin() - pose.getBasis() * ToBt(b->localCom));
         Transform& t = *b->transform;
         SetWorldPose(t, p, r);
-        b->lastMatrix = t.localToWorldMatrix();
+        RememberPose(*b);
         if (!b->triggers.empty()) SyncTriggers(*b);
     }
 }

@@ -111,9 +111,33 @@ void BodyHitPoint::OnBodyPartSticked()
         if (Rigidbody* stickBody = stick->ObjectRigidbody())
             stickBody->SetConstraints(RigidbodyConstraints::FreezeAll);
         stick->OnObjectSticked.Remove(stickedToken_);
+        // The neck is the body's only joint below the head, and a stiff one: a head held rigidly by its foam
+        // would hold the whole body straight in the pose it stuck in, as if it stood there.
+        if (bodyPartType == Type::Head) HingeOnStickPoint(*stick);
     }
     if (Sudsfire::CharacterEnemy* character = characterEnemy.Get()) character->OnBodyPartSticked(this);
     if (BodyHitPoint* partner = connectedBodyPart.Get()) partner->isSticked = true;
+}
+
+void BodyHitPoint::HingeOnStickPoint(Sudsfire::StickBehaviour& stick)
+{
+    Rigidbody* stickBody = stick.ObjectRigidbody();
+    if (!stickBody) return;
+    for (FixedJoint* glue : gameObject()->GetComponents<FixedJoint>()) {
+        if (glue->connectedBody() != stickBody) continue;
+        auto* hinge = gameObject()->AddComponent<CharacterJoint>();
+        hinge->SetAxis(Vector3::up());
+        hinge->SetSwingAxis(Vector3::right());
+        hinge->SetTwistLimits(-GLUED_HEAD_TWIST, GLUED_HEAD_TWIST);
+        hinge->SetSwingLimits(GLUED_HEAD_SWING, GLUED_HEAD_SWING);
+        hinge->SetAnchor(transform()->InverseTransformPoint(stick.StickPoint()));
+        hinge->SetEnableCollision(glue->enableCollision());
+        hinge->SetSolverIterations(glue->solverIterations());
+        hinge->SetPivotCorrection(glue->pivotCorrection());
+        hinge->SetConnectedBody(stickBody);
+        glue->SetEnabled(false);
+        Object::Destroy(glue);
+    }
 }
 
 void BodyHitPoint::SetPhysicsState(bool state)

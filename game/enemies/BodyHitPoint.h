@@ -31,6 +31,9 @@ public:
 
     static constexpr float STICK_TRIGGER_RADIUS = 1.8f; // meets the environment before the solid sphere
     static constexpr float STICK_SOLID_RADIUS = 1.6f;
+    /// How far a glued head may turn in its foam (degrees): the nod and the roll, and the twist either way.
+    static constexpr float GLUED_HEAD_SWING = 85.0f;
+    static constexpr float GLUED_HEAD_TWIST = 90.0f;
 
     Type bodyPartType = Type::Unknown;
     Engine::Ref<BodyHitPoint> connectedBodyPart; // the other part of the same limb
@@ -66,6 +69,8 @@ public:
 private:
     Sudsfire::StickBehaviour* CreateStickObject(Engine::GameObject* foamObject, BodyHitPoint* bodyPart);
     void OnBodyPartSticked();
+    /// Lets this part turn in its stuck foam about the spot where the foam meets the wall.
+    void HingeOnStickPoint(Sudsfire::StickBehaviour& stick);
 
     uint64_t stickedToken_ = 0;
 };

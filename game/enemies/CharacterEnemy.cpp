@@ -301,6 +301,8 @@ void CharacterEnemy::Die()
     }
 
     DisableTarget();
+    // The ragdoll falls from where the body is: a push still sliding the root would drag it along.
+    if (hitMovementTweenCase && !hitMovementTweenCase->isCompleted) hitMovementTweenCase->Kill();
     DisableBodyPartsSickParents();
     SetRegdollState(true);
     DropGun();
@@ -350,11 +352,43 @@ void CharacterEnemy::DropGun()
     if (!gun) return;
     isGunKnockedOut = true;
     gun->transform()->SetParent(nullptr, true);
+    // The gun starts inside the hand that held it: the flung arm would bat it away at the arm's speed.
+    for (Collider* gunCollider : gun->gameObject()->GetComponents<Collider>())
+        for (Collider* bone : BoneColliders())
+            Physics::IgnoreCollision(*gunCollider, *bone);
     gun->SetPhysicsState(true);
     // Never hit (a shock wave): the push comes from the enemy itself rather than the world's origin.
     Vector3 centre = lastBodyPart ? lastHitPosition : transform()->position();
+    // A knock, not a shot: the gun tumbles a metre or two away.
     if (Rigidbody* body = gun->GetComponent<Rigidbody>())
-        body->AddExplosionForce(GUN_DROP_FORCE, centre, GUN_DROP_RADIUS);
+        body->AddExplosionForce(GUN_DROP_SPEED, centre, GUN_DROP_RADIUS, 0.0f, ForceMode::VelocityChange);
+    WatchDroppedGun();
+}
+
+void CharacterEnemy::WatchDroppedGun()
+{
+    if (droppedGunWatch_ && !droppedGunWatch_->isCompleted) droppedGunWatch_->Kill();
+    Ref<CharacterEnemy> self(this);
+    droppedGunWatch_ = Tween::DelayedCall(GUN_WATCH_INTERVAL, [self] {
+        if (CharacterEnemy* enemy = self.Get()) enemy->CheckDroppedGun();
+    });
+}
+
+void CharacterEnemy::CheckDroppedGun()
+{
+    GunBehaviour* gun = gunBehaviour.Get();
+    if (!gun || !gun->gameObject()->activeInHierarchy()) return;
+    // Off the edge of the level nothing would ever stop it; it goes once it is out of sight below the floor.
+    // One lying on the floor is still watched: a shock wave may yet sweep it over the edge.
+    Vector3 at = gun->transform()->position();
+    RaycastHit ground;
+    bool belowFloor = at.y < transform()->position().y - GUN_LOST_DEPTH;
+    if (belowFloor && !Physics::Raycast(at, Vector3::down(), ground, Physics::INFINITY_DISTANCE,
+                                        Physics::DEFAULT_RAYCAST_LAYERS, QueryTriggerInteraction::Ignore)) {
+        gun->gameObject()->SetActive(false);
+        return;
+    }
+    WatchDroppedGun();
 }
 
 void CharacterEnemy::AddForceToBodyParts(Vector3 direction, float force)

@@ -71,8 +71,14 @@ public:
     static constexpr float LIMB_THROW_TIME = 0.4f;
     static constexpr float DEATH_FLING_FORCE = 1500.0f;
     static constexpr float GRAYSCALE_TIME = 0.3f;
-    static constexpr float GUN_DROP_FORCE = 1000.0f;
+    /// A gun knocked out of the hand leaves it at this speed (metres per second, whatever it weighs), pushed
+    /// away from the hit; the push fades to nothing GUN_DROP_RADIUS metres from it.
+    static constexpr float GUN_DROP_SPEED = 3.5f;
     static constexpr float GUN_DROP_RADIUS = 200.0f;
+    /// A dropped gun that falls this far (metres) below its enemy's feet with nothing under it to land on
+    /// has left the level and is put away; it is looked at every GUN_WATCH_INTERVAL seconds.
+    static constexpr float GUN_LOST_DEPTH = 2.0f;
+    static constexpr float GUN_WATCH_INTERVAL = 0.25f;
     static constexpr float EMOTION_SCALE = 2.2f;
     /// The aim-and-fire sequence's last two waits together: 0.6 of it with the gun raised, 0.4 with the
     /// warning shown.
@@ -264,6 +270,8 @@ private:
     void SetRegdollState(bool state);
     void OnProductSelected(Store::TabType tab, Store::ProductData& product);
     void DropGun();
+    void WatchDroppedGun();
+    void CheckDroppedGun();
     void DisableBodyPartsSickParents();
     void PlayHitAnimation();
     void PushBack(Engine::Vector3 direction);
@@ -275,6 +283,7 @@ private:
 
     uint64_t productSelectedToken_ = 0;
     bool isSubscribedToStore_ = false;
+    TweenCaseRef<> droppedGunWatch_; // the next look at the dropped gun
 };
 
 } // namespace Lumora::Sudsfire

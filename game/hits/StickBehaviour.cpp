@@ -24,6 +24,9 @@ void StickBehaviour::Init(Sudsfire::CharacterEnemy* enemy)
     objectRigidbody = GetComponent<Rigidbody>();
     if (Rigidbody* body = objectRigidbody.Get()) body->SetIsKinematic(false);
     isSticked = false;
+    restParent = transform()->parent();
+    restLocalPosition = transform()->localPosition();
+    restLocalRotation = transform()->localRotation();
     // The blob is its limb's shape from now on, and an enemy's bones never meet each other: touching its
     // own body, it would shove the limb it sits on and the ones hanging from it off their joints.
     if (!enemy) return;
@@ -38,6 +41,11 @@ void StickBehaviour::ResetParent()
 {
     Sudsfire::CharacterEnemy* enemy = characterEnemy.Get();
     if (!enemy) return;
+    // Carried by its joint, a loose object runs a physics step ahead of a bone on the move (a pushed body):
+    // the glue restarts with it back in its place, or the dead limb would keep it hanging off to one side.
+    // Partner parts share the object, so this runs once for each: only the first finds it on its bone.
+    if (!isSticked && restParent && transform()->parent() == restParent.Get())
+        transform()->SetLocalPositionAndRotation(restLocalPosition, restLocalRotation);
     transform()->SetParent(enemy->transform(), true);
     if (isSticked) StiffenEnemyJoints(); // with the joints made since it stuck
     // The living limb went on with its animation while the blob stayed put: restarting the glue from the
@@ -46,7 +54,7 @@ void StickBehaviour::ResetParent()
     if (!body) return;
     for (const auto& part : enemy->BodyParts())
         if (part)
-            for (FixedJoint* glue : part->gameObject()->GetComponents<FixedJoint>())
+            for (Joint* glue : part->gameObject()->GetComponents<Joint>())
                 if (glue->connectedBody() == body) glue->SetConnectedBody(body);
 }
 
@@ -65,6 +73,7 @@ void StickBehaviour::OnTriggerEnter(Collider& other)
     if (other.gameObject()->layer() != PhysicsHelper::LAYER_ENVIRONMENT) return;
 
     isSticked = true;
+    stickPoint = other.ClosestPoint(transform()->position());
     if (Collider* trigger = objectCollider.Get()) trigger->SetEnabled(false);
     StiffenEnemyJoints();
     if (Rigidbody* body = objectRigidbody.Get()) body->SetIsKinematic(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 
@@ -29,15 +30,21 @@ public:
     Engine::Ref<Sudsfire::CharacterEnemy> characterEnemy;
     Engine::Ref<Engine::Collider> objectCollider; // the first collider on the object: its trigger
     bool isSticked = false;
+    Engine::Vector3 stickPoint; // world position of the spot where it met the environment, once stuck
+    Engine::Ref<Engine::Transform> restParent; // the bone it was spawned on
+    Engine::Vector3 restLocalPosition;         // its place on that bone, in the bone's space
+    Engine::Quaternion restLocalRotation;
 
     Engine::Rigidbody* ObjectRigidbody() const { return objectRigidbody.Get(); }
     bool IsSticked() const { return isSticked; }
+    Engine::Vector3 StickPoint() const { return stickPoint; }
 
     /// Keeps the enemy, finds the collider and body on this object and lets the body simulate; the object's
     /// solid shapes stop meeting the enemy's bones.
     void Init(Sudsfire::CharacterEnemy* enemy);
     /// Back under the enemy's root (the enemy frees its stick objects from the bones when it dies); the
-    /// glue then holds its limb where the limb is now.
+    /// glue then holds its limb where the limb is now. A loose object first goes back to its place on the
+    /// bone.
     void ResetParent();
 
     void OnTriggerEnter(Engine::Collider& other) override;

@@ -87,10 +87,11 @@ bool ProjectileBehaviour::PassesThrough(const Collider& other) const
 {
     // The foam a hit leaves round a limb is no shield: the next shot at that limb reaches it.
     if (other.gameObject()->GetComponent<StickBehaviour>()) return true;
-    if (!isPlayerShooting) return false;
     int layer = other.gameObject()->layer();
-    if (layer != PhysicsHelper::LAYER_INTERACTABLE && layer != PhysicsHelper::LAYER_ENEMY) return false;
-    return other.CompareTag(PhysicsHelper::TAG_PLAYER);
+    // A trigger volume among the level's geometry (a shock wave sweeping by) is no surface to splash on.
+    if (layer != PhysicsHelper::LAYER_INTERACTABLE && layer != PhysicsHelper::LAYER_ENEMY)
+        return other.isTrigger();
+    return isPlayerShooting && other.CompareTag(PhysicsHelper::TAG_PLAYER);
 }
 
 int ProjectileBehaviour::ContactLayerMask() const

@@ -95,6 +95,9 @@ struct BodyState
     Vector3 localCom;         // centre of mass from the transform, in its rotated frame
     Vector3 directScale;      // the world scale the direct shape was built for
     Matrix4x4 lastMatrix;
+    // The transform's local pose when lastMatrix was taken: unchanged while only something above it moved.
+    Vector3 lastLocalPosition;
+    Quaternion lastLocalRotation;
     std::vector<ColliderState*> triggers;
     std::vector<ColliderState*> followers; // colliders on objects below the body's, placed relative to it
 
@@ -223,6 +226,10 @@ private:
     void EnsureShape(ColliderState& c, Vector3 scale);
     void SyncTriggers(BodyState& b);
     void ReadBody(BodyState& b);
+    /// Takes the transform's pose as the one the body was last read from or written to.
+    static void RememberPose(BodyState& b);
+    /// A dynamic body whose transform moved only because the kinematic body above it did.
+    bool CarriedByKinematicBody(const BodyState& b) const;
     /// Moves the parts whose pose relative to the body changed since they were placed (animated bones).
     void FollowParts(BodyState& b);
     void TryCreateJoint(JointState& j);

@@ -291,6 +291,67 @@ TEST_F(CharacterEnemyTest, ALethalShotFlingsTheRagdollAlongTheShot)
     EXPECT_GT(hips->velocity().z, 1.0f);
 }
 
+TEST_F(CharacterEnemyTest, AKillDuringAPushLandsAboutAsFarAsAKillFromStanding)
+{
+    // How far the hips travel from the killing shot until the body rests on the floor. The push of the
+    // first hit moves the kinematic body at 12.5 m/s; none of that may carry into the ragdoll.
+    GameObject* floor = Box("Floor", {0, -0.5f, 20}, {20, 1, 80}, PhysicsHelper::LAYER_FLOOR);
+    auto fling = [&](float pushedFor) {
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 0},
+                                           [&](CharacterEnemy& e) { e.hitsToKill = pushedFor < 0 ? 1 : 2; });
+        StepFrames(2);
+        if (pushedFor >= 0) {
+            Hit(enemy, Kind::Spine, {0, 0, 1});
+            StepSeconds(pushedFor);
+        }
+        Transform* hips = Part(enemy, Kind::Hips)->transform();
+        float atKill = hips->position().z;
+        Hit(enemy, Kind::Spine, {0, 0, 1});
+        StepSeconds(4.0f);
+        float travelled = hips->position().z - atKill;
+        Object::DestroyImmediate(enemy->gameObject());
+        return travelled;
+    };
+    const float standing = fling(-1);
+    ASSERT_GT(standing, 1.0f) << "a kill flings the body along the shot";
+    for (float pushedFor : {0.0f, 0.1f, 0.25f, 0.38f}) {
+        float travelled = fling(pushedFor);
+        EXPECT_GT(travelled, standing * 0.6f) << "killed " << pushedFor << " s into a push";
+        EXPECT_LT(travelled, standing * 1.6f) << "killed " << pushedFor << " s into a push";
+    }
+    Object::DestroyImmediate(floor);
+}
+
+TEST_F(CharacterEnemyTest, TheFoamOfAPushedEnemyKeepsToItsPartAliveAndDead)
+{
+    // The first hit foams a part and pushes the enemy at 12.5 m/s; the second kills it in mid-push. The
+    // forearm shares its blob with the upper arm.
+    GameObject* floor = Box("Floor", {0, -0.5f, 10}, {20, 1, 40}, PhysicsHelper::LAYER_FLOOR);
+    for (Kind kind : {Kind::Spine, Kind::LeftForeArm}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 0}, [](CharacterEnemy& e) {
+            e.hitsToKill = 2;
+            e.useRig = false;
+        });
+        StepFrames(1);
+        BodyHitPoint* part = Part(enemy, kind);
+        Hit(enemy, kind, {0, 0, 1});
+        Transform* blob = part->StickBehaviour()->transform();
+        auto offPart = [&] { return (blob->position() - part->transform()->position()).magnitude(); };
+        float farthest = 0;
+        for (int step = 0; step < 8; ++step) {
+            StepFrames(1, Time::fixedDeltaTime);
+            farthest = std::max(farthest, offPart());
+        }
+        EXPECT_LT(farthest, 0.3f) << "the blob rides the pushed part";
+        Hit(enemy, Kind::Spine, {0, 0, 1});
+        StepSeconds(3.0f);
+        EXPECT_LT(offPart(), 0.05f) << "the dead body keeps its blob on its part";
+        Object::DestroyImmediate(enemy->gameObject());
+    }
+    Object::DestroyImmediate(floor);
+}
+
 TEST_F(CharacterEnemyTest, StickingNeedsTheEnvironmentAndHappensOnce)
 {
     CharacterEnemy* enemy =
@@ -409,6 +470,84 @@ TEST_F(CharacterEnemyTest, AGunDroppedWithoutAHitFliesAwayFromItsEnemy)
     Vector3 velocity = gun->GetComponent<Rigidbody>()->velocity();
     ASSERT_GT(velocity.magnitude(), 0.1f);
     EXPECT_GT(Vector3::Dot(velocity.normalized(), away), 0.7f);
+}
+
+TEST_F(CharacterEnemyTest, AKnockedOutGunTumblesAwayAtAFewMetresASecondAndRestsOnTheFloor)
+{
+    // Knocked out by an arm hit, by the killing hit, or both (the second knock pushes it again where it
+    // lies).
+    struct Case
+    {
+        std::vector<Kind> hits;
+        int hitsToKill;
+    };
+    const Case cases[] = {{{Kind::LeftForeArm}, 3}, {{Kind::Head}, 1}, {{Kind::LeftArm, Kind::Spine}, 2}};
+    GameObject* floor = Box("Floor", {0, -0.5f, 5}, {20, 1, 20}, PhysicsHelper::LAYER_FLOOR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.hits[0]));
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_armed", {0, 0, 5}, [&](CharacterEnemy& e) {
+            e.hitsToKill = c.hitsToKill;
+            e.moveOnHit = false;
+        });
+        StepFrames(1);
+        Rigidbody* gun = enemy->gunBehaviour->GetComponent<Rigidbody>();
+        const Vector3 held = gun->transform()->position();
+        float fastest = 0;
+        for (Kind kind : c.hits) {
+            Hit(enemy, kind, {0, 0, 1});
+            for (int step = 0; step < 3; ++step) {
+                StepFrames(1, Time::fixedDeltaTime);
+                fastest = std::max(fastest, gun->velocity().magnitude());
+            }
+            StepSeconds(1.0f); // on the floor before the next knock
+        }
+        ASSERT_TRUE(enemy->isGunKnockedOut);
+        EXPECT_GT(fastest, 1.0f) << "it is knocked, not dropped";
+        EXPECT_LT(fastest, 6.0f) << "a knock, not a shot";
+        StepSeconds(5.0f);
+        Vector3 rest = gun->transform()->position();
+        EXPECT_TRUE(gun->gameObject()->activeSelf());
+        EXPECT_LT(gun->velocity().magnitude(), 0.05f) << "it comes to rest";
+        EXPECT_NEAR(rest.y, 0.0f, 0.3f) << "on the floor";
+        Vector3 along = rest - held;
+        along.y = 0;
+        EXPECT_LT(along.magnitude(), 3.0f) << "a metre or two from where it was held";
+        Object::DestroyImmediate(gun->gameObject());
+        Object::DestroyImmediate(enemy->gameObject());
+    }
+    Object::DestroyImmediate(floor);
+}
+
+TEST_F(CharacterEnemyTest, AGunKnockedOffTheEdgeOfTheLevelIsPutAwayInsteadOfFallingForEver)
+{
+    // The enemy stands at the left edge of a roof, its gun hand (0.25 m to its left) held out over the drop.
+    GameObject* roof = Box("Roof", {3, -0.5f, 5}, {6.3f, 1, 10}, PhysicsHelper::LAYER_FLOOR);
+    auto knockOut = [&] {
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_armed", {0, 0, 5});
+        StepFrames(1);
+        EXPECT_LT(enemy->gunBehaviour->transform()->position().x, -0.2f) << "held out over the drop";
+        Hit(enemy, Kind::Head, {0, 0, 1});
+        return enemy;
+    };
+    CharacterEnemy* enemy = knockOut();
+    GameObject* gun = enemy->gunBehaviour->gameObject();
+    float lowest = gun->transform()->position().y;
+    for (int i = 0; i < 600 && gun->activeSelf(); ++i) {
+        StepFrames(1, Time::fixedDeltaTime);
+        lowest = std::min(lowest, gun->transform()->position().y);
+    }
+    EXPECT_LT(lowest, -CharacterEnemy::GUN_LOST_DEPTH) << "it went over the edge";
+    EXPECT_FALSE(gun->activeSelf()) << "put away once below the roof with nothing under it";
+    EXPECT_GT(lowest, -CharacterEnemy::GUN_LOST_DEPTH - 4.0f) << "soon after it fell out of sight";
+    Object::DestroyImmediate(enemy->gameObject());
+
+    // With a yard below the edge (a lower floor of the stage) it lands there and stays.
+    Box("Yard", {-3, -6.5f, 5}, {6, 1, 10}, PhysicsHelper::LAYER_FLOOR);
+    gun = knockOut()->gunBehaviour->gameObject();
+    StepSeconds(6.0f);
+    EXPECT_TRUE(gun->activeSelf()) << "it landed in the yard";
+    EXPECT_NEAR(gun->transform()->position().y, -6.0f, 0.3f);
+    Object::DestroyImmediate(roof);
 }
 
 class RunningEnemyTest : public EnemyFixture

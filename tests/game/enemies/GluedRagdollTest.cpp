@@ -1,5 +1,6 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/Time.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
 #include <string>
@@ -54,7 +55,17 @@ const GluedLimb GLUED_LIMBS[] = {
     {Kind::LeftArm, {-0.46f, 1.5f, 0}, {0.2f, 3, 3}},
     {Kind::LeftLeg, {-0.34f, 0.3f, 0}, {0.2f, 0.6f, 1}},
     {Kind::RightUpLeg, {0.34f, 0.3f, 0}, {0.2f, 0.6f, 1}},
+    {Kind::Head, {0, 1.5f, 0.5f}, {1, 3, 0.2f}}, // in front of the face; the shot kills at once
 };
+
+// The joint that holds a glued part to its stuck foam.
+Joint* GlueOf(BodyHitPoint& part)
+{
+    Rigidbody* foam = part.StickBehaviour() ? part.StickBehaviour()->ObjectRigidbody() : nullptr;
+    for (Joint* joint : part.gameObject()->GetComponents<Joint>())
+        if (joint->enabled() && foam && joint->connectedBody() == foam) return joint;
+    return nullptr;
+}
 
 TEST_F(GluedRagdollTest, ADeadEnemyHangingFromAGluedLimbKeepsItsJointsClosed)
 {
@@ -94,7 +105,7 @@ TEST_F(GluedRagdollTest, ADeadEnemyHangingFromAGluedLimbKeepsItsJointsClosed)
     for (Case& c : cases) {
         BodyHitPoint* part = Part(c.enemy, c.limb->part);
         ASSERT_TRUE(part->IsSticked()) << "the foam met the wall";
-        FixedJoint* glue = part->gameObject()->GetComponent<FixedJoint>();
+        Joint* glue = GlueOf(*part);
         ASSERT_NE(glue, nullptr);
         c.glue = PivotOf(*glue); // the dead limb stays where it was when the enemy died
         Hit(c.enemy, Kind::Head);
@@ -108,6 +119,39 @@ TEST_F(GluedRagdollTest, ADeadEnemyHangingFromAGluedLimbKeepsItsJointsClosed)
         for (const Pivot& pivot : c.pivots)
             EXPECT_LT(pivot.Gap(), MAX_GAP) << glued << pivot.Name() << " opened";
         EXPECT_LT(c.glue.Gap(), MAX_GLUE_GAP) << glued << "the limb came off its blob";
+    }
+}
+
+TEST_F(GluedRagdollTest, ABodyGluedByTheHeadSlumpsBeneathItLikeOneGluedByALimb)
+{
+    // The enemy stands at the origin facing a wall this far ahead; the head shot throws it at the wall, where
+    // the head's foam sticks with the body still upright or leaning.
+    for (float wallDistance : {0.3f, 0.4f, 0.5f, 0.6f}) {
+        SCOPED_TRACE(wallDistance);
+        CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_standing", {0, 0, 0});
+        GameObject* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10}, PhysicsHelper::LAYER_FLOOR);
+        GameObject* wall = Box("Wall", {0, 1.5f, wallDistance + 0.1f}, {3, 3, 0.2f});
+        StepFrames(1);
+        BodyHitPoint* head = Part(enemy, Kind::Head);
+        Transform* hips = Part(enemy, Kind::Hips)->transform();
+        Hit(enemy, Kind::Head, {0, 0, 1});
+        for (int i = 0; i < 50 && !head->IsSticked(); ++i)
+            StepFrames(1, Time::fixedDeltaTime);
+        ASSERT_TRUE(head->IsSticked()) << "the foam met the wall";
+        const float glued = hips->position().y;
+        const Vector3 foam = head->StickBehaviour()->transform()->position();
+        auto headToSpot = [&] {
+            return (head->transform()->position() - head->StickBehaviour()->StickPoint()).magnitude();
+        };
+        const float reach = headToSpot();
+        StepSeconds(3.0f);
+        EXPECT_LT(hips->position().y, glued - 0.05f) << "the body sags, knees giving, below the glued head";
+        EXPECT_GT(hips->position().y, 0.5f) << "held up by the head, not fallen";
+        EXPECT_LT((head->StickBehaviour()->transform()->position() - foam).magnitude(), 0.01f)
+            << "still on the wall";
+        EXPECT_NEAR(headToSpot(), reach, 0.05f) << "the head turns where its foam holds it, and stays there";
+        for (GameObject* o : {enemy->gameObject(), floor, wall})
+            Object::DestroyImmediate(o);
     }
 }
 

@@ -175,5 +175,31 @@ TEST_F(PipeTest, AShotFoamsALoosePropAndKnocksItAlong)
     EXPECT_EQ(ActiveFoams().size(), 1u) << "the blob on it grows instead";
 }
 
+TEST_F(PipeTest, AShotCaughtInASweepFliesOnToWhatItWasAimedAt)
+{
+    // The wave starts round the muzzle and overtakes the shot on its way to a spot 20 m ahead.
+    GunData* data = MakeGun(BulletTemplate("Test Bullet"), Template("Test Splash"), 10.0f); // 20 m/s
+    GunBehaviour* gun = SpawnGun(data, {0, 1, -MUZZLE_Z});
+    GameObject* spot = Box("Spot", {0, 1, 20}, {1, 1, 0.2f}, PhysicsHelper::LAYER_INTERACTABLE);
+    CountingEnemy* owner = MakeEnemy();
+    spot->AddComponent<HitPoint>()->Init(owner);
+    StartPlay();
+    for (bool player : {true, false}) {
+        SCOPED_TRACE(player ? "a player's shot" : "an enemy's shot");
+        const int hitsBefore = owner->hits;
+        ShockWaveBehaviour* wave = MakeWave({0, 1, 0});
+        gun->Shoot(Vector3::forward(), player);
+        wave->Explode(waveStart);
+        StepSeconds(0.2f);
+        int inFlight = 0;
+        for (const auto& o : data->BulletsPool()->PooledObjects())
+            inFlight += o->activeSelf() ? 1 : 0;
+        EXPECT_EQ(inFlight, 1) << "the wave has passed it, and it flies on";
+        StepSeconds(1.0f);
+        EXPECT_EQ(owner->hits, hitsBefore + 1) << "it reached the spot";
+        Object::DestroyImmediate(wave->gameObject());
+    }
+}
+
 } // namespace
 } // namespace Lumora::Sudsfire::Testing
