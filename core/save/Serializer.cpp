@@ -2,6 +2,7 @@
 
 #include "core/save/internal/Utf.h"
 #include "engine/base/Log.h"
+#include "engine/platform/CharConv.h"
 #include "engine/platform/DataFolder.h"
 
 #include <openssl/evp.h>
@@ -25,7 +26,7 @@ constexpr int IV_SIZE = 16;
 std::string FloatText(float value)
 {
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    auto [end, ec] = Engine::ToChars(text, text + sizeof text, value);
     return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 
@@ -92,7 +93,7 @@ struct XmlReader
         const char* text = Text(parent, name);
         if (!text) return;
         std::string_view view(text);
-        auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value);
+        auto [end, ec] = Engine::FromChars(view.data(), view.data() + view.size(), value);
         if (ec != std::errc() || end != view.data() + view.size())
             if (problem.empty()) problem = std::string("<") + name + "> is not a number";
     }
