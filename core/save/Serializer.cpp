@@ -65,8 +65,7 @@ void AddText(tinyxml2::XMLElement* parent, const char* name, const std::string& 
     parent->InsertNewChildElement(name)->SetText(text.c_str());
 }
 
-void AddContainers(tinyxml2::XMLElement* parent, const char* name,
-                   const GlobalSave::ContainerArray& containers)
+void AddContainers(tinyxml2::XMLElement* parent, const char* name, const GlobalSave::ContainerArray& containers)
 {
     tinyxml2::XMLElement* list = parent->InsertNewChildElement(name);
     for (const auto& container : containers) {
@@ -89,7 +88,8 @@ struct XmlReader
         return element->GetText() ? element->GetText() : "";
     }
 
-    template <typename Number> void Read(const tinyxml2::XMLElement* parent, const char* name, Number& value)
+    template <typename Number>
+    void Read(const tinyxml2::XMLElement* parent, const char* name, Number& value)
     {
         const char* text = Text(parent, name);
         if (!text) return;
@@ -168,10 +168,7 @@ void Serializer::LogDamaged(const std::string& path, const std::string& error)
     Log::Error("[Serializer]: \"" + path + "\" is unreadable or damaged: " + error);
 }
 
-bool Serializer::FileExistsAtPDP(const std::string& fileName)
-{
-    return FileExistsAtPath(PersistentDataPath() + fileName);
-}
+bool Serializer::FileExistsAtPDP(const std::string& fileName) { return FileExistsAtPath(PersistentDataPath() + fileName); }
 
 bool Serializer::FileExistsAtPath(const std::string& absolutePath)
 {
@@ -184,10 +181,7 @@ bool Serializer::FileExistsAtPath(const std::string& directoryPath, const std::s
     return FileExistsAtPath(directoryPath + "/" + fileName);
 }
 
-void Serializer::DeleteFileAtPDP(const std::string& fileName)
-{
-    DeleteFileAtPath(PersistentDataPath() + fileName);
-}
+void Serializer::DeleteFileAtPDP(const std::string& fileName) { DeleteFileAtPath(PersistentDataPath() + fileName); }
 
 void Serializer::DeleteFileAtPath(const std::string& absolutePath)
 {
@@ -256,14 +250,12 @@ std::optional<std::string> Serializer::Decrypt(std::string_view cipherText, std:
 
 // --- GlobalSave -------------------------------------------------------------------------------------------
 
-std::vector<uint8_t> SerializerTraits<GlobalSave>::EncodeBinary(const GlobalSave& save,
-                                                                std::string_view libraryName)
+std::vector<uint8_t> SerializerTraits<GlobalSave>::EncodeBinary(const GlobalSave& save, std::string_view libraryName)
 {
     return SaveFileFormat::Encode(save, libraryName);
 }
 
-std::optional<GlobalSave> SerializerTraits<GlobalSave>::DecodeBinary(std::span<const uint8_t> bytes,
-                                                                     std::string* error)
+std::optional<GlobalSave> SerializerTraits<GlobalSave>::DecodeBinary(std::span<const uint8_t> bytes, std::string* error)
 {
     SaveFileFormat::DecodeResult result = SaveFileFormat::Decode(bytes);
     if (!result.save && error) *error = result.error;
@@ -291,8 +283,7 @@ std::string SerializerTraits<GlobalSave>::EncodeXml(const GlobalSave& save)
     return printer.CStr();
 }
 
-std::optional<GlobalSave> SerializerTraits<GlobalSave>::DecodeXml(std::span<const uint8_t> bytes,
-                                                                  std::string* error)
+std::optional<GlobalSave> SerializerTraits<GlobalSave>::DecodeXml(std::span<const uint8_t> bytes, std::string* error)
 {
     tinyxml2::XMLDocument document;
     if (document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) != tinyxml2::XML_SUCCESS) {
@@ -309,8 +300,7 @@ std::optional<GlobalSave> SerializerTraits<GlobalSave>::DecodeXml(std::span<cons
     if (const char* buildId = reader.Text(root, "buildId")) save.buildId = buildId;
     reader.Read(root, "levelId", save.levelId);
     save.saveObjects = reader.Containers(root, "saveObjects");
-    if (auto list = reader.Containers(root, "saveObjectsList"))
-        save.saveObjectsList = SavedDataList::CopyOf(*list);
+    if (auto list = reader.Containers(root, "saveObjectsList")) save.saveObjectsList = SavedDataList::CopyOf(*list);
     reader.Read(root, "gameTime", save.gameTime);
     if (const char* exit = reader.Text(root, "lastExitTime")) {
         if (auto time = DateTime::ParseRoundTrip(exit))
