@@ -255,6 +255,14 @@ TEST(SaveCryptoReference, SerializerTextsMatchTheOpenSslBuild)
                 << "'" << text << "'";
         EXPECT_EQ(Serializer::Decrypt(cipher, password + "x"), OpenSslDecrypt(cipher, password + "x"));
     }
+    // Random Base64 texts of whole groups reach the cipher with any length and padding.
+    const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= ";
+    for (int i = 0; i < 40; ++i) {
+        std::string text;
+        for (size_t k = 4 * (random() % 12); k > 0; --k)
+            text += BASE64[random() % (sizeof BASE64 - 1)];
+        EXPECT_EQ(Serializer::Decrypt(text, "pw"), OpenSslDecrypt(text, "pw")) << "'" << text << "'";
+    }
 }
 
 } // namespace
