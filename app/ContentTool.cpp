@@ -2,6 +2,7 @@
 #include "app/BuildList.h"
 #include "app/LinkCheck.h"
 #include "app/StageShot.h"
+#include "app/TapCensus.h"
 #include "core/save/SaveTool.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -43,7 +44,10 @@ int Usage()
         "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n"
         "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
         "                                            player's start point, as PNG (needs a display: "
-        "xvfb-run)\n");
+        "xvfb-run)\n"
+        "       sudsfire-content census [-v] [LEVEL|A-B...]  tap every stage of the levels (default: all) on\n"
+        "                                            and round its enemies and count where the shots end;\n"
+        "                                            exit 1 below 98%% (-v lists the misses)\n");
     return 2;
 }
 
@@ -329,6 +333,8 @@ int main(int argc, char** argv)
         code = Lumora::Sudsfire::RunEnemyTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "shot")
         code = Lumora::Sudsfire::RunStageShot(std::vector<std::string>(args.begin() + 1, args.end()));
+    else if (args[0] == "census")
+        code = Lumora::Sudsfire::RunTapCensus(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "save")
         return Lumora::RunSaveTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else
