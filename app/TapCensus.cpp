@@ -7,6 +7,7 @@
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
 #include "core/startup/GameLoading.h"
+#include "engine/base/Random.h"
 #include "engine/content/Assets.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
@@ -58,6 +59,7 @@ using namespace Engine;
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
+constexpr uint64_t CENSUS_SEED = 1;
 constexpr int START_FRAMES = 1200;  // the loading screen and the game scene take a few seconds
 constexpr int SETTLE_FRAMES = 10;   // after arriving at a stage, before the first tap
 constexpr int MASK_STEP = 2;        // pixels between the rays that map what the camera shows
@@ -138,6 +140,21 @@ Collider* Shown(const Camera& camera, Vector2 pixel, float* distance = nullptr)
     return nullptr;
 }
 
+/// A living enemy that shows within `radius` pixels of a pixel (rings of rays a sixth of FingerPixels apart).
+CharacterEnemy* EnemyWithin(const Camera& camera, Vector2 pixel, float radius)
+{
+    const float spacing = FingerPixels() / 6.0f;
+    for (float r = spacing; r <= radius + 1e-3f; r += spacing) {
+        int count = static_cast<int>(std::ceil(2.0f * 3.14159265f * r / spacing));
+        for (int k = 0; k < count; ++k) {
+            float angle = 2.0f * 3.14159265f * static_cast<float>(k) / static_cast<float>(count);
+            CharacterEnemy* who = EnemyOf(Shown(camera, pixel + Vector2(std::cos(angle), std::sin(angle)) * r));
+            if (who && !who->IsDead()) return who;
+        }
+    }
+    return nullptr;
+}
+
 /// Where a shot ended, as the shot reported it on its way back to the pool.
 struct ShotEnd
 {
@@ -177,22 +194,29 @@ private:
         float radius = sphere->radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
         Vector3 dir = shot->direction.normalized();
         Vector3 end = transform()->position();
-        Ray back(end - dir * END_BACK, dir);
         const Rigidbody* own = GetComponent<Rigidbody>();
         // A step's contacts count from a little before touching, so the shot may stop short of what it met:
-        // of what lies round where it stopped, the nearest.
+        // of what lies round where it stopped, the nearest. Sweeps back along the flight and in from the
+        // six sides find it (a sweep does not report what its sphere starts in).
         Collider* best = nullptr;
         float bestGap = radius + END_SLACK;
-        for (const RaycastHit& hit : Physics::SphereCastAll(back, radius, END_BACK + END_SLACK, ShotMask(),
-                                                            QueryTriggerInteraction::Collide)) {
-            Collider* c = hit.collider.Get();
-            if (!c || c->attachedRigidbody() == own || LookedThrough(*c)) continue;
-            float gap = (c->ClosestPoint(end) - end).magnitude();
-            if (gap < bestGap) {
-                best = c;
-                bestGap = gap;
+        auto consider = [&](const Ray& sweep, float sweepRadius, float length) {
+            for (const RaycastHit& hit :
+                 Physics::SphereCastAll(sweep, sweepRadius, length, ShotMask(), QueryTriggerInteraction::Collide)) {
+                Collider* c = hit.collider.Get();
+                if (!c || c->attachedRigidbody() == own || LookedThrough(*c)) continue;
+                float gap = (c->ClosestPoint(end) - end).magnitude();
+                if (gap < bestGap) {
+                    best = c;
+                    bestGap = gap;
+                }
             }
-        }
+        };
+        consider(Ray(end - dir * END_BACK, dir), radius, END_BACK + END_SLACK);
+        const Vector3 sides[] = {Vector3::up(),    Vector3::down(),    Vector3::left(),
+                                 Vector3::right(), Vector3::forward(), Vector3::back()};
+        for (Vector3 side : sides)
+            consider(Ray(end + side * END_BACK, -side), radius + END_SLACK, END_BACK);
         return best;
     }
 };
@@ -210,7 +234,7 @@ struct PlannedTap
     Vector2 pixel;
     TapKind kind = TapKind::OnEnemy;
     int enemyIndex = -1;        // for OnEnemy and Near: the enemy's place in the stage's list
-    std::string shownPath;      // for Scenery: the object the pixel shows
+    std::string shownPath;      // for Scenery: the object the pixel shows; for the others the enemy's
     bool prop = false;          // Scenery on a prop
     // Filled in as the census taps: each batch of taps plays on a freshly built copy of the level.
     Ref<CharacterEnemy> enemy;
@@ -360,6 +384,7 @@ void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& e
             if (!taken.insert({px, py}).second) continue;
             for (size_t i = 0; i < stage.Enemies().size(); ++i)
                 if (stage.Enemies()[i].Get() == &enemy) tap.enemyIndex = static_cast<int>(i);
+            if (tap.kind == TapKind::OnEnemy || tap.kind == TapKind::Near) tap.shownPath = enemy.gameObject()->name;
             taps.push_back(tap);
         }
 }
@@ -532,6 +557,11 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
                 bool still = tap.kind == TapKind::OnEnemy   ? who && who == tap.enemy.Get()
                              : tap.kind == TapKind::Scenery ? SamePath(shown, tap)
                                                             : who == nullptr;
+                // And the enemies still as near, or as far.
+                if (still && tap.kind == TapKind::Near)
+                    still = EnemyWithin(*camera, tap.pixel, reach * NEAR_SHARE) == tap.enemy.Get();
+                if (still && (tap.kind == TapKind::Scenery || tap.kind == TapKind::Sky))
+                    still = !EnemyWithin(*camera, tap.pixel, reach * FAR_SHARE);
                 if (still)
                     pending = static_cast<int>(next);
                 else
@@ -588,9 +618,7 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
         }
         if (verbose && !tap.good)
             std::printf("  miss: %s tap at (%.0f, %.0f) on %s ended on %s%s\n", KindName(tap.kind), tap.pixel.x,
-                        tap.pixel.y, tap.kind == TapKind::Scenery ? tap.shownPath.c_str()
-                                     : tap.enemy ? ("enemy '" + tap.enemy->gameObject()->name + "'").c_str()
-                                                 : "sky",
+                        tap.pixel.y, tap.kind == TapKind::Sky ? "sky" : tap.shownPath.c_str(),
                         tap.endedOn.c_str(), tap.fired ? "" : " (no shot fired)");
     }
     return tally;
@@ -668,6 +696,8 @@ int RunTapCensus(const std::vector<std::string>& args)
     SaveController::Initialise(false, false, -1.0f);
     SaveController::GetSaveObject<SimpleIntSave>(GameController::LEVEL_INDEX_HASH)->SetValue(levels.front() - 1);
     RegisterBuildList();
+    // The same taps meet the same enemies on every run.
+    Random::InitState(CENSUS_SEED);
     SceneManager::LoadScene(0);
 
     bool ready = false;

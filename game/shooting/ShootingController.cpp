@@ -170,6 +170,9 @@ constexpr float LOOK_THROUGH_STEP = 0.01f; // metres past what was looked throug
 constexpr int REACH_RINGS = 6;           // rings of sample rays between the tap and the finger's reach
 constexpr float DEFAULT_SHOT_RADIUS = 0.1f; // metres, when the projectile's own sphere is not known
 constexpr float AIM_INSET = 0.02f;       // metres into the enemy's body from the surface point aimed at
+// Metres added round the shot when its flight is checked: a shot that only just clears something on the way
+// may still end on it.
+constexpr float FLIGHT_SLACK = 0.1f;
 
 /// What a player's shot and a tap ray look through: sticky foam and the player's own body and gun.
 bool LookedThrough(const Collider& c)
@@ -302,7 +305,7 @@ ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
         Vector3 flight = point - muzzle;
         float length = flight.magnitude();
         if (length < 1e-4f) return nullptr;
-        for (const RaycastHit& hit : Physics::SphereCastAll(Ray(muzzle, flight / length), shotRadius,
+        for (const RaycastHit& hit : Physics::SphereCastAll(Ray(muzzle, flight / length), shotRadius + FLIGHT_SLACK,
                                                             length + shotRadius, shotMask,
                                                             QueryTriggerInteraction::Collide)) {
             Collider* c = hit.collider.Get();
@@ -354,9 +357,10 @@ ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
     aim.collider = sightings.front().collider;
     if (!gun) return aim;
 
-    auto reaches = [&](Vector3 point) {
+    // Whether the shot meets the enemy first; `mustMeet`: and does not pass it by.
+    auto reaches = [&](Vector3 point, bool mustMeet = false) {
         Collider* first = firstInFlight(point);
-        return !first || LivingEnemyOf(first) == enemy;
+        return first ? LivingEnemyOf(first) == enemy : !mustMeet;
     };
     // A point a little inside the body, so that a shot at a surface point seen at a slant still meets it.
     auto inset = [&](const Sighting& s) {
@@ -392,13 +396,16 @@ ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
     }
     std::stable_sort(others.begin(), others.end(),
                      [](const Sighting& a, const Sighting& b) { return a.screenDistance < b.screenDistance; });
-    for (const Sighting& s : others) {
-        Vector3 point = inset(s);
-        if (!reaches(point)) continue;
-        aim.point = point;
-        aim.collider = s.collider;
-        return aim;
-    }
+    // A body lying low is reached by passing over the floor: the same points, raised by up to the shot's
+    // radius, a shot at which still grazes the body.
+    for (float lift : {0.0f, 0.5f, 1.0f})
+        for (const Sighting& s : others) {
+            Vector3 point = inset(s) + Vector3::up() * (shotRadius * lift);
+            if (!reaches(point, lift > 0.0f)) continue;
+            aim.point = point;
+            aim.collider = s.collider;
+            return aim;
+        }
     return aim;
 }
 
