@@ -60,18 +60,18 @@ namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr uint64_t CENSUS_SEED = 1;
-constexpr int START_FRAMES = 1200;  // the loading screen and the game scene take a few seconds
-constexpr int SETTLE_FRAMES = 10;   // after arriving at a stage, before the first tap
-constexpr int MASK_STEP = 2;        // pixels between the rays that map what the camera shows
-constexpr int TAPS_ON_ENEMY = 70;   // grid taps aimed at an enemy's own pixels
-constexpr int TAPS_BESIDE = 45;     // grid taps aimed at what shows round it
-constexpr size_t TAPS_PER_BATCH = 90; // taps on one copy of the level, one a frame
+constexpr int START_FRAMES = 1200;     // the loading screen and the game scene take a few seconds
+constexpr int SETTLE_FRAMES = 10;      // after arriving at a stage, before the first tap
+constexpr int MASK_STEP = 2;           // pixels between the rays that map what the camera shows
+constexpr int TAPS_ON_ENEMY = 70;      // grid taps aimed at an enemy's own pixels
+constexpr int TAPS_BESIDE = 45;        // grid taps aimed at what shows round it
+constexpr size_t TAPS_PER_BATCH = 90;  // taps on one copy of the level, one a frame
 constexpr float BESIDE_REACHES = 2.5f; // how far round an enemy the scenery is tapped, in finger reaches
-constexpr float NEAR_SHARE = 0.8f;  // a tap this share of the reach from an enemy's pixels is a near miss
-constexpr float FAR_SHARE = 1.25f;  // and one beyond this share is a tap on the scenery alone
-constexpr int FLIGHT_FRAMES = 400;  // longer than a shot's lifetime
-constexpr float END_BACK = 0.5f;    // metres back along the flight to find what a shot ended on
-constexpr float END_SLACK = 0.15f;  // metres a shot may stop short of what it met
+constexpr float NEAR_SHARE = 0.8f;     // a tap this share of the reach from an enemy's pixels is a near miss
+constexpr float FAR_SHARE = 1.25f;     // and one beyond this share is a tap on the scenery alone
+constexpr int FLIGHT_FRAMES = 400;     // longer than a shot's lifetime
+constexpr float END_BACK = 0.5f;       // metres back along the flight to find what a shot ended on
+constexpr float END_SLACK = 0.15f;     // metres a shot may stop short of what it met
 constexpr int MAX_LOOKED_THROUGH = 6;
 // A fingertip on the glass, as a player's near miss is measured.
 constexpr float FINGER_MM = 8.0f;
@@ -91,7 +91,10 @@ bool LookedThrough(const Collider& c)
            o->CompareTag(PhysicsHelper::TAG_GUN);
 }
 
-int ProjectileLayer() { return LayerMask::NameToLayer(ShootingController::PROJECTILE_LAYER_NAME); }
+int ProjectileLayer()
+{
+    return LayerMask::NameToLayer(ShootingController::PROJECTILE_LAYER_NAME);
+}
 
 int SightMask()
 {
@@ -148,7 +151,8 @@ CharacterEnemy* EnemyWithin(const Camera& camera, Vector2 pixel, float radius)
         int count = static_cast<int>(std::ceil(2.0f * 3.14159265f * r / spacing));
         for (int k = 0; k < count; ++k) {
             float angle = 2.0f * 3.14159265f * static_cast<float>(k) / static_cast<float>(count);
-            CharacterEnemy* who = EnemyOf(Shown(camera, pixel + Vector2(std::cos(angle), std::sin(angle)) * r));
+            CharacterEnemy* who =
+                EnemyOf(Shown(camera, pixel + Vector2(std::cos(angle), std::sin(angle)) * r));
             if (who && !who->IsDead()) return who;
         }
     }
@@ -167,9 +171,9 @@ struct ShotEnd
 class CensusProbe : public Behaviour
 {
 public:
-    int enables = 0;    // launches seen by OnEnable
-    int counted = 0;    // launches the census has assigned to a tap
-    int tap = -1;       // the tap of the flight under way
+    int enables = 0; // launches seen by OnEnable
+    int counted = 0; // launches the census has assigned to a tap
+    int tap = -1;    // the tap of the flight under way
     int launchFrame = 0;
     std::vector<ShotEnd>* sink = nullptr;
 
@@ -201,8 +205,8 @@ private:
         Collider* best = nullptr;
         float bestGap = radius + END_SLACK;
         auto consider = [&](const Ray& sweep, float sweepRadius, float length) {
-            for (const RaycastHit& hit :
-                 Physics::SphereCastAll(sweep, sweepRadius, length, ShotMask(), QueryTriggerInteraction::Collide)) {
+            for (const RaycastHit& hit : Physics::SphereCastAll(sweep, sweepRadius, length, ShotMask(),
+                                                                QueryTriggerInteraction::Collide)) {
                 Collider* c = hit.collider.Get();
                 if (!c || c->attachedRigidbody() == own || LookedThrough(*c)) continue;
                 float gap = (c->ClosestPoint(end) - end).magnitude();
@@ -233,17 +237,17 @@ struct PlannedTap
 {
     Vector2 pixel;
     TapKind kind = TapKind::OnEnemy;
-    int enemyIndex = -1;        // for OnEnemy and Near: the enemy's place in the stage's list
-    std::string shownPath;      // for Scenery: the object the pixel shows; for the others the enemy's
-    bool prop = false;          // Scenery on a prop
+    int enemyIndex = -1;   // for OnEnemy and Near: the enemy's place in the stage's list
+    std::string shownPath; // for Scenery: the object the pixel shows; for the others the enemy's
+    bool prop = false;     // Scenery on a prop
     // Filled in as the census taps: each batch of taps plays on a freshly built copy of the level.
     Ref<CharacterEnemy> enemy;
     Ref<Collider> shown;
     bool fired = false;
     bool ended = false;
     bool good = false;
-    bool skipped = false;       // the pixel showed something else by the time of the tap
-    std::string endedOn;        // what the shot ended on, for the list of misses
+    bool skipped = false; // the pixel showed something else by the time of the tap
+    std::string endedOn;  // what the shot ended on, for the list of misses
 };
 
 struct Tally
@@ -263,7 +267,10 @@ struct Tally
 
 constexpr float PROP_SIZE = 3.0f; // metres: a collider larger than this across is a wall or a floor
 
-double Percent(int hits, int taps) { return taps > 0 ? 100.0 * hits / taps : 100.0; }
+double Percent(int hits, int taps)
+{
+    return taps > 0 ? 100.0 * hits / taps : 100.0;
+}
 
 bool IsProp(const Collider& c)
 {
@@ -288,9 +295,9 @@ bool ScreenRect(const Camera& camera, const CharacterEnemy& enemy, Rect& out)
         if (!c || !c->enabled()) continue;
         Bounds b = c->bounds();
         for (int k = 0; k < 8; ++k) {
-            Vector3 corner = b.center + Vector3((k & 1) ? b.extents.x : -b.extents.x,
-                                                (k & 2) ? b.extents.y : -b.extents.y,
-                                                (k & 4) ? b.extents.z : -b.extents.z);
+            Vector3 corner =
+                b.center + Vector3((k & 1) ? b.extents.x : -b.extents.x, (k & 2) ? b.extents.y : -b.extents.y,
+                                   (k & 4) ? b.extents.z : -b.extents.z);
             Vector3 s = camera.WorldToScreenPoint(corner);
             if (s.z <= camera.nearClipPlane) continue;
             x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
@@ -302,14 +309,15 @@ bool ScreenRect(const Camera& camera, const CharacterEnemy& enemy, Rect& out)
 }
 
 /// Grid taps round one enemy: on its pixels, and on what shows round it out to BESIDE_REACHES fingertips.
-void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& enemy, float reach, float range,
-                std::set<std::pair<int, int>>& taken, std::vector<PlannedTap>& taps)
+void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& enemy, float reach,
+                float range, std::set<std::pair<int, int>>& taken, std::vector<PlannedTap>& taps)
 {
     Rect body;
     if (!ScreenRect(camera, enemy, body)) return;
     const float margin = reach * BESIDE_REACHES;
     const int width = Screen::width(), height = Screen::height();
-    int x0 = std::max(0, static_cast<int>(body.x - margin)), y0 = std::max(0, static_cast<int>(body.y - margin));
+    int x0 = std::max(0, static_cast<int>(body.x - margin)),
+        y0 = std::max(0, static_cast<int>(body.y - margin));
     int x1 = std::min(width - 1, static_cast<int>(body.x + body.width + margin));
     int y1 = std::min(height - 1, static_cast<int>(body.y + body.height + margin));
     if (x1 <= x0 || y1 <= y0) return;
@@ -326,7 +334,8 @@ void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& e
     int own = 0, other = 0;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            Vector2 pixel(static_cast<float>(x0 + c * MASK_STEP) + 0.5f, static_cast<float>(y0 + r * MASK_STEP) + 0.5f);
+            Vector2 pixel(static_cast<float>(x0 + c * MASK_STEP) + 0.5f,
+                          static_cast<float>(y0 + r * MASK_STEP) + 0.5f);
             float distance = 0.0f;
             Collider* shown = Shown(camera, pixel, &distance);
             CharacterEnemy* who = EnemyOf(shown);
@@ -360,7 +369,8 @@ void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& e
                 float best = 1e9f;
                 CharacterEnemy* nearest = nullptr;
                 for (const auto& [ec, er] : enemyCells) {
-                    float d = std::hypot(static_cast<float>((ec - c) * MASK_STEP), static_cast<float>((er - r) * MASK_STEP));
+                    float d = std::hypot(static_cast<float>((ec - c) * MASK_STEP),
+                                         static_cast<float>((er - r) * MASK_STEP));
                     if (d < best) {
                         best = d;
                         nearest = cells[static_cast<size_t>(er) * columns + ec].enemy;
@@ -384,7 +394,8 @@ void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& e
             if (!taken.insert({px, py}).second) continue;
             for (size_t i = 0; i < stage.Enemies().size(); ++i)
                 if (stage.Enemies()[i].Get() == &enemy) tap.enemyIndex = static_cast<int>(i);
-            if (tap.kind == TapKind::OnEnemy || tap.kind == TapKind::Near) tap.shownPath = enemy.gameObject()->name;
+            if (tap.kind == TapKind::OnEnemy || tap.kind == TapKind::Near)
+                tap.shownPath = enemy.gameObject()->name;
             taps.push_back(tap);
         }
 }
@@ -394,7 +405,8 @@ void RefuseHits(GameObject& levelRoot)
 {
     for (HitPoint* spot : levelRoot.GetComponentsInChildren<HitPoint>(true))
         spot->isHittableObjectActive = false;
-    for (InteractableButtonBehaviour* button : levelRoot.GetComponentsInChildren<InteractableButtonBehaviour>(true))
+    for (InteractableButtonBehaviour* button :
+         levelRoot.GetComponentsInChildren<InteractableButtonBehaviour>(true))
         button->isButtonClicked = true;
 }
 
@@ -418,9 +430,12 @@ bool Good(const PlannedTap& tap, const Collider* ended)
 {
     switch (tap.kind) {
     case TapKind::OnEnemy:
-    case TapKind::Near: return ended && tap.enemy && EnemyOf(ended) == tap.enemy.Get();
-    case TapKind::Scenery: return SamePath(ended, tap);
-    case TapKind::Sky: return tap.fired;
+    case TapKind::Near:
+        return ended && tap.enemy && EnemyOf(ended) == tap.enemy.Get();
+    case TapKind::Scenery:
+        return SamePath(ended, tap);
+    case TapKind::Sky:
+        return tap.fired;
     }
     return false;
 }
@@ -428,10 +443,14 @@ bool Good(const PlannedTap& tap, const Collider* ended)
 const char* KindName(TapKind kind)
 {
     switch (kind) {
-    case TapKind::OnEnemy: return "enemy";
-    case TapKind::Near: return "near";
-    case TapKind::Scenery: return "scenery";
-    case TapKind::Sky: return "sky";
+    case TapKind::OnEnemy:
+        return "enemy";
+    case TapKind::Near:
+        return "near";
+    case TapKind::Scenery:
+        return "scenery";
+    case TapKind::Sky:
+        return "sky";
     }
     return "?";
 }
@@ -439,7 +458,8 @@ const char* KindName(TapKind kind)
 std::string Describe(const Collider* c)
 {
     if (!c) return "nothing";
-    if (CharacterEnemy* e = EnemyOf(c)) return "enemy '" + e->gameObject()->name + "' " + c->gameObject()->name;
+    if (CharacterEnemy* e = EnemyOf(c))
+        return "enemy '" + e->gameObject()->name + "' " + c->gameObject()->name;
     return "'" + c->gameObject()->name + "' (" + LayerMask::LayerToName(c->gameObject()->layer()) + ")";
 }
 
@@ -486,8 +506,8 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
     GunBehaviour* gun = shooting ? shooting->gunBehaviour.Get() : nullptr;
     Pool* pool = gun && gun->data ? gun->data->BulletsPool() : nullptr;
     if (!stage || !camera || !pool) {
-        std::fprintf(stderr, "census: level %d, stage %d: no stage, or the player has no camera or gun\n", level,
-                     stageIndex + 1);
+        std::fprintf(stderr, "census: level %d, stage %d: no stage, or the player has no camera or gun\n",
+                     level, stageIndex + 1);
         return tally;
     }
 
@@ -498,8 +518,8 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
         auto* enemy = dynamic_cast<CharacterEnemy*>(e.Get());
         if (!enemy || enemy->IsDead() || !enemy->gameObject()->activeInHierarchy()) continue;
         ++tally.enemies;
-        PlanAround(*camera, *stage, *enemy, reach, gun->data->bulletSpeed * ProjectileBehaviour::LIFETIME, taken,
-                   taps);
+        PlanAround(*camera, *stage, *enemy, reach, gun->data->bulletSpeed * ProjectileBehaviour::LIFETIME,
+                   taken, taps);
     }
 
     std::vector<ShotEnd> ends;
@@ -608,17 +628,23 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
         if (!tap.ended && tap.kind != TapKind::Sky && verbose) tap.endedOn = "nothing (still flying)";
         const int good = tap.good ? 1 : 0;
         switch (tap.kind) {
-        case TapKind::OnEnemy: ++tally.onEnemy, tally.onEnemyHit += good; break;
-        case TapKind::Near: ++tally.near, tally.nearHit += good; break;
+        case TapKind::OnEnemy:
+            ++tally.onEnemy, tally.onEnemyHit += good;
+            break;
+        case TapKind::Near:
+            ++tally.near, tally.nearHit += good;
+            break;
         case TapKind::Scenery:
             ++tally.scenery, tally.sceneryHit += good;
             if (tap.prop) ++tally.propTaps, tally.propHit += good;
             break;
-        case TapKind::Sky: ++tally.sky, tally.skyShot += good; break;
+        case TapKind::Sky:
+            ++tally.sky, tally.skyShot += good;
+            break;
         }
         if (verbose && !tap.good)
-            std::printf("  miss: %s tap at (%.0f, %.0f) on %s ended on %s%s\n", KindName(tap.kind), tap.pixel.x,
-                        tap.pixel.y, tap.kind == TapKind::Sky ? "sky" : tap.shownPath.c_str(),
+            std::printf("  miss: %s tap at (%.0f, %.0f) on %s ended on %s%s\n", KindName(tap.kind),
+                        tap.pixel.x, tap.pixel.y, tap.kind == TapKind::Sky ? "sky" : tap.shownPath.c_str(),
                         tap.endedOn.c_str(), tap.fired ? "" : " (no shot fired)");
     }
     return tally;
@@ -640,8 +666,9 @@ bool ParseLevels(const std::vector<std::string>& args, int count, std::vector<in
         }
         int a = 0, b = 0;
         size_t dash = arg.find('-');
-        bool ok = dash == std::string::npos ? number(arg, a) && (b = a, true)
-                                            : number(arg.substr(0, dash), a) && number(arg.substr(dash + 1), b);
+        bool ok = dash == std::string::npos
+                      ? number(arg, a) && (b = a, true)
+                      : number(arg.substr(0, dash), a) && number(arg.substr(dash + 1), b);
         if (!ok || b < a) {
             error = "'" + arg + "' is no level number or range A-B (numbers from 1)";
             return false;
@@ -661,9 +688,10 @@ bool ParseLevels(const std::vector<std::string>& args, int count, std::vector<in
 
 void PrintRow(const char* label, const Tally& t)
 {
-    std::printf("%-11s %7d | %5d %5d %6.1f%% | %5d %5d | %5d %5d %6.1f%% | %5d %5d | %5d %5d\n", label, t.enemies,
-                t.onEnemy, t.onEnemyHit, Percent(t.onEnemyHit, t.onEnemy), t.near, t.nearHit, t.scenery,
-                t.sceneryHit, Percent(t.sceneryHit, t.scenery), t.propTaps, t.propHit, t.sky, t.skyShot);
+    std::printf("%-11s %7d | %5d %5d %6.1f%% | %5d %5d | %5d %5d %6.1f%% | %5d %5d | %5d %5d\n", label,
+                t.enemies, t.onEnemy, t.onEnemyHit, Percent(t.onEnemyHit, t.onEnemy), t.near, t.nearHit,
+                t.scenery, t.sceneryHit, Percent(t.sceneryHit, t.scenery), t.propTaps, t.propHit, t.sky,
+                t.skyShot);
 }
 
 } // namespace
@@ -694,7 +722,8 @@ int RunTapCensus(const std::vector<std::string>& args)
     Application::headless = true;
     PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);
     SaveController::Initialise(false, false, -1.0f);
-    SaveController::GetSaveObject<SimpleIntSave>(GameController::LEVEL_INDEX_HASH)->SetValue(levels.front() - 1);
+    SaveController::GetSaveObject<SimpleIntSave>(GameController::LEVEL_INDEX_HASH)
+        ->SetValue(levels.front() - 1);
     RegisterBuildList();
     // The same taps meet the same enemies on every run.
     Random::InitState(CENSUS_SEED);
@@ -741,10 +770,9 @@ int RunTapCensus(const std::vector<std::string>& args)
         PrintRow("total", total);
         below = Percent(total.onEnemyHit, total.onEnemy) < CENSUS_PASS * 100.0 ||
                 Percent(total.sceneryHit, total.scenery) < CENSUS_PASS * 100.0;
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("census: %zu levels, %d frames, in %.1f s: %s\n", levels.size(), Time::frameCount, seconds,
-                    below ? "below the mark" : "passed");
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("census: %zu levels, %d frames, in %.1f s: %s\n", levels.size(), Time::frameCount,
+                    seconds, below ? "below the mark" : "passed");
         if (below) code = 1;
     }
     Application::QuitNow();

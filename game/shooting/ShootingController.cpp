@@ -5,12 +5,12 @@
 
 #include "core/tween/TransformTweens.h"
 #include "engine/base/Log.h"
+#include "engine/base/Mathf.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Registry.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/base/Mathf.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Layers.h"
@@ -58,9 +58,10 @@ void ShootingController::Start()
     // The store's class-wide selection belongs to the scene whose store built it. The player may start
     // before the session initialises the store: then the first gun is held until the store's selection is
     // known, so a saved gun is in the hand from the first scene of a run on.
-    Store::ProductData* product = Store::StoreController::IsInitialised()
-                                      ? Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin)
-                                      : nullptr;
+    Store::ProductData* product =
+        Store::StoreController::IsInitialised()
+            ? Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin)
+            : nullptr;
     if (product && product->Template()) {
         InitGun(*product);
     } else {
@@ -80,7 +81,8 @@ void ShootingController::Start()
             controller->storeInitialisedToken = 0;
             Store::ProductData* selected =
                 Store::StoreController::GetSelectedProductData(Store::TabType::GunSkin);
-            if (controller->IsListeningToStore() && selected && selected->Template()) controller->InitGun(*selected);
+            if (controller->IsListeningToStore() && selected && selected->Template())
+                controller->InitGun(*selected);
         });
     }
     productSelectedToken = Store::StoreController::OnProductSelected.Add(
@@ -164,12 +166,12 @@ int ShootingController::CastLayerMask()
 namespace {
 
 constexpr float MM_PER_INCH = 25.4f;
-constexpr float DEFAULT_DPI = 160.0f;    // when the platform reports no density
-constexpr int MAX_LOOKED_THROUGH = 6;    // colliders a tap ray passes before it gives up (the player's own)
+constexpr float DEFAULT_DPI = 160.0f;      // when the platform reports no density
+constexpr int MAX_LOOKED_THROUGH = 6;      // colliders a tap ray passes before it gives up (the player's own)
 constexpr float LOOK_THROUGH_STEP = 0.01f; // metres past what was looked through
-constexpr int REACH_RINGS = 6;           // rings of sample rays between the tap and the finger's reach
+constexpr int REACH_RINGS = 6;             // rings of sample rays between the tap and the finger's reach
 constexpr float DEFAULT_SHOT_RADIUS = 0.1f; // metres, when the projectile's own sphere is not known
-constexpr float AIM_INSET = 0.02f;       // metres into the enemy's body from the surface point aimed at
+constexpr float AIM_INSET = 0.02f;          // metres into the enemy's body from the surface point aimed at
 // Metres added round the shot when its flight is checked: a shot that only just clears something on the way
 // may still end on it.
 constexpr float FLIGHT_SLACK = 0.1f;
@@ -257,8 +259,7 @@ namespace {
 
 /// Sample pixels round a tapped point: rings spaced `spacing` apart out to `rings` of them, each ring's
 /// samples about `spacing` apart along it, nearest ring first.
-template <class Visit>
-void ForEachRingPixel(Vector2 centre, float spacing, int rings, Visit&& visit)
+template <class Visit> void ForEachRingPixel(Vector2 centre, float spacing, int rings, Visit&& visit)
 {
     for (int ring = 1; ring <= rings; ++ring) {
         float radius = spacing * static_cast<float>(ring);
@@ -283,9 +284,20 @@ bool SameThing(const Collider* a, const Collider* b)
 
 ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
 {
+    const Camera* camera = fpsCamera.Get();
+    if (!camera) return {};
+    const GunBehaviour* gun = gunBehaviour.Get();
+    if (!gun) return AimTapThrough(*camera, screenPoint, nullptr);
+    const Transform* muzzleTransform = gun->ShootPoint() ? gun->ShootPoint() : gun->transform();
+    Muzzle muzzle{muzzleTransform->position(), ShotRadius(*gun), gun->ObjectRigidbody()};
+    return AimTapThrough(*camera, screenPoint, &muzzle);
+}
+
+ShootingController::TapAim ShootingController::AimTapThrough(const Camera& cameraRef, Vector2 screenPoint,
+                                                             const Muzzle* shotMuzzle)
+{
     TapAim aim;
-    Camera* camera = fpsCamera.Get();
-    if (!camera) return aim;
+    const Camera* camera = &cameraRef;
     const int mask = CastLayerMask();
     Ray ray = camera->ScreenPointToRay(Vector3(screenPoint, 0.0f));
     aim.point = ray.origin + ray.direction * CAST_DISTANCE;
@@ -296,20 +308,20 @@ ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
     const float spacing = FingerReachPixels() / REACH_RINGS;
 
     // The first thing a shot from the muzzle at `point` meets (none: nothing before the point).
-    GunBehaviour* gun = gunBehaviour.Get();
-    const Transform* muzzleTransform = gun ? (gun->ShootPoint() ? gun->ShootPoint() : gun->transform()) : nullptr;
-    const Vector3 muzzle = muzzleTransform ? muzzleTransform->position() : Vector3::zero();
-    const float shotRadius = gun ? ShotRadius(*gun) : DEFAULT_SHOT_RADIUS;
+    const bool gun = shotMuzzle != nullptr;
+    const Vector3 muzzle = gun ? shotMuzzle->position : Vector3::zero();
+    const float shotRadius = gun ? shotMuzzle->shotRadius : DEFAULT_SHOT_RADIUS;
+    const Rigidbody* gunBody = gun ? shotMuzzle->gunBody : nullptr;
     const int shotMask = ShotLayerMask();
     auto firstInFlight = [&](Vector3 point) -> Collider* {
         Vector3 flight = point - muzzle;
         float length = flight.magnitude();
         if (length < 1e-4f) return nullptr;
-        for (const RaycastHit& hit : Physics::SphereCastAll(Ray(muzzle, flight / length), shotRadius + FLIGHT_SLACK,
-                                                            length + shotRadius, shotMask,
-                                                            QueryTriggerInteraction::Collide)) {
+        for (const RaycastHit& hit :
+             Physics::SphereCastAll(Ray(muzzle, flight / length), shotRadius + FLIGHT_SLACK,
+                                    length + shotRadius, shotMask, QueryTriggerInteraction::Collide)) {
             Collider* c = hit.collider.Get();
-            if (!c || LookedThrough(*c) || (gun && c->attachedRigidbody() == gun->ObjectRigidbody())) continue;
+            if (!c || LookedThrough(*c) || (gunBody && c->attachedRigidbody() == gunBody)) continue;
             return c;
         }
         return nullptr;
@@ -394,8 +406,9 @@ ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
         if (sight(pixel, hit) && LivingEnemyOf(hit.collider.Get()) == enemy)
             others.push_back({hit.point, hit.collider, enemy, (pixel - screenPoint).magnitude()});
     }
-    std::stable_sort(others.begin(), others.end(),
-                     [](const Sighting& a, const Sighting& b) { return a.screenDistance < b.screenDistance; });
+    std::stable_sort(others.begin(), others.end(), [](const Sighting& a, const Sighting& b) {
+        return a.screenDistance < b.screenDistance;
+    });
     // A body lying low is reached by passing over the floor: the same points, raised by up to the shot's
     // radius, a shot at which still grazes the body.
     for (float lift : {0.0f, 0.5f, 1.0f})

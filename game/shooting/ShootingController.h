@@ -9,6 +9,7 @@
 namespace Engine {
 class Camera;
 class Collider;
+class Rigidbody;
 class Transform;
 } // namespace Engine
 
@@ -38,7 +39,7 @@ struct GunsDatabase;
 class ShootingController : public Engine::Behaviour
 {
 public:
-    /// Radius of the thick ray earlier taps were cast with (tools that model taps still read it).
+    /// Radius of the thick ray taps were once cast with; the tap benchmark keeps it as its baseline.
     static constexpr float CAST_RADIUS = 1.0f;     // metres
     static constexpr float CAST_DISTANCE = 200.0f; // metres: a tap's reach, and where a shot at open sky goes
     /// How far from the tapped point a fingertip still covers an enemy, millimetres on the glass.
@@ -46,10 +47,10 @@ public:
     /// The most the finger's reach may be, as a share of the screen's shorter side (a display that reports a
     /// wrong density must not turn every tap into an enemy tap).
     static constexpr float FINGER_REACH_MAX_SHARE = 0.15f;
-    static constexpr float RECOIL_Z = -0.13f;      // hand's local z at the height of the kick
-    static constexpr float RECOIL_TIME = 0.1f;     // seconds
-    static constexpr float REST_Z = 0.03f;         // hand's local z at rest
-    static constexpr float RETURN_TIME = 0.05f;    // seconds
+    static constexpr float RECOIL_Z = -0.13f;   // hand's local z at the height of the kick
+    static constexpr float RECOIL_TIME = 0.1f;  // seconds
+    static constexpr float REST_Z = 0.03f;      // hand's local z at rest
+    static constexpr float RETURN_TIME = 0.05f; // seconds
     /// The physics layer of projectiles, left out of the tap's cast.
     static constexpr const char* PROJECTILE_LAYER_NAME = "Projectile";
 
@@ -115,6 +116,17 @@ public:
     /// aimed at where a thin ray through the tapped pixel meets it; open sky at CAST_DISTANCE along that
     /// ray. Projectiles in flight, sticky foam and the player's own colliders are looked through.
     TapAim AimTap(Engine::Vector2 screenPoint) const;
+
+    /// Where shots leave from, for aiming a tap without a gun object (tools that model taps).
+    struct Muzzle
+    {
+        Engine::Vector3 position;
+        float shotRadius = 0.1f;                    // metres: the projectile's trigger sphere
+        const Engine::Rigidbody* gunBody = nullptr; // the gun's own body, which shots do not meet
+    };
+    /// AimTap through any camera, for a shot from `muzzle` (none: the flight is not checked).
+    static TapAim AimTapThrough(const Engine::Camera& camera, Engine::Vector2 screenPoint,
+                                const Muzzle* muzzle);
 
     /// One tap at a screen point, as a new press while shooting is on: aim (AimTap), fire, kick. A tapped
     /// enemy is told it was clicked before the shot is fired.

@@ -69,7 +69,8 @@ public:
         for (Vector2 p = from; p.x > 0; p.x -= 1.0f) {
             RaycastHit hit;
             Ray ray = camera->ScreenPointToRay(Vector3(p, 0));
-            if (!Physics::Raycast(ray, hit, 100.0f) || !hit.transform()->IsChildOf(enemy->transform())) return p;
+            if (!Physics::Raycast(ray, hit, 100.0f) || !hit.transform()->IsChildOf(enemy->transform()))
+                return p;
         }
         return from;
     }
@@ -98,27 +99,44 @@ TEST_F(TapAimTest, WhatATapHits)
         Expect expect;
     };
     const Case CASES[] = {
-        {"a tap on the head of an enemy beside a barrel", {0.75f, -1.0f, 6.3f}, {0.6f, 1.0f, 0.6f},
+        {"a tap on the head of an enemy beside a barrel",
+         {0.75f, -1.0f, 6.3f},
+         {0.6f, 1.0f, 0.6f},
          [](TapAimTest& t, CharacterEnemy* e) { return t.ScreenOf(t.Middle(e, BodyHitPoint::Type::Head)); },
          Expect::EnemyDead},
-        {"a tap on the feet with the floor in front", {}, {},
-         [](TapAimTest& t, CharacterEnemy* e) { return t.ScreenOf(t.Middle(e, BodyHitPoint::Type::LeftLeg)); },
+        {"a tap on the feet with the floor in front",
+         {},
+         {},
+         [](TapAimTest& t, CharacterEnemy* e) {
+             return t.ScreenOf(t.Middle(e, BodyHitPoint::Type::LeftLeg));
+         },
          Expect::Enemy},
-        {"a tap on a barrel well away from the enemy", {2.2f, -1.0f, 6.0f}, {0.6f, 1.0f, 0.6f},
-         [](TapAimTest& t, CharacterEnemy*) { return t.ScreenOf({2.2f, -1.0f, 5.7f}); }, Expect::Prop},
-        {"a near miss within a fingertip of the body", {}, {},
+        {"a tap on a barrel well away from the enemy",
+         {2.2f, -1.0f, 6.0f},
+         {0.6f, 1.0f, 0.6f},
+         [](TapAimTest& t, CharacterEnemy*) {
+             return t.ScreenOf({2.2f, -1.0f, 5.7f});
+         },
+         Expect::Prop},
+        {"a near miss within a fingertip of the body",
+         {},
+         {},
          [](TapAimTest& t, CharacterEnemy* e) {
              Vector2 edge = t.LeftEdge(e, t.ScreenOf(t.Middle(e, BodyHitPoint::Type::Spine)));
              return edge - Vector2(ShootingController::FingerReachPixels() * 0.5f, 0);
          },
          Expect::Enemy},
-        {"a tap on the wall two fingertips beside the body", {}, {},
+        {"a tap on the wall two fingertips beside the body",
+         {},
+         {},
          [](TapAimTest& t, CharacterEnemy* e) {
              Vector2 edge = t.LeftEdge(e, t.ScreenOf(t.Middle(e, BodyHitPoint::Type::Spine)));
              return edge - Vector2(ShootingController::FingerReachPixels() * 2.0f, 0);
          },
          Expect::NotTheEnemy},
-        {"a tap on a wall that hides the enemy", {0.0f, 0.0f, 5.0f}, {3.0f, 4.0f, 0.2f},
+        {"a tap on a wall that hides the enemy",
+         {0.0f, 0.0f, 5.0f},
+         {3.0f, 4.0f, 0.2f},
          [](TapAimTest& t, CharacterEnemy* e) { return t.ScreenOf(t.Middle(e, BodyHitPoint::Type::Spine)); },
          Expect::Prop},
     };
