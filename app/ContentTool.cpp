@@ -45,9 +45,10 @@ int Usage()
         "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
         "                                            player's start point, as PNG (needs a display: "
         "xvfb-run)\n"
-        "       sudsfire-content census [-v] [LEVEL|A-B...]  tap every stage of the levels (default: all) on\n"
-        "                                            and round its enemies and count where the shots end;\n"
-        "                                            exit 1 below 98%% (-v lists the misses)\n");
+        "       sudsfire-content census [-v] [--screen=WxH@DPI] [LEVEL|A-B...]  tap every stage of the\n"
+        "                                            levels (default: all) on and round its enemies and count\n"
+        "                                            where the shots end; exit 1 below 98%% (-v lists the\n"
+        "                                            misses; --screen taps on that screen, default 540x960@160)\n");
     return 2;
 }
 

@@ -664,6 +664,18 @@ bool ParseLevels(const std::vector<std::string>& args, int count, std::vector<in
             verbose = true;
             continue;
         }
+        // --screen WxH@DPI: the taps on another screen.
+        if (arg.rfind("--screen=", 0) == 0) {
+            int w = 0, h = 0;
+            float dpi = 0;
+            if (std::sscanf(arg.c_str() + 9, "%dx%d@%f", &w, &h, &dpi) != 3 || w < 16 || h < 16 ||
+                w > 16384 || h > 16384 || dpi < 10 || dpi > 2000) {
+                error = "'" + arg + "': wants --screen=WIDTHxHEIGHT@DPI, as --screen=1080x1920@420";
+                return false;
+            }
+            Screen::Override(w, h, dpi);
+            continue;
+        }
         int a = 0, b = 0;
         size_t dash = arg.find('-');
         bool ok = dash == std::string::npos
