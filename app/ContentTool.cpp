@@ -2,6 +2,7 @@
 #include "app/BuildList.h"
 #include "app/LinkCheck.h"
 #include "app/StageShot.h"
+#include "app/TapCensus.h"
 #include "core/save/SaveTool.h"
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
@@ -43,7 +44,11 @@ int Usage()
         "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n"
         "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
         "                                            player's start point, as PNG (needs a display: "
-        "xvfb-run)\n");
+        "xvfb-run)\n"
+        "       sudsfire-content census [-v] [--screen=WxH@DPI] [LEVEL|A-B...]  tap every stage of the\n"
+        "                                            levels (default: all) on and round its enemies and count\n"
+        "                                            where the shots end; exit 1 below 98%% (-v lists the\n"
+        "                                            misses; --screen taps on that screen, default 540x960@160)\n");
     return 2;
 }
 
@@ -329,6 +334,8 @@ int main(int argc, char** argv)
         code = Lumora::Sudsfire::RunEnemyTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "shot")
         code = Lumora::Sudsfire::RunStageShot(std::vector<std::string>(args.begin() + 1, args.end()));
+    else if (args[0] == "census")
+        code = Lumora::Sudsfire::RunTapCensus(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "save")
         return Lumora::RunSaveTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else

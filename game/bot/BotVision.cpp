@@ -164,28 +164,26 @@ std::optional<Vector2> BotVision::AimFor(const Camera& camera, const Target& tar
 {
     const Transform* eye = camera.transform();
     const Vector3 right = eye->right(), up = Vector3::up();
-    // The thick ray meets the nearest surface within its radius, so a tap right on a head lands on the
-    // chest; a tap a little above the head meets the head alone. Above first, then beside and on it.
-    const float offsets[][2] = {{0, 0.85f}, {0, 0.6f},  {0, 1.0f}, {-0.5f, 0.7f}, {0.5f, 0.7f}, {0, 0.3f},
-                                {0, 0},     {-0.5f, 0}, {0.5f, 0}, {0, -0.3f},    {0, 1.3f}};
+    // A tap on or beside an enemy aims at the enemy; anything else is met where the tap points. On the
+    // target first, then above and beside it.
+    const float offsets[][2] = {{0, 0},    {0, 0.3f},  {0, 0.6f}, {-0.5f, 0.7f}, {0.5f, 0.7f}, {0, 0.85f},
+                                {0, 1.0f}, {-0.5f, 0}, {0.5f, 0}, {0, -0.3f},    {0, 1.3f}};
     const bool enemy = target.kind == Kind::Head || target.kind == Kind::Body;
+    const ShootingController::Muzzle shot{muzzle, PROJECTILE_RADIUS, nullptr};
     // First a tap whose shot lands on the head, then one that lands anywhere on the target.
     for (int pass = enemy ? 0 : 1; pass < 2; ++pass)
         for (const auto& o : offsets) {
             Vector3 aim = target.world + right * o[0] + up * o[1];
             Vector3 s = camera.WorldToScreenPoint(aim);
             if (s.z <= camera.nearClipPlane) continue;
-            Ray ray = camera.ScreenPointToRay(s);
-            RaycastHit hit;
-            if (FirstMet(ray.origin, ray.direction, ShootingController::CAST_DISTANCE,
-                         ShootingController::CAST_RADIUS, hit) != Sight::Met ||
-                !IsUnder(hit.transform(), target.owner))
-                continue;
+            ShootingController::TapAim tap = ShootingController::AimTapThrough(camera, {s.x, s.y}, &shot);
+            const Collider* met = tap.collider.Get();
+            if (!met || !IsUnder(met->transform(), target.owner)) continue;
             if (pass == 0) {
-                const BodyHitPoint* part = hit.transform()->gameObject()->GetComponent<BodyHitPoint>();
+                const BodyHitPoint* part = met->gameObject()->GetComponent<BodyHitPoint>();
                 if (!part || part->BodyPartType() != BodyHitPoint::Type::Head) continue;
             }
-            Vector3 flight = hit.point - muzzle;
+            Vector3 flight = tap.point - muzzle;
             float length = flight.magnitude();
             if (length > 1e-3f) {
                 RaycastHit blocked;

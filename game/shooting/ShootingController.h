@@ -8,11 +8,14 @@
 
 namespace Engine {
 class Camera;
+class Collider;
+class Rigidbody;
 class Transform;
 } // namespace Engine
 
 namespace Lumora::Sudsfire {
 
+class CharacterEnemy;
 class GunBehaviour;
 struct GunData;
 struct GunsDatabase;
@@ -21,9 +24,8 @@ struct GunsDatabase;
 /// the level controller switches shooting on at stages and off while loading and travelling, the player's
 /// death switches it off.
 ///
-/// While shooting is on, every new press of the primary pointer casts a sphere of radius CAST_RADIUS from
-/// the tapped point up to CAST_DISTANCE into the level (projectiles in flight are not met); on a hit the
-/// hand turns towards the point met, the gun fires at it and the hand kicks back (RECOIL_Z over
+/// While shooting is on, every new press of the primary pointer fires one shot (see AimTap for where): the
+/// hand turns towards the point aimed at, the gun fires at it and the hand kicks back (RECOIL_Z over
 /// RECOIL_TIME, then back to REST_Z over RETURN_TIME; a new shot cuts a running kick short). After every
 /// frame, while shooting is on, the hand is given `targetHandRotation`.
 ///
@@ -37,12 +39,18 @@ struct GunsDatabase;
 class ShootingController : public Engine::Behaviour
 {
 public:
+    /// Radius of the thick ray taps were once cast with; the tap benchmark keeps it as its baseline.
     static constexpr float CAST_RADIUS = 1.0f;     // metres
-    static constexpr float CAST_DISTANCE = 200.0f; // metres
-    static constexpr float RECOIL_Z = -0.13f;      // hand's local z at the height of the kick
-    static constexpr float RECOIL_TIME = 0.1f;     // seconds
-    static constexpr float REST_Z = 0.03f;         // hand's local z at rest
-    static constexpr float RETURN_TIME = 0.05f;    // seconds
+    static constexpr float CAST_DISTANCE = 200.0f; // metres: a tap's reach, and where a shot at open sky goes
+    /// How far from the tapped point a fingertip still covers an enemy, millimetres on the glass.
+    static constexpr float FINGER_REACH_MM = 8.0f;
+    /// The most the finger's reach may be, as a share of the screen's shorter side (a display that reports a
+    /// wrong density must not turn every tap into an enemy tap).
+    static constexpr float FINGER_REACH_MAX_SHARE = 0.15f;
+    static constexpr float RECOIL_Z = -0.13f;   // hand's local z at the height of the kick
+    static constexpr float RECOIL_TIME = 0.1f;  // seconds
+    static constexpr float REST_Z = 0.03f;      // hand's local z at rest
+    static constexpr float RETURN_TIME = 0.05f; // seconds
     /// The physics layer of projectiles, left out of the tap's cast.
     static constexpr const char* PROJECTILE_LAYER_NAME = "Projectile";
 
@@ -88,8 +96,40 @@ public:
     static void ResetGunRotation();
     static bool IsShootingActive() { return isShootingActive; }
 
-    /// One tap at a screen point, as a new press while shooting is on: cast, aim, fire, kick. Taps that
-    /// meet nothing in reach do nothing.
+    /// Where a tap sends its shot.
+    struct TapAim
+    {
+        Engine::Vector3 point;                  // world point the shot is fired at
+        Engine::Ref<Engine::Collider> collider; // what the shot is meant to meet there; none for open sky
+        Engine::Ref<CharacterEnemy> enemy;      // the living enemy aimed at, if any
+        bool assisted = false;                  // that enemy lay within a finger's reach, not under the tap
+    };
+
+    /// The finger's reach on this screen, in pixels: FINGER_REACH_MM at the screen's density, at most
+    /// FINGER_REACH_MAX_SHARE of its shorter side.
+    static float FingerReachPixels();
+
+    /// Where a tap at a screen point is aimed. A living enemy whose body shows under the tap, or within the
+    /// finger's reach of it, is the target: the point aimed at is one of its points the camera sees there,
+    /// chosen so that the shot's flight from the muzzle is not cut off by something in front of it (when
+    /// the nearest one is, another visible point of the enemy that the shot can reach). Anything else is
+    /// aimed at where a thin ray through the tapped pixel meets it; open sky at CAST_DISTANCE along that
+    /// ray. Projectiles in flight, sticky foam and the player's own colliders are looked through.
+    TapAim AimTap(Engine::Vector2 screenPoint) const;
+
+    /// Where shots leave from, for aiming a tap without a gun object (tools that model taps).
+    struct Muzzle
+    {
+        Engine::Vector3 position;
+        float shotRadius = 0.1f;                    // metres: the projectile's trigger sphere
+        const Engine::Rigidbody* gunBody = nullptr; // the gun's own body, which shots do not meet
+    };
+    /// AimTap through any camera, for a shot from `muzzle` (none: the flight is not checked).
+    static TapAim AimTapThrough(const Engine::Camera& camera, Engine::Vector2 screenPoint,
+                                const Muzzle* muzzle);
+
+    /// One tap at a screen point, as a new press while shooting is on: aim (AimTap), fire, kick. A tapped
+    /// enemy is told it was clicked before the shot is fired.
     void OnTap(Engine::Vector2 screenPoint);
 
 private:

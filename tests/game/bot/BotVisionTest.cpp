@@ -77,10 +77,9 @@ TEST_F(BotVisionTest, ASpotIsSeenOnlyWhileItsMarkerShowsAndNothingIsInFront)
     // The tap the bot would make lands on it.
     std::optional<Vector2> aim = BotVision::AimFor(*camera, seen[0], {0.3f, -0.3f, 0.3f});
     ASSERT_TRUE(aim);
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::SphereCast(camera->ScreenPointToRay({aim->x, aim->y, 0}),
-                                    ShootingController::CAST_RADIUS, hit, ShootingController::CAST_DISTANCE));
-    EXPECT_EQ(hit.transform()->gameObject(), spot->gameObject());
+    ShootingController::TapAim tap = ShootingController::AimTapThrough(*camera, *aim, nullptr);
+    ASSERT_TRUE(tap.collider);
+    EXPECT_EQ(tap.collider->gameObject(), spot->gameObject());
 
     GameObject* wall = Wall({0, 0, 4});
     EXPECT_TRUE(Look().empty()) << "a wall in front hides it";
@@ -119,11 +118,10 @@ TEST_F(BotVisionTest, AnEnemyIsSeenByItsHeadOrItsBodyUntilItGreys)
     EXPECT_EQ(seen[0].owner, enemy->gameObject());
     std::optional<Vector2> aim = BotVision::AimFor(*camera, seen[0], {0.3f, 1.2f, 0.3f});
     ASSERT_TRUE(aim);
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::SphereCast(camera->ScreenPointToRay({aim->x, aim->y, 0}),
-                                    ShootingController::CAST_RADIUS, hit, ShootingController::CAST_DISTANCE));
-    const BodyHitPoint* met = hit.transform()->gameObject()->GetComponent<BodyHitPoint>();
-    ASSERT_NE(met, nullptr) << hit.transform()->gameObject()->name;
+    ShootingController::TapAim tap = ShootingController::AimTapThrough(*camera, *aim, nullptr);
+    ASSERT_TRUE(tap.collider);
+    const BodyHitPoint* met = tap.collider->gameObject()->GetComponent<BodyHitPoint>();
+    ASSERT_NE(met, nullptr) << tap.collider->gameObject()->name;
     EXPECT_EQ(met->BodyPartType(), BodyHitPoint::Type::Head) << "the bot aims for the head";
 
     // A beam across the head: the body below is still in view.

@@ -99,7 +99,8 @@ TEST_F(PlayerPrefabTest, AnEnemyShotKillsThePlayerAndThePlayersOwnShotsLeaveIt)
     ShootingController::SetShootingState(true);
     Box("Wall", {0, 1.6f, 8}, {8, 6, 0.4f});
     StepFrames(1);
-    Tap({540 / 2, 960 / 2});
+    // Straight at the wall: the tapped pixel shows it.
+    Tap(ScreenCentre());
     StepSeconds(0.6f);
     EXPECT_TRUE(player->isActive) << "the player's own shot left through its colliders";
     EXPECT_EQ(ActiveCount(gun->BulletsPool()), 0);

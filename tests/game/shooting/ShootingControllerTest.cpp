@@ -112,33 +112,30 @@ TEST_F(ShootingControllerTest, WithoutALevelBeingPlayedATapTurnsAndKicksTheHandB
     EXPECT_EQ(Playing(shootClip), 0);
 }
 
-TEST_F(ShootingControllerTest, TapsDoNothingWhileShootingIsOffOrWhenNothingIsInReach)
+TEST_F(ShootingControllerTest, TapsDoNothingWhileShootingIsOff)
 {
     Ready();
     ShootingController::SetShootingState(false);
     Tap(ScreenCentre());
     EXPECT_EQ(ActiveCount(data->BulletsPool()), 0);
     EXPECT_EQ(Hand()->localPosition().z, ShootingController::REST_Z);
-
-    ShootingController::SetShootingState(true);
-    StepFrames(1);
-    // Straight up: the wall is out of the sphere's way.
-    Quaternion before = controller->targetHandRotation;
-    camera->transform()->SetRotation(Quaternion::Euler(-90, 0, 0));
-    Tap(ScreenCentre());
-    EXPECT_EQ(ActiveCount(data->BulletsPool()), 0);
-    EXPECT_EQ(controller->targetHandRotation, before);
-    EXPECT_EQ(Hand()->localPosition().z, ShootingController::REST_Z);
 }
 
-TEST_F(ShootingControllerTest, TheCastIsThickSoASlightlyMissedTargetIsStillMet)
+TEST_F(ShootingControllerTest, OnlyEnemiesDrawATapThatMissesThem)
 {
     Ready();
-    // A thin post 0.8 m beside the centre ray, nothing else in reach.
+    // A thin post 0.8 m beside the centre ray, nothing else in reach: the shot goes where the tap points.
     camera->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
-    Box("Post", {0.8f, 0, -8}, {0.1f, 3, 0.1f});
+    GameObject* post = Box("Post", {0.8f, 0, -8}, {0.1f, 3, 0.1f});
+    ShootingController::TapAim aim = controller->AimTap(ScreenCentre());
+    EXPECT_FALSE(aim.collider);
+    EXPECT_FALSE(aim.enemy);
     Tap(ScreenCentre());
     EXPECT_EQ(ActiveCount(data->BulletsPool()), 1);
+    // The same tap right on the post aims at it.
+    Vector3 onPost = camera->WorldToScreenPoint(post->transform()->position());
+    aim = controller->AimTap({onPost.x, onPost.y});
+    EXPECT_EQ(aim.collider.Get(), post->GetComponent<BoxCollider>());
 }
 
 TEST_F(ShootingControllerTest, ProjectilesInFlightAreNotMetByTheTap)
@@ -148,9 +145,9 @@ TEST_F(ShootingControllerTest, ProjectilesInFlightAreNotMetByTheTap)
     GameObject* hovering = Object::Instantiate(data->BulletTemplate());
     hovering->transform()->SetPosition({0, 0, -3});
     StepFrames(1);
-    Tap(ScreenCentre());
-    EXPECT_EQ(ActiveCount(data->BulletsPool()), 0);
-    EXPECT_EQ(Hand()->localPosition().z, ShootingController::REST_Z);
+    ShootingController::TapAim aim = controller->AimTap(ScreenCentre());
+    EXPECT_FALSE(aim.collider);
+    EXPECT_LT(aim.point.z, -ShootingController::CAST_DISTANCE + 1.0f) << "it flies on past the projectile";
 }
 
 TEST_F(ShootingControllerTest, ResetGunRotationGivesTheHandTheControllersOrientation)
