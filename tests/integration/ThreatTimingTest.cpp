@@ -16,6 +16,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
@@ -160,9 +161,17 @@ protected:
             if (r.width * r.height > 0.6f * screenArea) continue;
             covers.emplace_back(e.graphic->gameObject()->name, r);
         }
-        for (Renderer* renderer : camera.gameObject()->GetComponentsInChildren<Renderer>()) {
+        Rect gun = DrawnRect(camera, *camera.gameObject());
+        if (gun.width > 0) covers.emplace_back("the gun", gun);
+        return covers;
+    }
+
+    /// The screen rectangle of what is drawn under `root`, or an empty one.
+    static Rect DrawnRect(const Camera& camera, const GameObject& root)
+    {
+        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+        for (Renderer* renderer : root.GetComponentsInChildren<Renderer>()) {
             Bounds b = renderer->bounds();
-            Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
             for (int i = 0; i < 8; ++i) {
                 Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
                                i & 4 ? b.max().z : b.min().z);
@@ -171,21 +180,48 @@ protected:
                 lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
                 hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
             }
-            if (hi.x > lo.x) covers.emplace_back("gun", Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y));
         }
-        return covers;
+        return hi.x > lo.x ? Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y) : Rect();
     }
 
-    /// What covers the marker's drawn middle, or "" when it is in the clear.
+    /// The screen rectangle of the sprites under `root` (quads facing the camera), or an empty one.
+    static Rect SpriteRect(const Camera& camera, const GameObject& root)
+    {
+        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+        const Vector3 right = camera.transform()->right(), up = camera.transform()->up();
+        for (SpriteRenderer* sprite : root.GetComponentsInChildren<SpriteRenderer>()) {
+            if (!sprite->isDrawn()) continue;
+            Vector3 centre = sprite->transform()->position();
+            Vector3 scale = sprite->transform()->lossyScale();
+            Vector3 half = right * (sprite->size.x * scale.x * 0.5f) + up * (sprite->size.y * scale.y * 0.5f);
+            for (Vector3 corner : {centre - half, centre + half}) {
+                Vector3 s = camera.WorldToScreenPoint(corner);
+                if (s.z <= 0) continue;
+                lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
+                hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
+            }
+        }
+        return hi.x > lo.x ? Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y) : Rect();
+    }
+
+    /// What covers more than a quarter of the drawn marker, or "" when it is in the clear.
     static std::string CoveredBy(const Transform& marker)
     {
         Camera* camera = Camera::main();
         if (!camera) return "no camera";
-        Vector3 s = camera->WorldToScreenPoint(marker.position());
-        if (s.z <= 0) return "behind the camera";
-        if (s.x < 0 || s.y < 0 || s.x > Screen::width() || s.y > Screen::height()) return "off the screen";
+        Rect m = SpriteRect(*camera, *marker.gameObject());
+        if (m.width <= 0) return "not drawn";
+        const float area = m.width * m.height;
+        auto overlap = [&](const Rect& r) {
+            float w = std::min(m.xMax(), r.xMax()) - std::max(m.x, r.x);
+            float h = std::min(m.yMax(), r.yMax()) - std::max(m.y, r.y);
+            return w > 0 && h > 0 ? w * h / area : 0.0f;
+        };
+        if (overlap(Rect(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()))) <
+            0.75f)
+            return "the screen's edge";
         for (const auto& [name, rect] : Covers(*camera))
-            if (rect.Contains(Vector2(s.x, s.y))) return name;
+            if (overlap(rect) > 0.25f) return name;
         return "";
     }
 
@@ -219,8 +255,8 @@ protected:
                 if (shot.fired >= 0) continue;
                 pending = true;
                 if (shot.warned < 0 && enemy->warningActiveTransform) shot.warned = now;
-                // Drawn once the pop-in has grown it.
-                if (shot.warned >= 0 && now - shot.warned > 0.35f && now - shot.warned < 0.35f + FRAME * 1.5f)
+                // Looked at while it shows, once the pop-in has grown it.
+                if (shot.warned >= 0 && now - shot.warned > 0.35f && !shot.covered)
                     if (Transform* marker = enemy->warningActiveTransform.Get()) {
                         shot.coveredBy = CoveredBy(*marker);
                         shot.covered = !shot.coveredBy.empty();
