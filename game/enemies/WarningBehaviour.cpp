@@ -12,10 +12,10 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 
-#include <algorithm>
-#include <cmath>
 #include "game/enemies/internal/MarkerFacing.h"
 #include "game/player/PlayerController.h"
+#include <algorithm>
+#include <cmath>
 
 namespace Lumora::Sudsfire {
 
@@ -132,7 +132,8 @@ std::vector<Rect> WarningBehaviour::ScreenCovers(const Camera& camera)
             if (x1 <= x0 || y1 <= y0) continue;
             r = Rect(x0, y0, x1 - x0, y1 - y0);
         }
-        if (r.width <= 0 || r.height <= 0 || r.width * r.height > BACKDROP_SCREEN_SHARE * screenArea) continue;
+        if (r.width <= 0 || r.height <= 0 || r.width * r.height > BACKDROP_SCREEN_SHARE * screenArea)
+            continue;
         covers.push_back(r);
     }
     for (const Renderer* renderer : camera.gameObject()->GetComponentsInChildren<Renderer>()) {

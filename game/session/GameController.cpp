@@ -9,8 +9,8 @@
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Application.h"
 #include "engine/content/Registry.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "game/enemies/HatsDatabase.h"
@@ -170,7 +170,8 @@ bool GameController::IsPlayViewClear()
         if (!page || dynamic_cast<UIGame*>(page)) continue;
         // A page that is leaving still draws until its canvas goes off.
         const Canvas* canvas = page->Canvas();
-        if (page->IsPageDisplayed() || (canvas && canvas->enabled() && canvas->gameObject()->activeInHierarchy()))
+        if (page->IsPageDisplayed() ||
+            (canvas && canvas->enabled() && canvas->gameObject()->activeInHierarchy()))
             return false;
     }
     return true;

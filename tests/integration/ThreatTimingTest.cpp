@@ -5,9 +5,9 @@
 // --gtest_filter='ThreatTiming*'); the cases hold every stage to what a person can answer.
 #include "app/BuildList.h"
 #include "core/ads/AdsManager.h"
+#include "core/pool/Pool.h"
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
-#include "core/pool/Pool.h"
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Assets.h"
@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -31,6 +32,8 @@
 #include "game/shooting/GunData.h"
 #include "game/shooting/ShootingController.h"
 #include "tests/support/HeadlessFixture.h"
+#include "ui/framework/UIController.h"
+#include "ui/pages/UIMainMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,7 +247,8 @@ protected:
         std::map<CharacterEnemy*, Shot> watched;
         for (CharacterEnemy* e : Characters(stage)) {
             if (e->isRunning && !e->IsDead()) e->Die();
-            if (Armed(e) && !e->IsDead()) watched[e] = Shot{level, stage + 1, e->gameObject()->name, -1, -1, false, ""};
+            if (Armed(e) && !e->IsDead())
+                watched[e] = Shot{level, stage + 1, e->gameObject()->name, -1, -1, false, ""};
         }
         std::map<CharacterEnemy*, bool> wasAiming;
         for (float t = 0; t < STAGE_WATCH; t += FRAME) {
@@ -294,8 +298,8 @@ protected:
                 if (d < best) best = d, nearest = r;
             }
             if (nearest)
-                catches.push_back({level, stage + 1, nearest->gameObject()->name, best, ScreenShare(nearest),
-                                   t + FRAME});
+                catches.push_back(
+                    {level, stage + 1, nearest->gameObject()->name, best, ScreenShare(nearest), t + FRAME});
             return;
         }
     }
@@ -346,8 +350,8 @@ TEST_F(ThreatTimingTest, EveryShippedThreatLeavesThePlayerTimeAndIsSeen)
     }
 
     std::printf("\nArmed enemies, seconds after the player stands at the stage and can shoot:\n");
-    std::printf("%-6s %-6s %-22s %-8s %-8s %-8s %s\n", "level", "stage", "enemy", "warning", "shot",
-                "warned", "warning drawn");
+    std::printf("%-6s %-6s %-22s %-8s %-8s %-8s %s\n", "level", "stage", "enemy", "warning", "shot", "warned",
+                "warning drawn");
     for (const Shot& s : shots)
         std::printf("%-6d %-6d %-22s %-8.2f %-8.2f %-8.2f %s\n", s.level, s.stage, s.enemy.c_str(), s.warned,
                     s.fired, s.fired >= 0 && s.warned >= 0 ? s.fired - s.warned : -1.0f,
@@ -374,6 +378,27 @@ TEST_F(ThreatTimingTest, EveryShippedThreatLeavesThePlayerTimeAndIsSeen)
         EXPECT_LE(c.distance, FAIR_RUNNER_DISTANCE);
         EXPECT_GE(c.screenShare, FAIR_RUNNER_SCREEN);
     }
+}
+
+TEST_F(ThreatTimingTest, AFirstStageGunnerTakesNoAimWhileTheMenuIsStillLeaving)
+{
+    // Level 6 opens on a gunner that stands behind the menu's side buttons.
+    ASSERT_TRUE(StartOn(6));
+    CharacterEnemy* gunner = nullptr;
+    for (CharacterEnemy* e : Characters(0))
+        if (Armed(e)) gunner = e;
+    ASSERT_NE(gunner, nullptr);
+    UIPage* menu = UIController::FindPage(typeid(UIMainMenu));
+    ASSERT_TRUE(menu && menu->IsPageDisplayed());
+    ASSERT_TRUE(ReachStage(0));
+    float menuGone = -1, aimed = -1;
+    for (float t = 0; t < 3 && aimed < 0; t += FRAME) {
+        if (menuGone < 0 && !menu->Canvas()->enabled()) menuGone = t;
+        if (aimed < 0 && gunner->isAiming) aimed = t;
+        StepFrames(1);
+    }
+    ASSERT_GE(menuGone, 0) << "the menu left";
+    EXPECT_GE(aimed, menuGone) << "the wait starts once the menu is gone, not at the tap on PLAY";
 }
 
 } // namespace
