@@ -11,6 +11,7 @@
 #include "core/startup/GameLoading.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Assets.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Screen.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/enemies/BodyHitPoint.h"
 #include "game/enemies/CharacterEnemy.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelStage.h"
@@ -228,16 +230,21 @@ protected:
         return "";
     }
 
-    /// How much of the screen's height the enemy's body fills, seen from the camera.
+    /// How much of the screen's height the enemy fills, seen from the camera: from its feet to the top of
+    /// its head's box (more than 1 when it stands taller than the view).
     static float ScreenShare(CharacterEnemy* enemy)
     {
         Camera* camera = Camera::main();
-        Renderer* body = enemy->skinnedMeshRenderer.Get();
-        if (!camera || !body) return 0;
-        Bounds b = body->bounds();
-        Vector3 top = camera->WorldToScreenPoint(Vector3(b.center.x, b.max().y, b.center.z));
-        Vector3 bottom = camera->WorldToScreenPoint(Vector3(b.center.x, b.min().y, b.center.z));
-        return (top.y - bottom.y) / static_cast<float>(Screen::height());
+        if (!camera) return 0;
+        Vector3 feet = enemy->transform()->position();
+        float top = feet.y;
+        for (const auto& part : enemy->BodyParts())
+            if (part && part->BodyPartType() == BodyHitPoint::Type::Head)
+                for (Collider* c : part->gameObject()->GetComponents<Collider>())
+                    top = std::max(top, c->bounds().max().y);
+        Vector3 high = camera->WorldToScreenPoint(Vector3(feet.x, top, feet.z));
+        Vector3 low = camera->WorldToScreenPoint(feet);
+        return (high.y - low.y) / static_cast<float>(Screen::height());
     }
 
     /// Watches the armed enemies of `stage` without a tap: runners are taken out at once, every shot is
