@@ -26,6 +26,7 @@
 #include "game/hits/StickBehaviour.h"
 #include "game/level/LevelController.h"
 #include "game/player/PlayerController.h"
+#include "game/session/GameController.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/GunBehaviour.h"
 #include "game/shooting/GunData.h"
@@ -262,6 +263,7 @@ void CharacterEnemy::OnCombatStart()
 
 void CharacterEnemy::FixedUpdate()
 {
+    ResumeDeferredAiming();
     if (isWarningEnabled && warningTransform && playerTransform)
         warningTransform->LookAt(playerTransform->position());
 
@@ -423,6 +425,12 @@ TweenCallback SequenceStep(CharacterEnemy* enemy, void (CharacterEnemy::*step)()
 void CharacterEnemy::EnableAiming()
 {
     if (isAiming || isDead || isGunKnockedOut || isRunning || !gunBehaviour) return;
+    // The clock of the first wait must not run while the player cannot see the stage or answer it.
+    if (!GameController::IsPlayViewClear()) {
+        isAimingDeferred = true;
+        return;
+    }
+    isAimingDeferred = false;
     isAiming = true;
     playerTransform = PlayerController::PlayerTransform();
     float wait = Random::Range(minMaxAimDelay.firstValue, minMaxAimDelay.secondValue);
@@ -434,6 +442,16 @@ void CharacterEnemy::EnableAiming()
         return;
     }
     shootingDelayTweenCase = Tween::DelayedCall(wait, SequenceStep(this, &CharacterEnemy::RaiseGun));
+}
+
+void CharacterEnemy::ResumeDeferredAiming()
+{
+    if (!isAimingDeferred) return;
+    if (isDead || isGunKnockedOut) {
+        isAimingDeferred = false;
+        return;
+    }
+    if (GameController::IsPlayViewClear()) EnableAiming();
 }
 
 void CharacterEnemy::RaiseGun()
@@ -623,7 +641,9 @@ void CharacterEnemy::OnBodyPartHitted(BodyHitPoint* bodyPart, Vector3 direction,
 
     if (useRig) ThrowLimb(static_cast<int>(bodyPart->BodyPartType()));
 
-    EnableAiming();
+    // A hit reaches an enemy whose stage the player has not reached only by a stray shot: it reacts, but
+    // does not take up a fight that has not begun.
+    if (isCombatActive) EnableAiming();
 }
 
 void CharacterEnemy::PlayHitAnimation()

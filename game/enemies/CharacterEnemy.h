@@ -62,8 +62,9 @@ public:
     static const int ANIMATION_SPECIAL_HASH;              // state "Special"
     static const int GRAYSCALE_ID;                        // body material float "_Grayscale"
 
-    /// Closer than this (world units, all three axes) a running enemy kills the player.
-    static constexpr float TOO_CLOSE_DISTANCE = 8.0f;
+    /// Closer than this (world units, all three axes) a running enemy kills the player: it has visibly
+    /// reached them, filling most of the screen (the player's trigger is 0.6 around them).
+    static constexpr float TOO_CLOSE_DISTANCE = 1.5f;
     static constexpr float HIT_PUSH_DISTANCE = 5.0f; // the push multiplies the unit hit direction by this
     static constexpr float HIT_PUSH_TIME = 0.4f;
     static constexpr float PUSH_PROBE_HEIGHT = 1.0f; // the waist: what a push meets on its way
@@ -80,11 +81,11 @@ public:
     static constexpr float GUN_LOST_DEPTH = 2.0f;
     static constexpr float GUN_WATCH_INTERVAL = 0.25f;
     static constexpr float EMOTION_SCALE = 2.2f;
-    /// The aim-and-fire sequence's last two waits together: 0.6 of it with the gun raised, 0.4 with the
-    /// warning shown.
-    static constexpr float SHOOT_TIME = 2.0f;
-    static constexpr float GUN_RAISED_TIME = 0.6f * SHOOT_TIME;
-    static constexpr float WARNING_TIME = 0.4f * SHOOT_TIME;
+    /// The aim-and-fire sequence's last two waits: the gun raised, then the warning shown long enough for a
+    /// person to see it, turn to the enemy and tap it before the shot leaves.
+    static constexpr float GUN_RAISED_TIME = 1.0f;
+    static constexpr float WARNING_TIME = 2.0f;
+    static constexpr float SHOOT_TIME = GUN_RAISED_TIME + WARNING_TIME;
     static constexpr float WARNING_SHRINK_TIME = 0.2f; // seconds of unscaled time
     /// The first non-lethal hit shows one of these, drawn alike.
     static constexpr std::array<Emotion::Type, 3> HIT_EMOTIONS = {Emotion::Type::Angry, Emotion::Type::Cry,
@@ -148,6 +149,9 @@ public:
     TweenCaseRef<> hitMovementTweenCase;
     Engine::Vector3 lastHitPosition;
     Engine::Ref<BodyHitPoint> lastBodyPart;
+    /// Aiming was asked for while the player could not see the stage or answer it (a page over the view,
+    /// play not started): it starts once they can.
+    bool isAimingDeferred = false;
 
     CharacterEnemy();
     ~CharacterEnemy() override;
@@ -176,9 +180,10 @@ public:
     void SetRuntimeAnimatorController(Engine::AnimatorController* animatorController);
 
     /// Starts the aim-and-fire sequence if the enemy can aim (alive, gun in hand, not running, not aiming
-    /// already): a random wait from `minMaxAimDelay`, the gun raised for 1.2 s, the warning shown for 0.8 s,
+    /// already): a random wait from `minMaxAimDelay`, the gun raised for 1 s, the warning shown for 2 s,
     /// one shot at the player. Every wait is held in `shootingDelayTweenCase`, which hits set back to its
-    /// start.
+    /// start. The random wait counts from the moment the player sees the stage and can shoot
+    /// (`GameController::IsPlayViewClear`); asked for earlier, the sequence waits for that moment.
     void EnableAiming();
     /// Stops a running sequence: the held wait is killed, a shown warning shrinks away, the gun comes down.
     void DisableAiming();
@@ -211,6 +216,8 @@ private:
     bool CanKeepAiming() const { return isAiming && !isDead && !isGunKnockedOut && gunBehaviour; }
     /// Where the shot goes: the middle of the player's body (its feet are on the floor the shot would graze).
     Engine::Vector3 PlayerAimPoint() const;
+    /// Starts a deferred sequence once the player can see the stage and answer it.
+    void ResumeDeferredAiming();
 
 public:
     // Authoring, run by the content tool; messages go to the log.

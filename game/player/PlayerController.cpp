@@ -124,12 +124,12 @@ void PlayerController::FixedUpdate()
 
 void PlayerController::OnEnemyTooClose()
 {
-    if (PlayerController* player = playerController.Get()) player->Die();
+    if (PlayerController* player = playerController.Get()) player->Die(LossCause::Runner);
 }
 
 void PlayerController::OnObjectHitted(Vector3, Vector3, const BulletData&)
 {
-    Die();
+    Die(LossCause::Shot);
 }
 
 void PlayerController::OnTriggerEnter(Collider& other)
@@ -137,17 +137,17 @@ void PlayerController::OnTriggerEnter(Collider& other)
     if (!other.CompareTag(PhysicsHelper::TAG_ENEMY)) return;
     // Enemy colliders sit on body-part bones below the enemy's root.
     BaseEnemy* enemy = other.GetComponentInParent<BaseEnemy>();
-    if (enemy && !enemy->IsDead()) Die();
+    if (enemy && !enemy->IsDead()) Die(LossCause::EnemyTouch);
 }
 
-void PlayerController::Die()
+void PlayerController::Die(LossCause cause)
 {
     if (!isActive || !GameController::IsGameActive()) return;
     isActive = false;
     if (Animator* animator = movementAnimator.Get()) animator->Play(ANIMATION_DEAD_HASH, -1, 0.0f);
     SetMovementState(false);
     ShootingController::SetShootingState(false);
-    GameController::LevelFailed();
+    GameController::LevelFailed(cause);
 }
 
 } // namespace Lumora::Sudsfire

@@ -15,6 +15,7 @@ class Transform;
 namespace Lumora::Sudsfire {
 
 class LevelStage;
+enum class LossCause;
 
 /// The player's avatar: stands at each stage's start point, is carried along a smoothed path to the next
 /// stage when a stage is cleared, and dies when an enemy shot hits it or an enemy reaches it. It does not
@@ -69,7 +70,7 @@ public:
 
 private:
     void AssignNextMovementTargetPoint();
-    void Die();
+    void Die(LossCause cause);
 
     static inline Engine::Ref<PlayerController> playerController;
     static inline Engine::Ref<Engine::Transform> playerTransform;

@@ -12,6 +12,7 @@
 #include "engine/content/Registry.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "game/enemies/HatsDatabase.h"
 #include "game/level/LevelController.h"
 #include "game/level/LevelsDatabase.h"
@@ -48,6 +49,7 @@ const bool RESET_REGISTERED = [] {
 void GameController::ResetSession()
 {
     isGameActive = false;
+    lastLossCause = LossCause::Unknown;
     levelIndexSave.reset();
 }
 
@@ -94,6 +96,7 @@ void GameController::OnDestroy()
 void GameController::LoadGame()
 {
     isGameActive = false;
+    lastLossCause = LossCause::Unknown;
     if (levelController) levelController->LoadLevel(LevelIndex());
     UIController::ShowPage<UIMainMenu>();
     Log::Info("[GameController]: level " + std::to_string(LevelIndex() + 1) + " on the main menu");
@@ -145,15 +148,33 @@ void GameController::LevelComplete()
     });
 }
 
-void GameController::LevelFailed()
+void GameController::LevelFailed(LossCause cause)
 {
     if (!isGameActive) return;
     isGameActive = false;
+    lastLossCause = cause;
     Log::Info("[GameController]: level failed");
     AudioController::PlaySound(AudioController::Sounds().lose, 1.0f, 1.0f);
     Vibration::Vibrate(AudioController::Vibrations().longVibration);
     UIController::HidePage<UIGame>();
     UIController::ShowPage<UIGameOver>();
+}
+
+bool GameController::IsPlayViewClear()
+{
+    if (!isGameActive) return false;
+    UIController* ui = UIController::Instance();
+    if (!ui) return true;
+    for (const auto& ref : ui->pages) {
+        UIPage* page = ref.Get();
+        if (!page || dynamic_cast<UIGame*>(page)) continue;
+        // A page that is leaving still draws until its canvas goes off.
+        const Canvas* canvas = page->Canvas();
+        if (page->IsPageDisplayed() ||
+            (canvas && canvas->enabled() && canvas->gameObject()->activeInHierarchy()))
+            return false;
+    }
+    return true;
 }
 
 void GameController::OnCompletePageClosed()

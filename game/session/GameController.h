@@ -14,6 +14,15 @@ namespace Lumora::Sudsfire {
 
 class LevelController;
 class PlayerController;
+
+/// What ended a level that was lost; the game-over page names it.
+enum class LossCause
+{
+    Unknown,   // no cause given
+    Shot,      // an enemy's shot reached the player
+    Runner,    // a running enemy reached the player
+    EnemyTouch // a living enemy's body touched the player
+};
 struct HatsDatabase;
 struct LevelsDatabase;
 
@@ -63,8 +72,13 @@ public:
     static void OnTapToShoot();
     /// The last stage is cleared. Ignored unless playing.
     static void LevelComplete();
-    /// The player died. Ignored unless playing.
-    static void LevelFailed();
+    /// The player died of `cause`. Ignored unless playing.
+    static void LevelFailed(LossCause cause = LossCause::Unknown);
+    /// What ended the last level lost in this scene (Unknown before any).
+    static LossCause LastLossCause() { return lastLossCause; }
+    /// Play is under way and no page but the game page is on the screen: the player sees the stage and can
+    /// answer it. False on the main menu and while it is still leaving, and over the other pages.
+    static bool IsPlayViewClear();
     /// The level-complete page is left: reload, and ask for an interstitial.
     static void OnCompletePageClosed();
     /// The game-over page's skip: a rewarded video, then the next level if it was watched to the end.
@@ -81,6 +95,7 @@ private:
     void LoadGame();
 
     static inline bool isGameActive = false;
+    static inline LossCause lastLossCause = LossCause::Unknown;
     static inline std::shared_ptr<SimpleIntSave> levelIndexSave;
 };
 

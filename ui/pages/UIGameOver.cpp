@@ -46,6 +46,11 @@ void UIGameOver::Fields(FieldVisitor& v)
     v("skipAdImage", skipAdImage);
     v("replayButton", replayButton);
     v("replayText", replayText);
+    v("causeText", causeText);
+    v("shotCauseText", shotCauseText);
+    v("runnerCauseText", runnerCauseText);
+    v("enemyTouchCauseText", enemyTouchCauseText);
+    v("unknownCauseText", unknownCauseText);
 }
 
 void UIGameOver::Initialise()
@@ -64,6 +69,7 @@ void UIGameOver::PlayShowAnimation()
     skipButtonRect.Hide(true, TITLE_OVERSHOOT, WIDGET_DURATION);
     HideReplayButton();
     UpdateSkipButton();
+    UpdateCauseText();
     backgroundFade.Show(BACKDROP_FADE, false);
 
     Ref<UIGameOver> self(this);
@@ -117,6 +123,26 @@ void UIGameOver::UpdateSkipButton()
     if (skipButtonImage) skipButtonImage->color = activeButtonColor;
     if (skipButtonShadow) skipButtonShadow->effectColor = activeButtonShadowColor;
     if (skipAdImage && activeAdSprite) skipAdImage->sprite = activeAdSprite;
+}
+
+const std::string& UIGameOver::CauseText(LossCause cause) const
+{
+    switch (cause) {
+    case LossCause::Shot:
+        return shotCauseText;
+    case LossCause::Runner:
+        return runnerCauseText;
+    case LossCause::EnemyTouch:
+        return enemyTouchCauseText;
+    case LossCause::Unknown:
+        break;
+    }
+    return unknownCauseText;
+}
+
+void UIGameOver::UpdateCauseText()
+{
+    if (causeText) causeText->text = CauseText(GameController::LastLossCause());
 }
 
 void UIGameOver::SkipButton()

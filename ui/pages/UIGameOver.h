@@ -3,9 +3,12 @@
 #include "core/tween/TweenCase.h"
 #include "engine/base/Color.h"
 #include "engine/scene/Object.h"
+#include "game/session/GameController.h"
 #include "ui/framework/UIFade.h"
 #include "ui/framework/UIPage.h"
 #include "ui/framework/UIScalableObject.h"
+
+#include <string>
 
 namespace Engine {
 class Button;
@@ -17,9 +20,10 @@ class Text;
 
 namespace Lumora::Sudsfire {
 
-/// The game-over page: it offers to skip the failed level for a rewarded video or, after a pause, to
-/// replay it. Without a video on offer the skip button is not shown and the replay option appears at once.
-/// Either choice hands control back to the session controller (a scene reload).
+/// The game-over page: it names what ended the level, and offers to skip the failed level for a rewarded
+/// video or, after a pause, to replay it. Without a video on offer the skip button is not shown and the
+/// replay option appears at once. Either choice hands control back to the session controller (a scene
+/// reload).
 class UIGameOver : public UIPage
 {
 public:
@@ -38,6 +42,12 @@ public:
     Engine::Ref<Engine::Image> skipAdImage;
     Engine::Ref<Engine::Button> replayButton;
     Engine::Ref<Engine::Text> replayText;
+    Engine::Ref<Engine::Text> causeText; // what ended the level, from the session's loss cause
+    // The cause's wording, per cause.
+    std::string shotCauseText = "Shot by an armed enemy";
+    std::string runnerCauseText = "Caught by a runner";
+    std::string enemyTouchCauseText = "An enemy reached you";
+    std::string unknownCauseText;
 
     void Fields(Engine::FieldVisitor& v) override;
 
@@ -54,6 +64,10 @@ public:
     void HideReplayButton();
     /// Offers the skip when a video is ready; otherwise removes the skip button.
     void UpdateSkipButton();
+    /// Writes what ended the level (`GameController::LastLossCause`) into `causeText`.
+    void UpdateCauseText();
+    /// The wording of a cause.
+    const std::string& CauseText(LossCause cause) const;
 
     bool ClosePagePressed() const { return closePagePressed; }
     /// The skip widget's running pulse, or none.

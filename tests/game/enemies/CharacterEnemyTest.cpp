@@ -566,14 +566,15 @@ protected:
     PlayerController* player = nullptr;
 };
 
-TEST_F(RunningEnemyTest, ARunnerKillsThePlayerOnlyCloserThanEightUnits)
+TEST_F(RunningEnemyTest, ARunnerKillsThePlayerOnlyOnceItHasReachedThem)
 {
     struct Case
     {
         float distance;
         bool kills;
     };
-    for (const Case& c : {Case{8.0f, false}, Case{7.99f, true}}) {
+    // Far off it is a few pixels tall: only close up, filling the view, has it reached the player.
+    for (const Case& c : {Case{7.99f, false}, Case{2.0f, false}, Case{1.5f, false}, Case{1.49f, true}}) {
         SCOPED_TRACE(c.distance);
         CharacterEnemy* enemy =
             SpawnEnemy("prefabs/enemies/enemy_running", {0, 0, 20}, [](CharacterEnemy& e) {
@@ -589,7 +590,7 @@ TEST_F(RunningEnemyTest, ARunnerKillsThePlayerOnlyCloserThanEightUnits)
 
 TEST_F(RunningEnemyTest, ARunnerClosesInAlongTheGroundAndFacesThePlayer)
 {
-    player->transform()->SetPosition({0, 3, 0}); // higher: the runner stays on its own height
+    player->transform()->SetPosition({0, 1, 0}); // higher: the runner stays on its own height
     CharacterEnemy* enemy = SpawnEnemy("prefabs/enemies/enemy_running", {0, 0, 20});
     EXPECT_EQ(enemy->transform()->position().z, 20.0f) << "nothing before combat";
     enemy->OnCombatStart();
@@ -603,6 +604,7 @@ TEST_F(RunningEnemyTest, ARunnerClosesInAlongTheGroundAndFacesThePlayer)
     StepSeconds(20.0f / enemy->RunningSpeed());
     EXPECT_FALSE(player->isActive) << "it reached the player";
     EXPECT_FALSE(GameController::IsGameActive()) << "the level failed";
+    EXPECT_EQ(GameController::LastLossCause(), LossCause::Runner) << "the game-over page says so";
 }
 
 TEST_F(RunningEnemyTest, AnEnemyDeadBeforeItsStageDoesNotRun)

@@ -105,7 +105,7 @@ protected:
     PlayerController* player = nullptr;
 };
 
-TEST_F(EnemyFireTest, UndisturbedTheGunRisesWarnsAndFiresOnceBetween2_1And3SecondsAfterCombatStart)
+TEST_F(EnemyFireTest, UndisturbedTheGunRisesWarnsAndFiresOnceBetween3_1And4SecondsAfterCombatStart)
 {
     struct Case
     {
@@ -128,7 +128,7 @@ TEST_F(EnemyFireTest, UndisturbedTheGunRisesWarnsAndFiresOnceBetween2_1And3Secon
         EXPECT_TRUE(enemy->isAiming);
         Ref<GameObject> marker;
         bool markerShownAtShot = false;
-        Timeline t = Watch(enemy, 3.4f, 0, [&](float) {
+        Timeline t = Watch(enemy, 4.4f, 0, [&](float) {
             if (enemy->warningActiveTransform) marker = enemy->warningActiveTransform->gameObject();
             if (!markerShownAtShot && ActiveCount(Shots(enemy)) > 0)
                 markerShownAtShot = marker && marker->activeSelf();
@@ -137,11 +137,11 @@ TEST_F(EnemyFireTest, UndisturbedTheGunRisesWarnsAndFiresOnceBetween2_1And3Secon
         ASSERT_GE(t.fired, 0) << "no shot";
         EXPECT_GE(t.raised, 0.1f - 1e-3f);
         EXPECT_LE(t.raised, 1.0f + FRAME_SLACK);
-        EXPECT_GE(t.fired, 2.1f - 1e-3f);
-        EXPECT_LE(t.fired, 3.0f + FRAME_SLACK);
+        EXPECT_GE(t.fired, 3.1f - 1e-3f);
+        EXPECT_LE(t.fired, 4.0f + FRAME_SLACK);
         EXPECT_NEAR(t.fired - t.raised, CharacterEnemy::SHOOT_TIME, FRAME_SLACK);
         if (c.warning) {
-            EXPECT_NEAR(t.fired - t.warned, CharacterEnemy::WARNING_TIME, FRAME_SLACK) << "the last 0.8 s";
+            EXPECT_NEAR(t.fired - t.warned, CharacterEnemy::WARNING_TIME, FRAME_SLACK) << "the last 2 s";
             EXPECT_TRUE(markerShownAtShot);
             ASSERT_TRUE(marker);
             EXPECT_EQ(marker->transform()->parent(), nullptr) << "shrunk away and given back";
@@ -178,13 +178,56 @@ TEST_F(EnemyFireTest, TheWaitRunsInScaledTimeAndAWaitOfNothingRaisesTheGunAtOnce
         });
         enemy->OnCombatStart();
         EXPECT_EQ(Raised(enemy), c.wait == 0) << "raised in the same call";
-        Timeline t = Watch(enemy, (c.wait + 2.2f) / c.timeScale);
+        Timeline t = Watch(enemy, (c.wait + CharacterEnemy::SHOOT_TIME + 0.2f) / c.timeScale);
         EXPECT_NEAR(t.raised, c.raised, FRAME_SLACK);
         EXPECT_NEAR(t.fired, c.raised + CharacterEnemy::SHOOT_TIME / c.timeScale, FRAME_SLACK);
         Time::timeScale = 1;
         StepSeconds(1.0f);
         Clear(enemy);
     }
+}
+
+TEST_F(EnemyFireTest, TheFirstWaitCountsFromTheMomentThePlayerCanAnswer)
+{
+    // Before play (and after a loss) nobody can answer a shot: the wait does not run.
+    GameController::LevelFailed(LossCause::Unknown);
+    CharacterEnemy* enemy = Armed();
+    enemy->OnCombatStart();
+    EXPECT_FALSE(enemy->isAiming);
+    Timeline waiting = Watch(enemy, 3.0f);
+    EXPECT_LT(waiting.raised, 0) << "no gun raised before play";
+    EXPECT_LT(waiting.fired, 0);
+    Hit(enemy, Kind::Spine);
+    EXPECT_FALSE(enemy->isAiming) << "nor after a hit";
+
+    Play();
+    Timeline t = Watch(enemy, 0.5f + CharacterEnemy::SHOOT_TIME + 0.2f);
+    EXPECT_NEAR(t.raised, 0.5f, FRAME_SLACK) << "the wait counts from the start of play";
+    EXPECT_NEAR(t.warned, 0.5f + CharacterEnemy::GUN_RAISED_TIME, FRAME_SLACK);
+    EXPECT_NEAR(t.fired, 0.5f + CharacterEnemy::SHOOT_TIME, FRAME_SLACK);
+    EXPECT_GE(CharacterEnemy::WARNING_TIME, 2.0f) << "time to see the warning and tap the enemy";
+    Clear(enemy);
+}
+
+TEST_F(EnemyFireTest, AHitBeforeTheStageIsReachedMovesTheEnemyButStartsNoFight)
+{
+    CharacterEnemy* enemy = Armed({0.5f, 0, 6}, [](CharacterEnemy& e) { e.moveOnHit = true; });
+    Vector3 before = enemy->transform()->position();
+    Hit(enemy, Kind::Spine, {0, 0, 1});
+    EXPECT_EQ(enemy->health, 4) << "the hit counts";
+    EXPECT_FALSE(enemy->isAiming) << "the stage has not been reached";
+    Timeline t = Watch(enemy, 4.0f);
+    EXPECT_LT(t.raised, 0);
+    EXPECT_LT(t.fired, 0);
+    EXPECT_TRUE(player->isActive);
+    EXPECT_NE(enemy->transform()->position(), before) << "pushed back all the same";
+
+    // Its stage reached, it fights as any other.
+    enemy->OnCombatStart();
+    Timeline fight = Watch(enemy, 0.5f + CharacterEnemy::SHOOT_TIME + 0.2f);
+    EXPECT_NEAR(fight.raised, 0.5f, FRAME_SLACK);
+    EXPECT_NEAR(fight.fired, 0.5f + CharacterEnemy::SHOOT_TIME, FRAME_SLACK);
+    Clear(enemy);
 }
 
 TEST_F(EnemyFireTest, AHitStartsTheWaitUnderWayAgain)
@@ -202,9 +245,9 @@ TEST_F(EnemyFireTest, AHitStartsTheWaitUnderWayAgain)
         float raisedAfterHit, warnedAfterHit, firedAfterHit; // -1: before the hit
     };
     const Case cases[] = {
-        {During::FirstWait, 0.3f, 0.5f, 1.7f, 2.5f},
-        {During::GunRaised, 1.5f, -1, 1.2f, 2.0f}, // 1.0 s into the 1.2 s wait
-        {During::Warning, 2.2f, -1, -1, 0.8f},
+        {During::FirstWait, 0.3f, 0.5f, 1.5f, 3.5f},
+        {During::GunRaised, 1.3f, -1, 1.0f, 3.0f}, // 0.8 s into the 1 s wait
+        {During::Warning, 2.5f, -1, -1, 2.0f},     // 1 s into the 2 s warning
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.during));
@@ -214,7 +257,7 @@ TEST_F(EnemyFireTest, AHitStartsTheWaitUnderWayAgain)
         Watch(enemy, c.hitAt);
         Hit(enemy, Kind::Spine);
         EXPECT_TRUE(enemy->isAiming) << "the same sequence goes on";
-        Timeline t = Watch(enemy, 3.3f);
+        Timeline t = Watch(enemy, 3.8f);
         if (c.raisedAfterHit >= 0) EXPECT_NEAR(t.raised, c.raisedAfterHit, FRAME_SLACK);
         if (c.warnedAfterHit >= 0) EXPECT_NEAR(t.warned, c.warnedAfterHit, FRAME_SLACK);
         EXPECT_NEAR(t.fired, c.firedAfterHit, FRAME_SLACK);
@@ -234,7 +277,7 @@ TEST_F(EnemyFireTest, DeathOrAKnockedOutGunEndsTheSequenceAndNothingFiresLater)
     {
         const char* name;
         Stop stop;
-        float at;          // seconds after combat start: wait 0.5, raised until 1.7, warning until 2.5
+        float at;          // seconds after combat start: wait 0.5, raised until 1.5, warning until 3.5
         bool raisedBefore; // the gun was up when it happened
         bool warnedBefore;
     };
@@ -347,7 +390,7 @@ TEST_F(EnemyFireTest, TheShotLeavesTheMuzzleForThePlayersBodyAndKillsWithoutTouc
     Transform* muzzle = enemy->gunBehaviour->ShootPoint();
     ASSERT_NE(muzzle, nullptr);
     enemy->OnCombatStart();
-    Watch(enemy, 2.4f);
+    Watch(enemy, 0.5f + CharacterEnemy::SHOOT_TIME - 0.1f);
     ASSERT_EQ(ActiveCount(Shots(enemy)), 0);
     Vector3 from = muzzle->position();
     GameObject* shot = nullptr;
@@ -366,6 +409,7 @@ TEST_F(EnemyFireTest, TheShotLeavesTheMuzzleForThePlayersBodyAndKillsWithoutTouc
     StepSeconds(1.0f);
     EXPECT_FALSE(player->isActive);
     EXPECT_FALSE(GameController::IsGameActive());
+    EXPECT_EQ(GameController::LastLossCause(), LossCause::Shot) << "the game-over page says so";
     EXPECT_EQ(enemy->health, 5) << "its own body is not in the way";
     EXPECT_FALSE(shot->activeSelf());
 }
@@ -393,7 +437,7 @@ TEST_F(EnemyFireTest, TwoWarningsTakeTwoMarkersAndAShrinkGivesBackTheMarkerItSta
 
     // The next warning pops in while the last one still shrinks (at this time scale the sequence outruns
     // the shrink's 0.2 s of real time): the shrink gives back its own marker, not the new one.
-    GameController::LevelFailed(); // shots are ignored: only the markers matter here
+    player->isActive = false; // shots are ignored: only the markers matter here
     Time::timeScale = 10;
     CharacterEnemy* enemy = Armed({0.5f, 0, 6}, [](CharacterEnemy& e) { e.minMaxAimDelay = {0, 0}; });
     enemy->OnCombatStart();

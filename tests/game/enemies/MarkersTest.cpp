@@ -6,8 +6,15 @@
 #include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
 #include "engine/content/Assets.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/enemies/TargetBehaviour.h"
 #include "game/enemies/TutorialHandBehaviour.h"
 #include "game/enemies/WarningBehaviour.h"
@@ -16,6 +23,7 @@
 #include "tests/support/HeadlessFixture.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace Lumora::Sudsfire::Testing {
 namespace {
@@ -285,6 +293,106 @@ TEST_F(MarkersTest, SpawnsRefuseMissingTargetsAndASceneWithoutAHandSaysSo)
     LevelController::DisableTutorialHand();
     EXPECT_FALSE(LevelController::IsTutorialHandActive());
     EXPECT_TRUE(log->ContainsFragment("no tutorial hand"));
+}
+
+TEST_F(MarkersTest, TheClearPointIsTheNearestOneOnTheScreenAndOutOfEveryCover)
+{
+    const Rect screen(0, 0, 540, 960);
+    const Rect topPanel(65, 815, 410, 115), gun(320, 0, 220, 520), banner(0, 0, 540, 85);
+    struct Case
+    {
+        const char* name;
+        Vector2 point;
+        std::vector<Rect> covers;
+        Vector2 clear;
+    };
+    const float r = 20, edge = 0.5f;
+    const Case cases[] = {
+        {"in the clear", {200, 600}, {topPanel, gun}, {200, 600}},
+        {"off the left edge", {-40, 600}, {topPanel, gun}, {r, 600}},
+        {"above the screen", {200, 1100}, {}, {200, 960 - r}},
+        {"under the top panel", {200, 850}, {topPanel, gun}, {200, 815 - r - edge}},
+        {"on the gun near its top", {400, 500}, {topPanel, gun}, {400, 520 + r + edge}},
+        {"on the gun near its left side", {330, 300}, {topPanel, gun}, {320 - r - edge, 300}},
+        {"in the banner's corner beside the gun", {300, 30}, {banner, gun}, {300, 85 + r + edge}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vector2 p = WarningBehaviour::ClearPoint(c.point, r, screen, c.covers);
+        EXPECT_NEAR(p.x, c.clear.x, 1e-3f);
+        EXPECT_NEAR(p.y, c.clear.y, 1e-3f);
+    }
+}
+
+TEST_F(MarkersTest, AWarningUnderAWidgetTheGunOrOffTheScreenIsDrawnInTheClearAndComesBackAfter)
+{
+    BuildScene(true, {0, 0, 0});
+    // The player's camera looking down the stage, a gun-like box hanging in front of it at the lower right,
+    // and a page's panel across the top of the screen.
+    GameObject* eye = GameObject::Create("Main Camera");
+    eye->tag = "MainCamera";
+    eye->transform()->SetPosition({0, 1.6f, 0});
+    Camera* camera = eye->AddComponent<Camera>();
+    GameObject* gun = GameObject::Create("Gun", eye->transform());
+    gun->transform()->SetLocalPosition({0.25f, -0.25f, 0.6f});
+    std::string error;
+    gun->AddComponent<MeshRenderer>()->mesh =
+        MeshBuilder::FromDescription({{"generator", "box"}, {"size", {0.2, 0.3, 0.2}}}, error);
+    ASSERT_TRUE(error.empty()) << error;
+    GameObject* canvasObject = GameObject::Create("Canvas");
+    canvasObject->AddComponent<RectTransform>();
+    canvasObject->AddComponent<CanvasScaler>();
+    canvasObject->AddComponent<Canvas>();
+    GameObject* panel = GameObject::Create("Top Panel", canvasObject->transform());
+    panel->AddComponent<RectTransform>()->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 300});
+    panel->AddComponent<Image>();
+    StepFrames(1);
+    const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
+    const Rect panelRect = static_cast<RectTransform*>(panel->transform())->worldRect();
+    ASSERT_GT(panelRect.height, 0);
+    const std::vector<Rect> covers = WarningBehaviour::ScreenCovers(*camera);
+    ASSERT_EQ(covers.size(), 2u) << "the panel and the gun";
+    const Rect gunRect = covers[1];
+
+    struct Case
+    {
+        const char* name;
+        Vector2 drawnAt; // where the anchor is drawn, in pixels
+        bool moves;
+    };
+    const Case cases[] = {
+        {"in the clear", {width * 0.3f, height * 0.55f}, false},
+        {"under the top panel", {width * 0.4f, panelRect.center().y}, true},
+        {"on the gun", gunRect.center(), true},
+        {"off the right edge", {width + 80, height * 0.55f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform* anchor =
+            Anchor("Warning Holder", camera->ScreenToWorldPoint(Vector3(c.drawnAt.x, c.drawnAt.y, 8)));
+        GameObject* marker = LevelController::SpawnWarning(anchor);
+        ASSERT_NE(marker, nullptr);
+        StepSeconds(0.4f); // popped in
+        Vector3 drawn = camera->WorldToScreenPoint(marker->transform()->position());
+        EXPECT_NEAR(drawn.z, 8, 1e-2f) << "at the anchor's depth";
+        if (!c.moves) {
+            EXPECT_NEAR((marker->transform()->position() - anchor->position()).magnitude(), 0, 1e-4f);
+        } else {
+            EXPECT_GT((Vector2(drawn.x, drawn.y) - c.drawnAt).magnitude(), 1.0f) << "moved";
+            EXPECT_GT(drawn.x, 0);
+            EXPECT_LT(drawn.x, width);
+            EXPECT_FALSE(panelRect.Contains({drawn.x, drawn.y})) << "not under the panel";
+            EXPECT_FALSE(gunRect.Contains({drawn.x, drawn.y})) << "not under the gun";
+        }
+        EXPECT_EQ(marker->transform()->parent(), anchor) << "still the enemy's marker";
+        // The enemy steps into the clear: the marker is back over its head.
+        anchor->SetPosition(camera->ScreenToWorldPoint(Vector3(width * 0.3f, height * 0.55f, 8)));
+        StepFrames(1);
+        EXPECT_NEAR((marker->transform()->position() - anchor->position()).magnitude(), 0, 1e-4f);
+        marker->transform()->SetParent(nullptr, true);
+        marker->SetActive(false);
+        Object::DestroyImmediate(anchor->gameObject());
+    }
 }
 
 } // namespace

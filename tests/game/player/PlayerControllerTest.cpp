@@ -81,6 +81,7 @@ TEST_F(LevelFixture, OnlyALivingEnemyTouchingThePlayerKillsIt)
         player->OnTriggerEnter(*collider);
         EXPECT_EQ(!player->isActive && c.tap, c.dies) << c.name;
         EXPECT_EQ(GameController::IsGameActive(), c.tap && !c.dies) << c.name;
+        if (c.dies) EXPECT_EQ(GameController::LastLossCause(), LossCause::EnemyTouch) << c.name;
     }
 }
 

@@ -360,6 +360,54 @@ TEST_F(PagesTest, OnlyTheFirstLeavingActionOfTheGameOverPageCounts)
     EXPECT_EQ(GameController::LevelIndex(), 3);
 }
 
+TEST_F(PagesTest, TheGameOverPageNamesWhatEndedTheLevelBesideItsOwnTexts)
+{
+    struct Case
+    {
+        LossCause cause;
+        const char* text;
+    };
+    const Case cases[] = {{LossCause::Shot, "Shot by an armed enemy"},
+                          {LossCause::Runner, "Caught by a runner"},
+                          {LossCause::EnemyTouch, "An enemy reached you"}};
+    Build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        GameController::OnTapToShoot();
+        GameController::LevelFailed(c.cause);
+        EXPECT_EQ(GameController::LastLossCause(), c.cause);
+        Run(0.3f);
+        EXPECT_TRUE(Active("Game Over/Card/Cause"));
+        EXPECT_EQ(TextAt("Game Over/Card/Cause"), c.text);
+        EXPECT_EQ(TextAt("Game Over/Card/Title"), "FAILED");
+        EXPECT_EQ(TextAt("Game Over/Card/Subtitle"), "You got hit!");
+        EXPECT_TRUE(Active("Game Over/Replay"));
+        UIController::HidePage<UIGameOver>();
+        Run(0.5f);
+    }
+    // A second failure report in the same play changes nothing.
+    GameController::OnTapToShoot();
+    GameController::LevelFailed(LossCause::Runner);
+    GameController::LevelFailed(LossCause::Shot);
+    EXPECT_EQ(GameController::LastLossCause(), LossCause::Runner);
+}
+
+TEST_F(PagesTest, ThePlayViewIsClearOnlyOnceTheMenuHasLeftAndNoOtherPageIsUp)
+{
+    Build();
+    UIController::ShowPage<UIMainMenu>();
+    Run(0.6f);
+    EXPECT_FALSE(GameController::IsPlayViewClear()) << "on the menu";
+    GameController::OnTapToShoot();
+    EXPECT_FALSE(GameController::IsPlayViewClear()) << "the menu is still leaving";
+    Run(UIMainMenu::HIDDEN_PAGE_DELAY - 0.1f);
+    EXPECT_FALSE(GameController::IsPlayViewClear()) << "the menu's buttons still slide away";
+    Run(0.2f);
+    EXPECT_TRUE(GameController::IsPlayViewClear()) << "only the game page";
+    UIController::ShowPage<UIGameOver>();
+    EXPECT_FALSE(GameController::IsPlayViewClear()) << "a page over the view";
+}
+
 // ---- pause overlay ----
 
 TEST_F(PagesTest, TheBackKeyPausesAndResumesTheGame)
