@@ -164,9 +164,9 @@ TEST_F(HitFeedbackRenderTest, FoamOnALimbAtFightingDistanceReadsAtPhoneSize)
 
     Extent blob = PatchAt(OnScreen(arm->FoamBehaviour()->transform()->position()), 40);
     std::printf("foam on a limb at 7 m: %d x %d px (%d px of white)\n", blob.width, blob.height, blob.pixels);
-    // About a thumb's width on the phone, two to three times the old 12 x 10 px.
-    EXPECT_GE(blob.width, 24);
-    EXPECT_GE(blob.height, 20);
+    // Twice the 20 x 15 px a blob drew before it was made readable, about a thumb's width on a phone.
+    EXPECT_GE(blob.width, 36);
+    EXPECT_GE(blob.height, 26);
     EXPECT_LE(blob.width, 60) << "a blob on the arm, not a cloud over the enemy";
 }
 
