@@ -104,8 +104,8 @@ bool ActiveBelow(const Transform* t, const Transform* root)
     return true;
 }
 
-/// The solid colliders the avatar may meet while at or leaving stage `stageIndex` (from 0): everything but
-/// character enemies, and the obstacles of stages already cleared (`cleared` of them).
+/// The solid colliders the avatar may meet once the first `cleared` stages are cleared: everything but
+/// character enemies (they move) and the obstacles of those stages (dead by then).
 std::vector<Obstacle> ObstaclesOf(const std::vector<Ref<LevelStage>>& stages, int cleared,
                                   const Transform* root)
 {
