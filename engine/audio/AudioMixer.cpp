@@ -15,13 +15,18 @@ namespace Engine {
 namespace {
 
 constexpr int CHUNK_FRAMES = 1024;
-// Queued audio kept ahead of the sound card: enough to ride out one late frame, little enough
-// that a shot is heard with the tap.
-constexpr double DEVICE_CUSHION_SECONDS = 0.05;
-constexpr double DEVICE_MAX_QUEUED_SECONDS = 0.25;
+constexpr Uint32 BYTES_PER_FRAME = sizeof(float) * AudioMixer::CHANNELS;
+// What waits in the sound card's queue is what a new sound waits behind. After an underrun (or at the start)
+// a cushion of silence goes ahead, two of the card's buffers, enough to ride out a late frame; a stall, a
+// burst of frames or two clocks drifting apart can pile up more, and then the queue starts over from the
+// cushion.
+constexpr Uint32 DEVICE_CUSHION_BYTES = 2 * AudioMixer::DEVICE_BUFFER_FRAMES * BYTES_PER_FRAME;
+constexpr Uint32 DEVICE_MAX_AHEAD_BYTES =
+    static_cast<Uint32>(AudioMixer::DEVICE_MAX_AHEAD_SECONDS * AudioMixer::SAMPLE_RATE) * BYTES_PER_FRAME;
+// The most audio one frame queues (64 ms): a frame at 16 frames a second still plays whole.
+constexpr Uint32 DEVICE_MAX_FRAME_BYTES = 3 * CHUNK_FRAMES * BYTES_PER_FRAME;
 // Last among the frame-end systems: the frame's sounds have all been started by then.
 constexpr int MIXER_SYSTEM_ORDER = 1000;
-constexpr Uint32 BYTES_PER_FRAME = sizeof(float) * AudioMixer::CHANNELS;
 
 // Advances the process-wide mixer by the real time of every frame, after everything else in the frame; the
 // sound card follows the application's focus.
@@ -75,7 +80,7 @@ bool AudioMixer::OpenDevice()
     want.freq = SAMPLE_RATE;
     want.format = AUDIO_F32SYS;
     want.channels = CHANNELS;
-    want.samples = CHUNK_FRAMES;
+    want.samples = DEVICE_BUFFER_FRAMES;
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts our format to whatever the card wants.
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -138,25 +143,29 @@ void AudioMixer::Advance(double seconds)
     if (!(seconds > 0)) return;
     clock_ += seconds;
     int64_t due = std::llround(clock_ * SAMPLE_RATE) - framesMixed_;
+    const bool queueing = device_ == Device::Sdl && !devicePaused_;
+    // More waiting than allowed ahead of this frame's audio is old audio nobody should wait for: it goes.
+    if (queueing && SDL_GetQueuedAudioSize(sdlDevice_) > DEVICE_MAX_AHEAD_BYTES)
+        SDL_ClearQueuedAudio(sdlDevice_);
+    Uint32 queuedThisFrame = 0;
     while (due > 0) {
         int frames = static_cast<int>(std::min<int64_t>(due, CHUNK_FRAMES));
         Mix(scratch_.data(), frames);
         due -= frames;
-        if (device_ != Device::Sdl || devicePaused_) continue;
+        if (!queueing) continue;
 
-        Uint32 queued = SDL_GetQueuedAudioSize(sdlDevice_);
-        // After an underrun (or at the start) put a little silence ahead, so the next late frame
-        // does not crackle.
-        if (queued == 0) {
-            std::vector<float> silence(static_cast<size_t>(DEVICE_CUSHION_SECONDS * SAMPLE_RATE) * CHANNELS,
-                                       0.0f);
-            SDL_QueueAudio(sdlDevice_, silence.data(), static_cast<Uint32>(silence.size() * sizeof(float)));
-            queued = static_cast<Uint32>(silence.size() * sizeof(float));
+        const Uint32 bytes = static_cast<Uint32>(frames) * BYTES_PER_FRAME;
+        // A frame this long came after a stall: only its newest audio is kept, the rest would be heard late.
+        if (queuedThisFrame + bytes > DEVICE_MAX_FRAME_BYTES) {
+            SDL_ClearQueuedAudio(sdlDevice_);
+            queuedThisFrame = 0;
         }
-        // A frame loop running faster than real time (a long stall, then a burst) must not build up
-        // seconds of latency: what does not fit is dropped.
-        if (queued > DEVICE_MAX_QUEUED_SECONDS * SAMPLE_RATE * BYTES_PER_FRAME) continue;
-        SDL_QueueAudio(sdlDevice_, scratch_.data(), static_cast<Uint32>(frames) * BYTES_PER_FRAME);
+        if (SDL_GetQueuedAudioSize(sdlDevice_) == 0) {
+            std::vector<float> silence(DEVICE_CUSHION_BYTES / sizeof(float), 0.0f);
+            SDL_QueueAudio(sdlDevice_, silence.data(), DEVICE_CUSHION_BYTES);
+        }
+        SDL_QueueAudio(sdlDevice_, scratch_.data(), bytes);
+        queuedThisFrame += bytes;
     }
 }
 

@@ -23,13 +23,21 @@ struct VoiceId
 /// the frame and mixes exactly that much audio, so playback time follows the frame time on
 /// every device. The process-wide mixer stops its sound card while the application has no focus. With the SDL
 /// device the mixed audio is queued to the sound card; with the null device (headless, or when no sound card
-/// opens) it is mixed and dropped, so sources still start, advance and end on time.
+/// opens) it is mixed and dropped, so sources still start, advance and end on time. The sound card's queue is
+/// kept short (DEVICE_MAX_AHEAD_SECONDS) so that what starts in a frame is heard within a few hundredths of
+/// a second.
 class AudioMixer
 {
 public:
     static constexpr int SAMPLE_RATE = 48000; // output frames per second
     static constexpr int CHANNELS = 2;        // interleaved left, right
     static constexpr float MAX_PITCH = 3.0f;  // pitch is clamped to -MAX_PITCH..MAX_PITCH
+    /// Frames of the sound card's own buffer (10.7 ms): small, so that a sound is heard with the tap.
+    static constexpr int DEVICE_BUFFER_FRAMES = 512;
+    /// The most mixed audio (seconds) left waiting in the sound card's queue when a frame's audio is added
+    /// behind it: four of the card's buffers (42.7 ms). More (after a stall or a burst of frames) is dropped,
+    /// so a sound started in a frame waits at most this long, plus the card's own buffer, to be heard.
+    static constexpr double DEVICE_MAX_AHEAD_SECONDS = 4.0 * DEVICE_BUFFER_FRAMES / SAMPLE_RATE;
 
     enum class Device
     {

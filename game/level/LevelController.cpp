@@ -29,8 +29,6 @@ using namespace Engine;
 REGISTER_COMPONENT(LevelController);
 
 namespace {
-// Path points per control point of the travel between two stages.
-constexpr float PATH_SMOOTHNESS = 10.0f;
 // The warning marker's pop-in: overshoot, then settle.
 constexpr float WARNING_OVERSHOOT_SCALE = 1.1f;
 constexpr float WARNING_OVERSHOOT_DURATION = 0.3f;
@@ -107,15 +105,7 @@ void LevelController::LoadLevel(int levelIndex)
         return;
     }
 
-    for (GameObject* stageTemplate : level->Stages()) {
-        if (!stageTemplate) continue;
-        Transform* anchor = levelStages.empty() ? root->transform() : levelStages.back()->NextStagePosition();
-        if (!anchor) anchor = root->transform();
-        GameObject* copy = Object::Instantiate(stageTemplate, root->transform());
-        copy->transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
-        if (LevelStage* stage = copy->GetComponent<LevelStage>())
-            levelStages.push_back(Ref<LevelStage>(stage));
-    }
+    levelStages = BuildStages(*level, *root->transform());
     if (const EnvironmentData* environment = level->Environment()) {
         environment->ApplyMaterials(*root);
         environment->ApplyLighting();
@@ -124,6 +114,27 @@ void LevelController::LoadLevel(int levelIndex)
     ShowLevelOnGamePage(GameController::LevelIndex());
     ShootingController::SetShootingState(false);
     if (player && CurrentStage()) player->OnStageReached(*CurrentStage());
+}
+
+std::vector<Ref<LevelStage>> LevelController::BuildStages(const LevelData& level, Transform& root)
+{
+    std::vector<Ref<LevelStage>> stages;
+    for (GameObject* stageTemplate : level.Stages()) {
+        if (!stageTemplate) continue;
+        Transform* anchor = stages.empty() ? &root : stages.back()->NextStagePosition();
+        if (!anchor) anchor = &root;
+        GameObject* copy = Object::Instantiate(stageTemplate, &root);
+        copy->transform()->SetPositionAndRotation(anchor->position(), anchor->rotation());
+        if (LevelStage* stage = copy->GetComponent<LevelStage>()) stages.push_back(Ref<LevelStage>(stage));
+    }
+    return stages;
+}
+
+std::vector<Vector3> LevelController::TravelPath(const LevelStage& from, const Transform* nextStart)
+{
+    std::vector<Vector3> path = from.GetCameraPath();
+    if (nextStart) path.push_back(nextStart->position());
+    return PathSmoothTool::Smooth(path, PATH_SMOOTHNESS);
 }
 
 void LevelController::UnloadLevel()
@@ -208,10 +219,11 @@ void LevelController::StartTransitionToTheNextStage()
 {
     isTransitioning = true;
     ShootingController::SetShootingState(false);
-    std::vector<Vector3> path = CurrentStage() ? CurrentStage()->GetCameraPath() : std::vector<Vector3>{};
+    LevelStage* current = CurrentStage();
     LevelStage* next = NextStage();
-    if (next && next->PlayerStartPosition()) path.push_back(next->PlayerStartPosition()->position());
-    if (player) player->MoveAlongPath(PathSmoothTool::Smooth(path, PATH_SMOOTHNESS));
+    std::vector<Vector3> path =
+        current ? TravelPath(*current, next ? next->PlayerStartPosition() : nullptr) : std::vector<Vector3>{};
+    if (player) player->MoveAlongPath(std::move(path));
 }
 
 void LevelController::OnPlayerReachedNextStage()

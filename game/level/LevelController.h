@@ -21,6 +21,7 @@ class LevelStage;
 class TargetBehaviour;
 class TutorialHandBehaviour;
 class PlayerController;
+struct LevelData;
 struct LevelsDatabase;
 
 /// Builds the current level from its data, runs it stage by stage and owns the small effects many gameplay
@@ -68,6 +69,16 @@ public:
     void StartGameplay();
     void EnableShooting();
     void DisableShooting();
+
+    /// Path points per control point of the travel between two stages.
+    static constexpr float PATH_SMOOTHNESS = 10.0f;
+    /// Copies of a level's stage templates under `root`, each placed at the previous one's next-stage anchor
+    /// (the first at the root), in play order. Entries without a LevelStage are placed but not listed.
+    static std::vector<Engine::Ref<LevelStage>> BuildStages(const LevelData& level, Engine::Transform& root);
+    /// The smoothed travel from a stage to the next: the stage's camera path, then the next stage's start
+    /// point (none: the path stays the camera path).
+    static std::vector<Engine::Vector3> TravelPath(const LevelStage& from,
+                                                   const Engine::Transform* nextStart);
 
     static LevelStage* CurrentStage();
     /// Read only during a transition from a stage that is not the last.

@@ -25,9 +25,8 @@ const int PlayerController::ANIMATION_RUNNING_BOOL_HASH = Animator::StringToHash
 const int PlayerController::ANIMATION_DEAD_HASH = Animator::StringToHash("Dead");
 
 namespace {
-constexpr float ARRIVAL_TIME = 0.2f;   // seconds of the settle tweens at the next stage
-constexpr float TURN_BLEND = 0.1f;     // share of the way to the travel direction turned per step
-constexpr float POINT_REACHED = 0.01f; // a path point this close counts as reached
+constexpr float ARRIVAL_TIME = 0.2f; // seconds of the settle tweens at the next stage
+constexpr float TURN_BLEND = 0.1f;   // share of the way to the travel direction turned per step
 } // namespace
 
 void PlayerController::Fields(FieldVisitor& v)
@@ -101,25 +100,32 @@ void PlayerController::AssignNextMovementTargetPoint()
     });
 }
 
+Vector3 PlayerController::TravelStep(Vector3& position, Quaternion& rotation, Vector3 target,
+                                     float maxDistance)
+{
+    Vector3 old = position;
+    Vector3 toTarget = target - old;
+    float distance = toTarget.magnitude();
+    position =
+        (distance == 0.0f || distance <= maxDistance) ? target : old + toTarget / distance * maxDistance;
+    Vector3 moved = position - old;
+    // A standstill (two path points at one place) keeps the facing instead of turning to world forward.
+    if (moved.sqrMagnitude() > 0.0f)
+        rotation = Quaternion::Lerp(rotation, Quaternion::LookRotation(moved, Vector3::up()), TURN_BLEND);
+    return moved;
+}
+
 void PlayerController::FixedUpdate()
 {
     if (!isMovementEnabled || playerController.raw() != this) return;
     Transform* t = transform();
-    Vector3 old = t->position();
-    Vector3 toTarget = movementTargetPoint - old;
-    float distance = toTarget.magnitude();
-    float step = movementSpeed * Time::fixedDeltaTime;
-    Vector3 now =
-        (distance == 0.0f || distance <= step) ? movementTargetPoint : old + toTarget / distance * step;
-    t->SetPosition(now);
-    movementVector = now - old;
-
-    // A standstill (two path points at one place) keeps the facing instead of turning to world forward.
-    if (movementVector.sqrMagnitude() > 0.0f) {
-        Quaternion look = Quaternion::LookRotation(movementVector, Vector3::up());
-        t->SetRotation(Quaternion::Lerp(t->rotation(), look, TURN_BLEND));
-    }
-    if (Vector3::Distance(now, movementTargetPoint) < POINT_REACHED) AssignNextMovementTargetPoint();
+    Vector3 position = t->position();
+    Quaternion rotation = t->rotation();
+    movementVector =
+        TravelStep(position, rotation, movementTargetPoint, movementSpeed * Time::fixedDeltaTime);
+    t->SetPosition(position);
+    if (movementVector.sqrMagnitude() > 0.0f) t->SetRotation(rotation);
+    if (Vector3::Distance(position, movementTargetPoint) < POINT_REACHED) AssignNextMovementTargetPoint();
 }
 
 void PlayerController::OnEnemyTooClose()

@@ -53,6 +53,14 @@ public:
     void MoveAlongPath(std::vector<Engine::Vector3> path);
     void Activate() { isActive = true; }
 
+    /// One physics step of travel: moves `position` towards `target` by at most `maxDistance` (landing on it
+    /// when that close, travel left over is not carried on) and turns `rotation` a share of the way to look
+    /// along the move, world up kept up. Returns the displacement.
+    static Engine::Vector3 TravelStep(Engine::Vector3& position, Engine::Quaternion& rotation,
+                                      Engine::Vector3 target, float maxDistance);
+    /// A path point this close (world units) counts as reached.
+    static constexpr float POINT_REACHED = 0.01f;
+
     static void SetMovementState(bool state);
     /// An enemy is close enough to reach the avatar: it dies.
     static void OnEnemyTooClose();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace Engine;
@@ -279,6 +280,40 @@ TEST(AudioMixer, SoundCardDeviceKeepsTheSameClock)
     mixer.CloseDevice();
     EXPECT_EQ(mixer.device(), AudioMixer::Device::Null);
     EXPECT_EQ(mixer.framesMixed(), 24000 + 96000);
+}
+
+// A shot is heard with the tap: whatever happened before (a slow load, a burst of frames), the audio queued
+// ahead of a frame's new sounds stays a few of the card's buffers long.
+TEST(AudioMixer, ANewSoundWaitsBehindAShortQueueEvenAfterAStall)
+{
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioMixer mixer;
+    if (!mixer.OpenDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+    auto shot = ConstantClip(4800, 0.5f);
+    VoiceId voice = mixer.CreateVoice();
+    mixer.SetClip(voice, shot.get());
+    constexpr double FRAME = 1.0 / 60.0;
+    // Nothing the test does waits for the card, so the queue is as long as the mixer lets it grow.
+    for (double stall : {0.0, 2.0, 0.3}) {
+        mixer.Advance(stall);
+        double longest = 0;
+        for (int frame = 0; frame < 90; frame++) {
+            if (frame % 15 == 0) mixer.Play(voice);
+            mixer.Advance(FRAME);
+            // What the card has to play before this frame's first sample.
+            double ahead = mixer.queuedSeconds() - FRAME;
+            longest = std::max(longest, ahead);
+            EXPECT_LE(ahead, AudioMixer::DEVICE_MAX_AHEAD_SECONDS + 1e-6)
+                << "after a stall of " << stall << " s";
+        }
+        std::printf("after a stall of %.1f s: at most %.1f ms of audio ahead of a new sound\n", stall,
+                    longest * 1e3);
+    }
+    // The bound plus the card's own buffer: a sound is heard within 60 ms of its frame's end.
+    EXPECT_LT(AudioMixer::DEVICE_MAX_AHEAD_SECONDS +
+                  static_cast<double>(AudioMixer::DEVICE_BUFFER_FRAMES) / AudioMixer::SAMPLE_RATE,
+              0.060);
+    mixer.CloseDevice();
 }
 
 TEST(AudioMixer, PausedSoundCardQueuesNothingWhileVoicesGoOn)
