@@ -61,8 +61,11 @@ public:
 
     /// Starts play (the main menu's touch area). Does nothing while play is already under way.
     static void OnTapToShoot();
-    /// The last stage is cleared. Ignored unless playing.
+    /// The last stage is cleared: the level index and the level's coin reward go in together, so that any
+    /// save point after this keeps both. Ignored unless playing.
     static void LevelComplete();
+    /// The coins the last completion credited; the complete page counts them up on screen.
+    static int CreditedLevelReward() { return creditedLevelReward; }
     /// The player died. Ignored unless playing.
     static void LevelFailed();
     /// The level-complete page is left: reload, and ask for an interstitial.
@@ -81,6 +84,7 @@ private:
     void LoadGame();
 
     static inline bool isGameActive = false;
+    static inline int creditedLevelReward = 0;
     static inline std::shared_ptr<SimpleIntSave> levelIndexSave;
 };
 
