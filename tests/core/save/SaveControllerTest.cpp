@@ -19,7 +19,10 @@ namespace {
 
 constexpr int32_t LEVEL_INDEX_HASH = -2082467077;
 
-std::string PathOf(const std::string& name) { return Serializer::PersistentDataPath() + name; }
+std::string PathOf(const std::string& name)
+{
+    return Serializer::PersistentDataPath() + name;
+}
 
 void RemoveSaveFiles()
 {
@@ -27,7 +30,10 @@ void RemoveSaveFiles()
         std::filesystem::remove(PathOf(name));
 }
 
-void PutSaveFile(const std::vector<uint8_t>& bytes) { ASSERT_TRUE(DataFolder::WriteFileAtomic(PathOf("save"), bytes)); }
+void PutSaveFile(const std::vector<uint8_t>& bytes)
+{
+    ASSERT_TRUE(DataFolder::WriteFileAtomic(PathOf("save"), bytes));
+}
 
 // The save file as it is on the disk now, after the queued writes.
 GlobalSave FileRecord()
@@ -210,7 +216,8 @@ TEST_F(SaveControllerTest, DamagedFilesStartAfreshAndAreKept)
     cycle[0x1A2] = 0x01; // the list refers to the record itself
     const Case CASES[] = {
         {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 0x1BA), "unexpected end of data"},
-        {"wrong header", std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0, 0}, "does not begin with a serialization header"},
+        {"wrong header", std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0, 0},
+         "does not begin with a serialization header"},
         {"unknown record", unknownRecord, "unknown record type 99"},
         {"huge length", hugeLength, "runs past the end of the data"},
         {"reference cycle", cycle, "saveObjectsList refers to object 1, which is not a list of containers"},
@@ -244,8 +251,8 @@ TEST_F(SaveControllerTest, AFileCutAnywhereStartsAfreshAndIsKept)
         SaveController::Unload();
         std::filesystem::remove(PathOf("save.corrupt"));
         const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(size));
-        std::ofstream(PathOf("save"), std::ios::binary).write(reinterpret_cast<const char*>(cut.data()),
-                                                              static_cast<std::streamsize>(cut.size()));
+        std::ofstream(PathOf("save"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
         log->Clear();
         SaveController::Initialise(false, false, 0.0f);
         ASSERT_TRUE(log->ContainsFragment("is unreadable or damaged"));
@@ -267,13 +274,16 @@ TEST_F(SaveControllerTest, ACrashAtAnyStepOfTheWriteLeavesTheOldOrTheNewSave)
         int expected; // level index read after the restart (a failed write is retried first)
     };
     const Case CASES[] = {
-        {Step::Create, Fault::Crash, 1},    {Step::WriteHalf, Fault::Crash, 1}, {Step::WriteAll, Fault::Crash, 1},
-        {Step::Sync, Fault::Crash, 1},      {Step::Close, Fault::Crash, 1},     {Step::Rename, Fault::Crash, 2},
-        {Step::SyncFolder, Fault::Crash, 2}, {Step::Create, Fault::Fail, 2},    {Step::WriteHalf, Fault::Fail, 2},
-        {Step::WriteAll, Fault::Fail, 2},   {Step::Sync, Fault::Fail, 2},       {Step::Close, Fault::Fail, 2},
+        {Step::Create, Fault::Crash, 1},     {Step::WriteHalf, Fault::Crash, 1},
+        {Step::WriteAll, Fault::Crash, 1},   {Step::Sync, Fault::Crash, 1},
+        {Step::Close, Fault::Crash, 1},      {Step::Rename, Fault::Crash, 2},
+        {Step::SyncFolder, Fault::Crash, 2}, {Step::Create, Fault::Fail, 2},
+        {Step::WriteHalf, Fault::Fail, 2},   {Step::WriteAll, Fault::Fail, 2},
+        {Step::Sync, Fault::Fail, 2},        {Step::Close, Fault::Fail, 2},
     };
     for (const Case& c : CASES) {
-        SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << " fault " << static_cast<int>(c.fault));
+        SCOPED_TRACE(testing::Message()
+                     << "step " << static_cast<int>(c.step) << " fault " << static_cast<int>(c.fault));
         SaveController::Unload();
         RemoveSaveFiles();
         SaveController::Initialise(false, false, 0.0f);
@@ -452,4 +462,38 @@ TEST_F(SaveControllerTest, ASaveWithEmptySlotsKeepsTheProgressAndIsWrittenWithou
     ASSERT_EQ(file.saveObjects->size(), 2u);
     EXPECT_EQ((*file.saveObjects)[0]->hash, LEVEL_INDEX_HASH);
     EXPECT_EQ((*file.saveObjects)[1]->hash, money);
+}
+
+TEST_F(SaveControllerTest, AnEntryThatDoesNotReadIsWrittenBackUnchanged)
+{
+    struct Case
+    {
+        const char* what;
+        const char* json;
+    };
+    for (const Case& c :
+         {Case{"not JSON", "{\"value\":"}, Case{"a member of another type", "{\"value\":\"seven\"}"}}) {
+        SCOPED_TRACE(c.what);
+        SaveController::Unload();
+        RemoveSaveFiles();
+        SaveController::Initialise(false, false, 0.0f);
+        SaveController::GetSaveObject<SimpleIntSave>("level_index")->SetValue(7);
+        SaveController::GetSaveObject<SimpleIntSave>("other")->SetValue(1);
+        SaveController::ForceSave();
+        // One entry of an otherwise good file is damaged.
+        GlobalSave record = FileRecord();
+        (*record.saveObjects)[0]->json = c.json;
+        PutSaveFile(SaveFileFormat::Encode(record));
+
+        Restart();
+        auto level = SaveController::GetSaveObject<SimpleIntSave>("level_index");
+        EXPECT_EQ(level->Value(), 0) << "it plays with the default";
+        level->SetValue(1);
+        SaveController::GetSaveObject<SimpleIntSave>("other")->SetValue(2);
+        SaveController::ForceSave();
+        GlobalSave after = FileRecord();
+        ASSERT_EQ(after.saveObjects->size(), 2u);
+        EXPECT_EQ((*after.saveObjects)[0]->json, c.json) << "what could not be read is not overwritten";
+        EXPECT_EQ((*after.saveObjects)[1]->json, "{\"value\":2}") << "the readable entries save as ever";
+    }
 }
