@@ -36,7 +36,10 @@ const bool RESET_REGISTERED = (Engine::Application::AddResetHook("SaveController
 
 } // namespace
 
-std::string SaveController::SavePath() { return Serializer::PersistentDataPath() + SAVE_FILE_NAME; }
+std::string SaveController::SavePath()
+{
+    return Serializer::PersistentDataPath() + SAVE_FILE_NAME;
+}
 
 void SaveController::Initialise(bool useAutoSave, bool clearSave, float overrideTime)
 {
@@ -61,14 +64,13 @@ void SaveController::Load(float time)
         globalSave = GlobalSave{};
         if (result.status == Status::Damaged) {
             Serializer::LogDamaged(path, result.error);
-            // The next save point would overwrite it: keep it for support to look at.
-            const std::string kept = Serializer::PersistentDataPath() + CORRUPT_FILE_NAME;
-            std::error_code ec;
-            std::filesystem::rename(path, kept, ec);
-            if (ec)
-                Log::Error("[Save Controller]: cannot keep the damaged save as \"" + kept + "\": " + ec.message());
+            // The next save point would overwrite it: keep it (and any kept before) for support to look at.
+            std::string error;
+            if (std::optional<std::string> kept = Engine::DataFolder::SetAside(path, &error))
+                Log::Warning("[Save Controller]: the damaged save is kept as \"" + *kept +
+                             "\"; starting a new one.");
             else
-                Log::Warning("[Save Controller]: the damaged save is kept as \"" + kept + "\"; starting a new one.");
+                Log::Error("[Save Controller]: cannot keep the damaged save: " + error);
         }
     }
     globalSave.Init(time);
@@ -126,7 +128,8 @@ void SaveController::SaveCustom(GlobalSave* record)
     // An older snapshot still queued must not land on top of this one.
     SaveWriter::Instance().Cancel(path);
     std::string error;
-    if (!Engine::DataFolder::WriteFileAtomic(path, SaveFileFormat::Encode(*record, Serializer::libraryName), &error))
+    if (!Engine::DataFolder::WriteFileAtomic(path, SaveFileFormat::Encode(*record, Serializer::libraryName),
+                                             &error))
         Log::Error("[Save Controller]: the game could not be saved: " + error);
 }
 
@@ -152,7 +155,10 @@ void SaveController::DeleteSaveFile()
     Serializer::DeleteFileAtPDP(SAVE_FILE_NAME);
 }
 
-void SaveController::Info() { globalSave.Info(); }
+void SaveController::Info()
+{
+    globalSave.Info();
+}
 
 void SaveController::WaitForPendingWrites()
 {

@@ -22,7 +22,8 @@ namespace Lumora {
 /// temporary file renamed over the old one), so a crash or a full disk never destroys the previous save.
 /// Where the platform has no threads (the browser) the same writes run on the main thread at the end of the
 /// frame that asked for them, or at once when someone waits (WaitForPendingWrites, the quit path).
-/// A damaged file is kept as "save.corrupt" before the game starts afresh.
+/// A damaged file is kept as "save.corrupt" (or "save.corrupt.1" ... when one is kept already) before the
+/// game starts afresh.
 class SaveController
 {
 public:
@@ -45,15 +46,13 @@ public:
 
     /// The live save object for the key text; the same object for the rest of the process. Nothing, with
     /// an error log, before Initialise or when the object was first made with another type.
-    template <SaveObjectType T>
-    static std::shared_ptr<T> GetSaveObject(std::string_view uniqueName)
+    template <SaveObjectType T> static std::shared_ptr<T> GetSaveObject(std::string_view uniqueName)
     {
         return GetSaveObject<T>(SaveKeyHash(uniqueName));
     }
 
     /// The live save object with this hash, created or restored on demand.
-    template <SaveObjectType T>
-    static std::shared_ptr<T> GetSaveObject(int32_t hash)
+    template <SaveObjectType T> static std::shared_ptr<T> GetSaveObject(int32_t hash)
     {
         if (!isSaveLoaded) {
             Engine::Log::Error("Save controller has not been initialized");

@@ -28,6 +28,8 @@ void RemoveSaveFiles()
 {
     for (const char* name : {"save", "save.tmp", "save.corrupt", "preset", "preset.tmp"})
         std::filesystem::remove(PathOf(name));
+    for (int i = 1; i < DataFolder::MAX_SET_ASIDE_FILES; ++i)
+        std::filesystem::remove(PathOf("save.corrupt." + std::to_string(i)));
 }
 
 void PutSaveFile(const std::vector<uint8_t>& bytes)
@@ -496,4 +498,18 @@ TEST_F(SaveControllerTest, AnEntryThatDoesNotReadIsWrittenBackUnchanged)
         EXPECT_EQ((*after.saveObjects)[0]->json, c.json) << "what could not be read is not overwritten";
         EXPECT_EQ((*after.saveObjects)[1]->json, "{\"value\":2}") << "the readable entries save as ever";
     }
+}
+
+TEST_F(SaveControllerTest, ASecondDamagedSaveDoesNotReplaceTheFirstCopy)
+{
+    const std::vector<uint8_t> first = {'P', 'K', 3, 4}, second = {'P', 'K', 5, 6};
+    for (const std::vector<uint8_t>& damaged : {first, second}) {
+        PutSaveFile(damaged);
+        Restart();
+        SaveController::GetSaveObject<SimpleIntSave>("level_index")->SetValue(1);
+        SaveController::ForceSave();
+        SaveController::WaitForPendingWrites();
+    }
+    EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt")), first);
+    EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt.1")), second);
 }
