@@ -81,6 +81,23 @@ std::string DataFolder::Path()
     return folder;
 }
 
+std::optional<std::string> DataFolder::Problem()
+{
+    namespace fs = std::filesystem;
+    const std::string folder = Path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::file_status status = fs::status(folder);
+    if (!fs::exists(status))
+        return "the data folder \"" + folder +
+               "\" cannot be created: " + (ec ? ec.message() : std::string("it does not exist"));
+    if (!fs::is_directory(status))
+        return "the data folder \"" + folder + "\" is not a folder (a file has its name)";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return ErrnoText("cannot write into the data folder", folder, errno);
+    return std::nullopt;
+}
+
 std::optional<std::vector<uint8_t>> DataFolder::ReadFile(const std::string& path, std::string* error,
                                                          size_t maxBytes)
 {

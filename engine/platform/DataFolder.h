@@ -22,6 +22,10 @@ public:
     /// The folder, without a trailing slash. Looked up again on every call (cheap).
     static std::string Path();
 
+    /// Why the folder cannot keep the game's files (it cannot be created, a file has its name, it cannot be
+    /// written into), or nothing when it can. For a clear message at start rather than at the first write.
+    static std::optional<std::string> Problem();
+
     /// Files larger than this are refused by ReadFile unless the caller names its own limit.
     static constexpr size_t DEFAULT_MAX_READ_BYTES = size_t(64) << 20;
     /// How many set-aside copies of one file SetAside keeps; the oldest goes to make room.

@@ -513,3 +513,46 @@ TEST_F(SaveControllerTest, ASecondDamagedSaveDoesNotReplaceTheFirstCopy)
     EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt")), first);
     EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt.1")), second);
 }
+
+TEST_F(SaveControllerTest, ASaveOfANewerVersionIsKeptAsItIsAndTheRunPlaysWithoutSaving)
+{
+    struct Case
+    {
+        const char* version;
+        size_t at;
+    };
+    for (const Case& c : {Case{"2.0", 9}, Case{"1.1", 13}}) {
+        SCOPED_TRACE(c.version);
+        SaveController::Unload();
+        RemoveSaveFiles();
+        std::vector<uint8_t> newer = Fixture("level_index.save");
+        newer[c.at] = c.at == 9 ? 2 : 1;
+        PutSaveFile(newer);
+        log->Clear();
+        SaveController::Initialise(false, false, 0.0f);
+        EXPECT_TRUE(log->ContainsFragment("was written by a newer version of the game"));
+        EXPECT_TRUE(log->ContainsFragment("this run plays without saving"));
+        EXPECT_FALSE(log->ContainsFragment("is unreadable or damaged")) << "not damage";
+        SaveController::GetSaveObject<SimpleIntSave>("level_index")->SetValue(3);
+        SaveController::MarkAsSaveIsRequired();
+        SaveController::Save();
+        SaveController::ForceSave();
+        GlobalSave record;
+        SaveController::SaveCustom(&record);
+        SaveController::WaitForPendingWrites();
+        EXPECT_EQ(DataFolder::ReadFile(PathOf("save")), newer) << "never overwritten";
+        EXPECT_FALSE(std::filesystem::exists(PathOf("save.corrupt")));
+        EXPECT_TRUE(log->ContainsFragment("not saved: "));
+    }
+}
+
+TEST_F(SaveControllerTest, AFolderNamedLikeTheSaveIsReportedAtStart)
+{
+    std::filesystem::create_directory(PathOf("save"));
+    log->Clear();
+    SaveController::Initialise(false, false, 0.0f);
+    EXPECT_TRUE(log->ContainsFragment("is not a file (a folder or something else has its name)"));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "[Save Controller]: Save is loaded!"))
+        << "the game still plays";
+    std::filesystem::remove(PathOf("save"));
+}

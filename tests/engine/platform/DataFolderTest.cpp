@@ -96,3 +96,32 @@ TEST(DataFolder, AFileOverTheLimitIsRefusedWithoutBeingRead)
     }
     std::filesystem::remove(sparse);
 }
+
+TEST(DataFolder, AFolderThatCannotHoldFilesIsNamedWithItsReason)
+{
+    const char* saved = std::getenv("SUDSFIRE_DATA_DIR");
+    const std::string restore = saved ? saved : "";
+    const std::string file = std::filesystem::temp_directory_path().string() + "/data-folder-problem-test";
+    {
+        std::ofstream(file).put('x');
+    }
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        const char* reason;
+    };
+    const Case CASES[] = {
+        {"a file where the folder should be", file, "is not a folder (a file has its name)"},
+        {"a folder that cannot be created", file + "/inside", "cannot be created"},
+    };
+    for (const Case& c : CASES) {
+        ::setenv("SUDSFIRE_DATA_DIR", c.folder.c_str(), 1);
+        std::optional<std::string> problem = DataFolder::Problem();
+        ASSERT_TRUE(problem) << c.what;
+        EXPECT_NE(problem->find(c.reason), std::string::npos) << c.what << ": " << *problem;
+    }
+    ::setenv("SUDSFIRE_DATA_DIR", restore.c_str(), 1);
+    EXPECT_FALSE(DataFolder::Problem()) << "the test folder is usable";
+    std::filesystem::remove(file);
+}
