@@ -73,67 +73,41 @@ std::string ListClassName(std::string_view libraryName)
 const char* RecordName(uint8_t type)
 {
     switch (type) {
-    case HEADER:
-        return "SerializationHeader";
-    case CLASS_WITH_ID:
-        return "ClassWithId";
-    case SYSTEM_CLASS_WITH_MEMBERS:
-        return "SystemClassWithMembers";
-    case CLASS_WITH_MEMBERS:
-        return "ClassWithMembers";
-    case SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES:
-        return "SystemClassWithMembersAndTypes";
-    case CLASS_WITH_MEMBERS_AND_TYPES:
-        return "ClassWithMembersAndTypes";
-    case OBJECT_STRING:
-        return "BinaryObjectString";
-    case ARRAY:
-        return "BinaryArray";
-    case MEMBER_PRIMITIVE_TYPED:
-        return "MemberPrimitiveTyped";
-    case MEMBER_REFERENCE:
-        return "MemberReference";
-    case OBJECT_NULL:
-        return "ObjectNull";
-    case MESSAGE_END:
-        return "MessageEnd";
-    case LIBRARY:
-        return "BinaryLibrary";
-    case OBJECT_NULL_MULTIPLE_256:
-        return "ObjectNullMultiple256";
-    case OBJECT_NULL_MULTIPLE:
-        return "ObjectNullMultiple";
-    case ARRAY_SINGLE_PRIMITIVE:
-        return "ArraySinglePrimitive";
-    case ARRAY_SINGLE_OBJECT:
-        return "ArraySingleObject";
-    case ARRAY_SINGLE_STRING:
-        return "ArraySingleString";
-    case METHOD_CALL:
-        return "MethodCall";
-    case METHOD_RETURN:
-        return "MethodReturn";
-    default:
-        return nullptr;
+    case HEADER: return "SerializationHeader";
+    case CLASS_WITH_ID: return "ClassWithId";
+    case SYSTEM_CLASS_WITH_MEMBERS: return "SystemClassWithMembers";
+    case CLASS_WITH_MEMBERS: return "ClassWithMembers";
+    case SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES: return "SystemClassWithMembersAndTypes";
+    case CLASS_WITH_MEMBERS_AND_TYPES: return "ClassWithMembersAndTypes";
+    case OBJECT_STRING: return "BinaryObjectString";
+    case ARRAY: return "BinaryArray";
+    case MEMBER_PRIMITIVE_TYPED: return "MemberPrimitiveTyped";
+    case MEMBER_REFERENCE: return "MemberReference";
+    case OBJECT_NULL: return "ObjectNull";
+    case MESSAGE_END: return "MessageEnd";
+    case LIBRARY: return "BinaryLibrary";
+    case OBJECT_NULL_MULTIPLE_256: return "ObjectNullMultiple256";
+    case OBJECT_NULL_MULTIPLE: return "ObjectNullMultiple";
+    case ARRAY_SINGLE_PRIMITIVE: return "ArraySinglePrimitive";
+    case ARRAY_SINGLE_OBJECT: return "ArraySingleObject";
+    case ARRAY_SINGLE_STRING: return "ArraySingleString";
+    case METHOD_CALL: return "MethodCall";
+    case METHOD_RETURN: return "MethodReturn";
+    default: return nullptr;
     }
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The classes of the graph and their members.
 
-enum class ClassKind
-{
-    GlobalSave,
-    Container,
-    List
-};
+enum class ClassKind { GlobalSave, Container, List };
 
 // What a member holds: a primitive of the given type, a text, or an object of the given class.
 struct MemberType
 {
     uint8_t binaryType;
-    uint8_t primitive = 0;           // for TYPE_PRIMITIVE
-    std::string_view className = {}; // for TYPE_CLASS (the list's class name depends on the library)
+    uint8_t primitive = 0;            // for TYPE_PRIMITIVE
+    std::string_view className = {};  // for TYPE_CLASS (the list's class name depends on the library)
 };
 
 struct MemberSpec
@@ -153,51 +127,28 @@ constexpr std::array<MemberSpec, 8> GLOBAL_SAVE_MEMBERS = {{
     {"lastFlushTime", {TYPE_PRIMITIVE, SINGLE}},
     {"<Time>k__BackingField", {TYPE_PRIMITIVE, SINGLE}},
 }};
-enum GlobalSaveSlot
-{
-    BUILD_ID,
-    LEVEL_ID,
-    SAVE_OBJECTS,
-    SAVE_OBJECTS_LIST,
-    GAME_TIME,
-    LAST_EXIT_TIME,
-    LAST_FLUSH_TIME,
-    TIME
-};
+enum GlobalSaveSlot { BUILD_ID, LEVEL_ID, SAVE_OBJECTS, SAVE_OBJECTS_LIST, GAME_TIME, LAST_EXIT_TIME, LAST_FLUSH_TIME, TIME };
 
 constexpr std::array<MemberSpec, 3> CONTAINER_MEMBERS = {{
     {"hash", {TYPE_PRIMITIVE, INT32}},
     {"json", {TYPE_STRING}},
     {"<Restored>k__BackingField", {TYPE_PRIMITIVE, BOOLEAN}},
 }};
-enum ContainerSlot
-{
-    HASH,
-    JSON,
-    RESTORED
-};
+enum ContainerSlot { HASH, JSON, RESTORED };
 
 constexpr std::array<MemberSpec, 3> LIST_MEMBERS = {{
     {"_items", {TYPE_CLASS, 0, CONTAINER_ARRAY_CLASS}},
     {"_size", {TYPE_PRIMITIVE, INT32}},
     {"_version", {TYPE_PRIMITIVE, INT32}},
 }};
-enum ListSlot
-{
-    ITEMS,
-    SIZE,
-    VERSION
-};
+enum ListSlot { ITEMS, SIZE, VERSION };
 
 std::span<const MemberSpec> MembersOf(ClassKind kind)
 {
     switch (kind) {
-    case ClassKind::GlobalSave:
-        return GLOBAL_SAVE_MEMBERS;
-    case ClassKind::Container:
-        return CONTAINER_MEMBERS;
-    case ClassKind::List:
-        return LIST_MEMBERS;
+    case ClassKind::GlobalSave: return GLOBAL_SAVE_MEMBERS;
+    case ClassKind::Container: return CONTAINER_MEMBERS;
+    case ClassKind::List: return LIST_MEMBERS;
     }
     return {};
 }
@@ -266,8 +217,7 @@ public:
                 ReadLibrary();
                 continue;
             }
-            if (!IsObjectRecord(type))
-                Fail(at, UnexpectedRecord(type, "an object record or the end of the message"));
+            if (!IsObjectRecord(type)) Fail(at, UnexpectedRecord(type, "an object record or the end of the message"));
             ReadObjectRecord(type, at, 0);
         }
         if (pos != data.size())
@@ -326,8 +276,7 @@ private:
             if (!(b & 0x80)) break;
         }
         if (length > data.size() - pos)
-            Fail(at, std::string("length of ") + what + " (" + std::to_string(length) +
-                         " bytes) runs past the end of the data");
+            Fail(at, std::string("length of ") + what + " (" + std::to_string(length) + " bytes) runs past the end of the data");
         std::string text(reinterpret_cast<const char*>(data.data() + pos), length);
         if (!Internal::IsValidUtf8(text)) Fail(at, std::string(what) + " is not valid UTF-8");
         pos += length;
@@ -343,8 +292,7 @@ private:
     static std::string UnexpectedRecord(uint8_t type, const char* expected)
     {
         const char* name = RecordName(type);
-        if (!name)
-            return "unknown record type " + std::to_string(type) + " where " + expected + " was expected";
+        if (!name) return "unknown record type " + std::to_string(type) + " where " + expected + " was expected";
         return std::string(name) + " record where " + expected + " was expected";
     }
 
@@ -394,16 +342,11 @@ private:
         if (depth > SaveFileFormat::MAX_DEPTH)
             Fail(at, "records nested deeper than " + std::to_string(SaveFileFormat::MAX_DEPTH));
         switch (type) {
-        case CLASS_WITH_MEMBERS_AND_TYPES:
-            return ReadClassWithMembersAndTypes(at, false, depth);
-        case SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES:
-            return ReadClassWithMembersAndTypes(at, true, depth);
-        case CLASS_WITH_ID:
-            return ReadClassWithId(at, depth);
-        case ARRAY:
-            return ReadArray(at, depth);
-        default:
-            Fail(at, UnexpectedRecord(type, "an object record"));
+        case CLASS_WITH_MEMBERS_AND_TYPES: return ReadClassWithMembersAndTypes(at, false, depth);
+        case SYSTEM_CLASS_WITH_MEMBERS_AND_TYPES: return ReadClassWithMembersAndTypes(at, true, depth);
+        case CLASS_WITH_ID: return ReadClassWithId(at, depth);
+        case ARRAY: return ReadArray(at, depth);
+        default: Fail(at, UnexpectedRecord(type, "an object record"));
         }
     }
 
@@ -437,8 +380,7 @@ private:
             int slot = -1;
             for (size_t s = 0; s < members.size(); ++s)
                 if (members[s].name == member) slot = static_cast<int>(s);
-            if (slot < 0)
-                Fail(memberAt, "class \"" + name + "\" has an unexpected member \"" + member + "\"");
+            if (slot < 0) Fail(memberAt, "class \"" + name + "\" has an unexpected member \"" + member + "\"");
             if (seen[static_cast<size_t>(slot)]) Fail(memberAt, "member \"" + member + "\" is listed twice");
             seen[static_cast<size_t>(slot)] = true;
             layout.slotOfMember[i] = slot;
@@ -449,16 +391,13 @@ private:
         for (size_t i = 0; i < members.size(); ++i) {
             const MemberSpec& member = members[static_cast<size_t>(layout.slotOfMember[i])];
             size_t typeAt = pos;
-            auto wrongType = [&]() {
-                Fail(typeAt, "member \"" + std::string(member.name) + "\" has an unexpected type");
-            };
+            auto wrongType = [&]() { Fail(typeAt, "member \"" + std::string(member.name) + "\" has an unexpected type"); };
             if (binaryTypes[i] != member.type.binaryType) wrongType();
             switch (member.type.binaryType) {
             case TYPE_PRIMITIVE:
                 if (U8("member types") != member.type.primitive) wrongType();
                 break;
-            case TYPE_STRING:
-                break;
+            case TYPE_STRING: break;
             case TYPE_SYSTEM_CLASS:
                 if (!IsListClass(String("a member class name"))) wrongType();
                 break;
@@ -483,8 +422,7 @@ private:
         size_t metaAt = pos;
         int32_t metadataId = I32("a class record");
         auto it = layouts.find(metadataId);
-        if (it == layouts.end())
-            Fail(metaAt, "class record refers to undefined class metadata " + std::to_string(metadataId));
+        if (it == layouts.end()) Fail(metaAt, "class record refers to undefined class metadata " + std::to_string(metadataId));
         ClassLayout layout = it->second;
         ClassObject object = ReadMembers(layout, depth);
         Define(at, id, std::move(object));
@@ -495,10 +433,8 @@ private:
     {
         if (name.size() <= LIST_PREFIX.size() + LIST_SUFFIX.size()) return false;
         if (name.compare(0, LIST_PREFIX.size(), LIST_PREFIX) != 0) return false;
-        if (name.compare(name.size() - LIST_SUFFIX.size(), LIST_SUFFIX.size(), LIST_SUFFIX) != 0)
-            return false;
-        std::string library =
-            name.substr(LIST_PREFIX.size(), name.size() - LIST_PREFIX.size() - LIST_SUFFIX.size());
+        if (name.compare(name.size() - LIST_SUFFIX.size(), LIST_SUFFIX.size(), LIST_SUFFIX) != 0) return false;
+        std::string library = name.substr(LIST_PREFIX.size(), name.size() - LIST_PREFIX.size() - LIST_SUFFIX.size());
         for (const auto& [id, known] : libraries)
             if (known == library) return true;
         return false;
@@ -511,15 +447,9 @@ private:
         for (int slot : layout.slotOfMember) {
             const MemberType& type = members[static_cast<size_t>(slot)].type;
             switch (type.binaryType) {
-            case TYPE_PRIMITIVE:
-                object.slots[static_cast<size_t>(slot)] = ReadPrimitive(type.primitive);
-                break;
-            case TYPE_STRING:
-                object.slots[static_cast<size_t>(slot)] = ReadStringValue(depth);
-                break;
-            default:
-                object.slots[static_cast<size_t>(slot)] = ReadObjectValue(depth);
-                break;
+            case TYPE_PRIMITIVE: object.slots[static_cast<size_t>(slot)] = ReadPrimitive(type.primitive); break;
+            case TYPE_STRING: object.slots[static_cast<size_t>(slot)] = ReadStringValue(depth); break;
+            default: object.slots[static_cast<size_t>(slot)] = ReadObjectValue(depth); break;
             }
         }
         return object;
@@ -535,8 +465,7 @@ private:
             return {b};
         }
         case INT32:
-        case SINGLE:
-            return {U32("a member value")};
+        case SINGLE: return {U32("a member value")};
         case DATE_TIME: {
             size_t at = pos;
             uint64_t raw = U64("a date");
@@ -552,10 +481,8 @@ private:
         size_t at = pos;
         uint8_t type = U8("a text value");
         switch (type) {
-        case OBJECT_NULL:
-            return {};
-        case MEMBER_REFERENCE:
-            return ReadReference(at);
+        case OBJECT_NULL: return {};
+        case MEMBER_REFERENCE: return ReadReference(at);
         case OBJECT_STRING: {
             if (depth + 1 > SaveFileFormat::MAX_DEPTH)
                 Fail(at, "records nested deeper than " + std::to_string(SaveFileFormat::MAX_DEPTH));
@@ -564,8 +491,7 @@ private:
             Define(at, id, StringObject{std::move(value)});
             return {id};
         }
-        default:
-            Fail(at, UnexpectedRecord(type, "a text"));
+        default: Fail(at, UnexpectedRecord(type, "a text"));
         }
     }
 
@@ -598,9 +524,7 @@ private:
         int32_t id = I32("an array record");
         size_t kindAt = pos;
         uint8_t arrayType = U8("an array record");
-        if (arrayType != ARRAY_SINGLE)
-            Fail(kindAt, "array of kind " + std::to_string(arrayType) +
-                             " (only single-dimension arrays are expected)");
+        if (arrayType != ARRAY_SINGLE) Fail(kindAt, "array of kind " + std::to_string(arrayType) + " (only single-dimension arrays are expected)");
         size_t rankAt = pos;
         int32_t rank = I32("an array record");
         if (rank != 1) Fail(rankAt, "array of rank " + std::to_string(rank) + " (only rank 1 is expected)");
@@ -622,25 +546,18 @@ private:
             size_t entryAt = pos;
             uint8_t type = U8("an array entry");
             switch (type) {
-            case OBJECT_NULL:
-                ++index;
-                break;
+            case OBJECT_NULL: ++index; break;
             case OBJECT_NULL_MULTIPLE_256:
             case OBJECT_NULL_MULTIPLE: {
-                int64_t count =
-                    type == OBJECT_NULL_MULTIPLE_256 ? U8("a run of nones") : I32("a run of nones");
+                int64_t count = type == OBJECT_NULL_MULTIPLE_256 ? U8("a run of nones") : I32("a run of nones");
                 if (count < 1 || count > length - index)
                     Fail(entryAt, "run of " + std::to_string(count) + " nones does not fit the array (" +
                                       std::to_string(length - index) + " entries left)");
                 index += static_cast<int32_t>(count);
                 break;
             }
-            case MEMBER_REFERENCE:
-                array.entries.emplace_back(index++, ReadReference(entryAt).id);
-                break;
-            case LIBRARY:
-                ReadLibrary();
-                break;
+            case MEMBER_REFERENCE: array.entries.emplace_back(index++, ReadReference(entryAt).id); break;
+            case LIBRARY: ReadLibrary(); break;
             default:
                 if (!IsObjectRecord(type)) Fail(entryAt, UnexpectedRecord(type, "an array entry"));
                 array.entries.emplace_back(index++, ReadObjectRecord(type, entryAt, depth + 1));
@@ -653,23 +570,21 @@ private:
 
     // --- building the record ---------------------------------------------------------------------------
 
-    template <typename T> const T& Lookup(int32_t id, const char* expected, const char* where)
+    template <typename T>
+    const T& Lookup(int32_t id, const char* expected, const char* where)
     {
         auto it = objects.find(id);
         if (it == objects.end())
-            throw DecodeError{std::string(where) + " refers to object " + std::to_string(id) +
-                              ", which is not defined"};
+            throw DecodeError{std::string(where) + " refers to object " + std::to_string(id) + ", which is not defined"};
         if (const T* value = std::get_if<T>(&it->second)) return *value;
-        throw DecodeError{std::string(where) + " refers to object " + std::to_string(id) + ", which is not " +
-                          expected};
+        throw DecodeError{std::string(where) + " refers to object " + std::to_string(id) + ", which is not " + expected};
     }
 
     const ClassObject& LookupClass(int32_t id, ClassKind kind, const char* expected, const char* where)
     {
         const ClassObject& object = Lookup<ClassObject>(id, expected, where);
         if (object.kind != kind)
-            throw DecodeError{std::string(where) + " refers to object " + std::to_string(id) +
-                              ", which is not " + expected};
+            throw DecodeError{std::string(where) + " refers to object " + std::to_string(id) + ", which is not " + expected};
         return object;
     }
 
@@ -686,8 +601,7 @@ private:
     std::shared_ptr<SavedDataContainer> Container(int32_t id, const char* where)
     {
         if (auto it = containers.find(id); it != containers.end()) return it->second;
-        const ClassObject& object =
-            LookupClass(id, ClassKind::Container, "a Lumora.SavedDataContainer", where);
+        const ClassObject& object = LookupClass(id, ClassKind::Container, "a Lumora.SavedDataContainer", where);
         auto container = std::make_shared<SavedDataContainer>();
         container->hash = static_cast<int32_t>(Bits(object.slots[HASH]));
         container->json = Text(object.slots[JSON], "a container's json");
@@ -716,8 +630,7 @@ private:
             if (!objects.count(id))
                 Fail(at, "reference to object " + std::to_string(id) + ", which is not defined");
 
-        const ClassObject& root =
-            LookupClass(rootId, ClassKind::GlobalSave, "a Lumora.GlobalSave", "the root");
+        const ClassObject& root = LookupClass(rootId, ClassKind::GlobalSave, "a Lumora.GlobalSave", "the root");
         GlobalSave save;
         save.buildId = Text(root.slots[BUILD_ID], "buildId");
         save.levelId = static_cast<int32_t>(Bits(root.slots[LEVEL_ID]));
@@ -731,8 +644,7 @@ private:
             save.saveObjects = Containers(array, array.length, "saveObjects");
         }
         if (int32_t listId = Ref(root.slots[SAVE_OBJECTS_LIST])) {
-            const ClassObject& list =
-                LookupClass(listId, ClassKind::List, "a list of containers", "saveObjectsList");
+            const ClassObject& list = LookupClass(listId, ClassKind::List, "a list of containers", "saveObjectsList");
             int32_t size = static_cast<int32_t>(Bits(list.slots[SIZE]));
             int32_t itemsId = Ref(list.slots[ITEMS]);
             int32_t capacity = 0;
@@ -799,16 +711,12 @@ public:
             case Pending::SAVE_OBJECTS:
                 WriteArray(next.id, *saveObjects, static_cast<int32_t>(saveObjects->size()));
                 break;
-            case Pending::LIST:
-                WriteList(next.id);
-                break;
+            case Pending::LIST: WriteList(next.id); break;
             case Pending::ITEMS:
                 WriteArray(next.id, items,
                            std::max(save.saveObjectsList.capacity, static_cast<int32_t>(items.size())));
                 break;
-            case Pending::CONTAINER:
-                WriteContainer(next.id, *next.container);
-                break;
+            case Pending::CONTAINER: WriteContainer(next.id, *next.container); break;
             }
         }
         U8(MESSAGE_END);
@@ -818,13 +726,7 @@ public:
 private:
     struct Pending
     {
-        enum What
-        {
-            SAVE_OBJECTS,
-            LIST,
-            ITEMS,
-            CONTAINER
-        } what;
+        enum What { SAVE_OBJECTS, LIST, ITEMS, CONTAINER } what;
         int32_t id;
         const SavedDataContainer* container = nullptr;
     };
@@ -870,18 +772,13 @@ private:
             U8(member.type.binaryType);
         for (const MemberSpec& member : members) {
             switch (member.type.binaryType) {
-            case TYPE_PRIMITIVE:
-                U8(member.type.primitive);
-                break;
-            case TYPE_SYSTEM_CLASS:
-                String(listClass);
-                break;
+            case TYPE_PRIMITIVE: U8(member.type.primitive); break;
+            case TYPE_SYSTEM_CLASS: String(listClass); break;
             case TYPE_CLASS:
                 String(member.type.className);
                 I32(libraryId);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -1034,6 +931,7 @@ bool SaveFileFormat::IsNewerVersion(std::span<const uint8_t> header)
         return static_cast<int32_t>(uint32_t(header[at]) | uint32_t(header[at + 1]) << 8 |
                                     uint32_t(header[at + 2]) << 16 | uint32_t(header[at + 3]) << 24);
     };
+    // The header record: type, root id, header id, then the major and minor version.
     const int32_t major = i32(9), minor = i32(13);
     return major > 1 || (major == 1 && minor > 0);
 }
