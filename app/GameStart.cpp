@@ -2,6 +2,7 @@
 
 #include "app/BuildList.h"
 #include "app/LinkCheck.h"
+#include "core/save/SaveController.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
@@ -116,9 +117,27 @@ int EndGame(int code, std::unique_ptr<Window> window)
     Application::QuitOnTerminationSignals(false);
     Application::Reset();
     window.reset();
-    SDL_Quit();
+    // SDL would say goodbye to a display that is gone.
+    if (!Window::displayLost()) SDL_Quit();
     return code;
 }
+
+namespace {
+GameRun* liveRun = nullptr;
+
+// The display went away mid-frame: end as when the window is closed (the quit path saves, the engine is torn
+// down before the window), then leave at once, since nothing may return into the display code.
+void EndOnLostDisplay()
+{
+    Application::QuitNow();
+    SaveController::WaitForPendingWrites();
+    int code = liveRun ? liveRun->End() : 0;
+    std::fprintf(stderr, "sudsfire: the display connection was lost; the game saved and quit\n");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+} // namespace
 
 std::unique_ptr<GameRun> GameRun::Start(int argc, const char* const* argv, const Settings& settings,
                                         int& exitCode)
@@ -141,6 +160,8 @@ std::unique_ptr<GameRun> GameRun::Start(int argc, const char* const* argv, const
         return nullptr;
     }
     run->window_ = OpenGameWindow(run->options(), settings.displayMustBeNamed);
+    liveRun = run.get();
+    Window::SetDisplayLostHandler(&EndOnLostDisplay);
     run->loop_ = std::make_unique<FrameLoop>(run->options(), run->play_, run->window_.get(), settings.loop);
     exitCode = 0;
     return run;
@@ -149,6 +170,10 @@ std::unique_ptr<GameRun> GameRun::Start(int argc, const char* const* argv, const
 GameRun::~GameRun()
 {
     End();
+    if (liveRun == this) {
+        liveRun = nullptr;
+        Window::SetDisplayLostHandler(nullptr);
+    }
 }
 
 int GameRun::End()

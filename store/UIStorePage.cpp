@@ -2,6 +2,7 @@
 
 #include "core/ads/AdsManager.h"
 #include "core/currency/CurrenciesController.h"
+#include "core/currency/CurrenciesHelper.h"
 #include "core/pool/PoolManager.h"
 #include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
@@ -314,7 +315,9 @@ void UIStorePage::UnsubscribeCurrency()
 
 void UIStorePage::UpdateCoinsText()
 {
-    if (coinsText && rewardForAdsCurrency) coinsText->text = rewardForAdsCurrency->AmountFormatted();
+    if (!coinsText || !rewardForAdsCurrency) return;
+    // Coins still flying are not on the balance shown yet.
+    coinsText->text = CurrenciesHelper::Format(rewardForAdsCurrency->Amount() - coinsInFlight);
 }
 
 void UIStorePage::GetCoinsForAdsButton()
@@ -335,19 +338,27 @@ void UIStorePage::GetCoinsForAdsButtonX()
 void UIStorePage::ShowCoinsForVideo()
 {
     Ref<UIStorePage> self(this);
-    StoreController::ShowRewardedVideo([self](bool hasReward) {
-        if (self) self->OnCoinsForVideo(hasReward);
+    // The offer as it stood when the video was asked for: the store may be rebuilt before it ends.
+    const int amount = StoreController::CoinsForAdsAmount();
+    const Currency::Type currency = StoreController::CoinsForAdsCurrency();
+    StoreController::ShowRewardedVideo([self, amount, currency](bool hasReward) {
+        if (!hasReward) return;
+        // Credited when the video earns it, page or no page (a reload while the video played): the flying
+        // coins only show it.
+        CurrenciesController::Add(currency, amount);
+        if (self) self->OnCoinsForVideo(amount);
     });
 }
 
-void UIStorePage::OnCoinsForVideo(bool hasReward)
+void UIStorePage::OnCoinsForVideo(int amount)
 {
-    if (!hasReward) return;
+    coinsInFlight += amount;
+    UpdateCoinsText();
     Ref<UIStorePage> self(this);
-    FlyCoins([self] {
+    FlyCoins([self, amount] {
         if (!self) return;
-        CurrenciesController::Add(StoreController::CoinsForAdsCurrency(),
-                                  StoreController::CoinsForAdsAmount());
+        self->coinsInFlight -= amount;
+        self->UpdateCoinsText();
         self->UpdateCurrentPage(true);
     });
 }

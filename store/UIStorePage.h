@@ -92,7 +92,8 @@ public:
 private:
     void DestroyPreview();
     void ShowCoinsForVideo();
-    void OnCoinsForVideo(bool hasReward);
+    /// The video's coins are credited already: fly them to the balance, then redraw the prices.
+    void OnCoinsForVideo(int amount);
     void SubscribeCurrency();
     void UnsubscribeCurrency();
     void UpdateCoinsText();
@@ -108,6 +109,7 @@ private:
     Currency* rewardForAdsCurrency = nullptr;
     uint64_t currencySubscription = 0;
     bool currencySubscribed = false;
+    int coinsInFlight = 0; // credited, but not yet landed on the balance shown
     Engine::Ref<StorePreview3D> storePreview3D;
     std::vector<TweenCaseRef<>> animationCases;
 };

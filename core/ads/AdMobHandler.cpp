@@ -5,6 +5,7 @@
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/Routine.h"
 
 namespace Lumora {
 
@@ -16,6 +17,19 @@ const std::vector<std::string> AdMobHandler::TEST_DEVICES = {
 };
 
 namespace {
+
+Engine::Routine RetryRoutine(float seconds, std::function<void()> request)
+{
+    co_await Engine::WaitForSecondsRealtime{seconds};
+    request();
+}
+
+// A routine on the tween host, not a delayed call: every scene reload removes all tweens, and a dropped
+// retry would leave that kind of ad unrequested for the rest of the session.
+void RetryAfter(float seconds, std::function<void()> request)
+{
+    Tween::InvokeRoutine(RetryRoutine(seconds, std::move(request)));
+}
 
 std::unique_ptr<AdsService> MakeService(const AdMobData& settings)
 {
@@ -156,8 +170,7 @@ void AdMobHandler::OnInterstitialLoadFailed(const AdError& error)
     AdsManager::SystemLog("[AdsManager]: Interstitial ad failed to load an ad with error: " + error.message);
     AdsManager::OnInterstitialLoadFailedEvent.Invoke();
     ++interstitialRetryAttempt;
-    Tween::DelayedCall(
-        static_cast<float>(interstitialRetryAttempt), [] { AdsManager::RequestInterstitial(); }, true);
+    RetryAfter(static_cast<float>(interstitialRetryAttempt), [] { AdsManager::RequestInterstitial(); });
 }
 
 void AdMobHandler::ShowInterstitial(InterstitialCallback)
@@ -250,8 +263,7 @@ void AdMobHandler::OnRewardedLoadFailed(const AdError& error)
     AdsManager::SystemLog("[AdsManager]: HandleRewardBasedVideoFailedToLoad event received with message: " +
                           error.message);
     ++rewardedRetryAttempt;
-    Tween::DelayedCall(
-        static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); }, true);
+    RetryAfter(static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); });
 }
 
 void AdMobHandler::ShowRewardedVideo(RewardedVideoCallback)
@@ -284,8 +296,7 @@ void AdMobHandler::OnRewardedFailedToShow(const RewardedAd* ad, const AdError& e
         rewardBasedVideo.reset();
     }
     ++rewardedRetryAttempt;
-    Tween::DelayedCall(
-        static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); }, true);
+    RetryAfter(static_cast<float>(rewardedRetryAttempt), [] { AdsManager::RequestRewardBasedVideo(); });
     AdsManager::OnRewardedAdLoadFailedEvent.Invoke();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/Time.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace Lumora {
 
@@ -36,7 +37,10 @@ const bool RESET_REGISTERED = (Engine::Application::AddResetHook("SaveController
 
 } // namespace
 
-std::string SaveController::SavePath() { return Serializer::PersistentDataPath() + SAVE_FILE_NAME; }
+std::string SaveController::SavePath()
+{
+    return Serializer::PersistentDataPath() + SAVE_FILE_NAME;
+}
 
 void SaveController::Initialise(bool useAutoSave, bool clearSave, float overrideTime)
 {
@@ -53,28 +57,66 @@ void SaveController::Load(float time)
     if (isSaveLoaded) return;
 
     const std::string path = SavePath();
+    savingRefused.clear();
+    CheckStorage(path);
     auto result = Serializer::TryDeserializeFromPath<GlobalSave>(path, SAVE_SERIALIZE_TYPE);
     using Status = Serializer::ReadResult<GlobalSave>::Status;
     if (result.status == Status::Ok) {
         globalSave = std::move(*result.value);
     } else {
         globalSave = GlobalSave{};
-        if (result.status == Status::Damaged) {
+        if (result.status == Status::Damaged && IsNewerSave(path)) {
+            savingRefused = "\"" + path + "\" was written by a newer version of the game";
+            Log::Error(
+                "[Save Controller]: " + savingRefused + " (" + result.error +
+                "). It is kept as it is and this run plays without saving; update the game to go on with "
+                "that progress.");
+        } else if (result.status == Status::Damaged) {
             Serializer::LogDamaged(path, result.error);
-            // The next save point would overwrite it: keep it for support to look at.
-            const std::string kept = Serializer::PersistentDataPath() + CORRUPT_FILE_NAME;
-            std::error_code ec;
-            std::filesystem::rename(path, kept, ec);
-            if (ec)
-                Log::Error("[Save Controller]: cannot keep the damaged save as \"" + kept + "\": " + ec.message());
+            // The next save point would overwrite it: keep it (and any kept before) for support to look at.
+            std::string error;
+            if (std::optional<std::string> kept = Engine::DataFolder::SetAside(path, &error))
+                Log::Warning("[Save Controller]: the damaged save is kept as \"" + *kept +
+                             "\"; starting a new one.");
             else
-                Log::Warning("[Save Controller]: the damaged save is kept as \"" + kept + "\"; starting a new one.");
+                Log::Error("[Save Controller]: cannot keep the damaged save: " + error);
         }
     }
     globalSave.Init(time);
     Log::Info("[Save Controller]: Save is loaded!");
     isSaveLoaded = true;
     OnSaveLoaded.Invoke();
+}
+
+void SaveController::CheckStorage(const std::string& path)
+{
+    if (std::optional<std::string> problem = Engine::DataFolder::Problem()) {
+        Log::Error("[Save Controller]: " + *problem +
+                   "; progress cannot be saved. Set SUDSFIRE_DATA_DIR to a "
+                   "folder the game can write.");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        Log::Error("[Save Controller]: \"" + path +
+                   "\" is not a file (a folder or something else has its name); "
+                   "progress cannot be saved until it is moved away.");
+}
+
+bool SaveController::IsNewerSave(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> header(SaveFileFormat::HEADER_SIZE);
+    file.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    return file && SaveFileFormat::IsNewerVersion(header);
+}
+
+bool SaveController::WriteRefused()
+{
+    if (savingRefused.empty()) return false;
+    Log::Warning("[Save Controller]: not saved: " + savingRefused + ".");
+    return true;
 }
 
 void SaveController::InitClear(float time)
@@ -113,20 +155,22 @@ void SaveController::ForceSave()
         Log::Error("Save controller has not been initialized");
         return;
     }
+    isSaveRequired = false;
+    if (WriteRefused()) return;
     QueueWrite(SavePath());
     Log::Info("[Save Controller]: Game is saved!");
-    isSaveRequired = false;
 }
 
 void SaveController::SaveCustom(GlobalSave* record)
 {
-    if (!record) return;
+    if (!record || WriteRefused()) return;
     record->Flush();
     const std::string path = SavePath();
     // An older snapshot still queued must not land on top of this one.
     SaveWriter::Instance().Cancel(path);
     std::string error;
-    if (!Engine::DataFolder::WriteFileAtomic(path, SaveFileFormat::Encode(*record, Serializer::libraryName), &error))
+    if (!Engine::DataFolder::WriteFileAtomic(path, SaveFileFormat::Encode(*record, Serializer::libraryName),
+                                             &error))
         Log::Error("[Save Controller]: the game could not be saved: " + error);
 }
 
@@ -152,7 +196,10 @@ void SaveController::DeleteSaveFile()
     Serializer::DeleteFileAtPDP(SAVE_FILE_NAME);
 }
 
-void SaveController::Info() { globalSave.Info(); }
+void SaveController::Info()
+{
+    globalSave.Info();
+}
 
 void SaveController::WaitForPendingWrites()
 {
@@ -178,6 +225,7 @@ void SaveController::Unload()
     isSaveLoaded = false;
     isSaveRequired = false;
     tempSaveFileName.clear();
+    savingRefused.clear();
 }
 
 } // namespace Lumora

@@ -22,7 +22,9 @@ namespace Lumora {
 /// temporary file renamed over the old one), so a crash or a full disk never destroys the previous save.
 /// Where the platform has no threads (the browser) the same writes run on the main thread at the end of the
 /// frame that asked for them, or at once when someone waits (WaitForPendingWrites, the quit path).
-/// A damaged file is kept as "save.corrupt" before the game starts afresh.
+/// A damaged file is kept as "save.corrupt" (or "save.corrupt.1" ... when one is kept already) before the
+/// game starts afresh. A file of a newer format version is not damage: it stays as it is, and the run
+/// plays without saving (said at start, and at every refused save point).
 class SaveController
 {
 public:
@@ -45,15 +47,13 @@ public:
 
     /// The live save object for the key text; the same object for the rest of the process. Nothing, with
     /// an error log, before Initialise or when the object was first made with another type.
-    template <SaveObjectType T>
-    static std::shared_ptr<T> GetSaveObject(std::string_view uniqueName)
+    template <SaveObjectType T> static std::shared_ptr<T> GetSaveObject(std::string_view uniqueName)
     {
         return GetSaveObject<T>(SaveKeyHash(uniqueName));
     }
 
     /// The live save object with this hash, created or restored on demand.
-    template <SaveObjectType T>
-    static std::shared_ptr<T> GetSaveObject(int32_t hash)
+    template <SaveObjectType T> static std::shared_ptr<T> GetSaveObject(int32_t hash)
     {
         if (!isSaveLoaded) {
             Engine::Log::Error("Save controller has not been initialized");
@@ -89,6 +89,10 @@ public:
     /// Logs every container of the live record.
     static void Info();
 
+    /// Why this run does not write the save file (it was written by a newer version of the game, which
+    /// must not be overwritten), or empty when it does.
+    static const std::string& SavingRefused() { return savingRefused; }
+
     /// Blocks until every queued write is on the disk, then logs the writes that failed.
     static void WaitForPendingWrites();
     /// Forgets the loaded record and stops the auto-save routine; the next Initialise reads the file again.
@@ -102,11 +106,15 @@ private:
     static void QueueWrite(const std::string& path);
     static void ReportWriteErrors();
     static std::string SavePath();
+    static void CheckStorage(const std::string& path);
+    static bool IsNewerSave(const std::string& path);
+    static bool WriteRefused();
 
     static inline GlobalSave globalSave;
     static inline bool isSaveLoaded = false;
     static inline bool isSaveRequired = false;
     static inline std::string tempSaveFileName;
+    static inline std::string savingRefused;
     static inline Engine::RoutineHandle autoSaveRoutine;
 };
 

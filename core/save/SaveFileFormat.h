@@ -42,6 +42,11 @@ public:
 
     /// Reads one GlobalSave graph.
     static DecodeResult Decode(std::span<const uint8_t> bytes);
+    /// Bytes at the start of the data that hold the format version.
+    static constexpr size_t HEADER_SIZE = 17;
+    /// The data begins with a header of a later format version than this reader knows (written by a newer
+    /// build): not damage, and not to be replaced.
+    static bool IsNewerVersion(std::span<const uint8_t> header);
 
     /// Writes the record's graph (live objects are never written). `libraryName`: see DEFAULT_LIBRARY_NAME.
     static std::vector<uint8_t> Encode(const GlobalSave& save,

@@ -29,12 +29,14 @@ public:
     /// The live object, or none.
     const std::shared_ptr<ISaveObject>& SaveObject() const { return saveObject; }
 
-    /// Lets the live object flush, then takes its snapshot. An entry not restored keeps its snapshot.
+    /// Lets the live object flush, then takes its snapshot. An entry not restored keeps its snapshot, and so
+    /// does one whose snapshot did not read: what could not be read is never overwritten.
     void Flush();
+    /// The snapshot did not read: the live object plays with its defaults and the file keeps the old bytes.
+    bool SnapshotUnreadable() const { return snapshotUnreadable; }
 
     /// Makes the live object from the snapshot: a default T with the members of `json` read into it.
-    template <SaveObjectType T>
-    std::shared_ptr<T> Restore()
+    template <SaveObjectType T> std::shared_ptr<T> Restore()
     {
         auto object = std::make_shared<T>();
         ReadSnapshotInto(*object);
@@ -44,10 +46,11 @@ public:
     }
 
 private:
-    // Reads `json` into the object; an unreadable snapshot is logged and leaves the defaults.
-    void ReadSnapshotInto(ISaveObject& object) const;
+    // Reads `json` into the object; an unreadable snapshot is logged, leaves the defaults and is kept.
+    void ReadSnapshotInto(ISaveObject& object);
 
     bool restored = false;
+    bool snapshotUnreadable = false;
     std::shared_ptr<ISaveObject> saveObject; // never stored in the file
 };
 

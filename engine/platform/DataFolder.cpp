@@ -29,7 +29,8 @@ DataFolder::WriteFault AskHook(DataFolder::WriteStep step)
 std::string ErrnoText(const char* what, const std::string& path, int code)
 {
     // error_code's message is safe on the save worker thread, unlike strerror.
-    return std::string(what) + " \"" + path + "\": " + std::error_code(code, std::generic_category()).message();
+    return std::string(what) + " \"" + path +
+           "\": " + std::error_code(code, std::generic_category()).message();
 }
 
 void SetError(std::string* error, std::string text)
@@ -80,16 +81,50 @@ std::string DataFolder::Path()
     return folder;
 }
 
-std::optional<std::vector<uint8_t>> DataFolder::ReadFile(const std::string& path, std::string* error)
+std::optional<std::string> DataFolder::Problem()
+{
+    namespace fs = std::filesystem;
+    const std::string folder = Path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::file_status status = fs::status(folder);
+    if (!fs::exists(status))
+        return "the data folder \"" + folder +
+               "\" cannot be created: " + (ec ? ec.message() : std::string("it does not exist"));
+    if (!fs::is_directory(status))
+        return "the data folder \"" + folder + "\" is not a folder (a file has its name)";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return ErrnoText("cannot write into the data folder", folder, errno);
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> DataFolder::ReadFile(const std::string& path, std::string* error,
+                                                         size_t maxBytes)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetError(error, ErrnoText("cannot open", path, errno));
         return std::nullopt;
     }
+    const std::string tooLarge = "\"" + path + "\" is larger than " + std::to_string(maxBytes) +
+                                 " bytes, more than such a file can hold; it is not read";
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > maxBytes) {
+        SetError(error, tooLarge);
+        ::close(fd);
+        return std::nullopt;
+    }
     std::vector<uint8_t> bytes;
     uint8_t buffer[16384];
     for (;;) {
+        // A file that grows while it is read (or reports no size) is held to the same limit.
+        if (bytes.size() > maxBytes) {
+            SetError(error, tooLarge);
+            ::close(fd);
+            return std::nullopt;
+        }
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -104,9 +139,37 @@ std::optional<std::vector<uint8_t>> DataFolder::ReadFile(const std::string& path
     return bytes;
 }
 
+std::optional<std::string> DataFolder::SetAside(const std::string& path, std::string* error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string target;
+    fs::file_time_type oldest = fs::file_time_type::max();
+    for (int i = 0; i < MAX_SET_ASIDE_FILES; ++i) {
+        std::string name = path + ".corrupt" + (i == 0 ? std::string() : "." + std::to_string(i));
+        if (!fs::exists(fs::symlink_status(name, ec))) {
+            target = name;
+            break;
+        }
+        fs::file_time_type written = fs::last_write_time(name, ec);
+        if (!ec && written < oldest) {
+            oldest = written;
+            target = name;
+        }
+    }
+    if (target.empty()) target = path + ".corrupt";
+    fs::rename(path, target, ec);
+    if (ec) {
+        SetError(error, "cannot move \"" + path + "\" to \"" + target + "\": " + ec.message());
+        return std::nullopt;
+    }
+    return target;
+}
+
 bool DataFolder::WriteFileAtomic(const std::string& path, std::string_view text, std::string* error)
 {
-    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+    return WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                           error);
 }
 
 bool DataFolder::WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, std::string* error)
@@ -138,7 +201,8 @@ bool DataFolder::WriteFileAtomic(const std::string& path, std::span<const uint8_
 
     const size_t half = bytes.size() / 2;
     if (!step(WriteStep::WriteHalf, WriteAll(fd, bytes.data(), half, &code), "cannot write")) return false;
-    if (!step(WriteStep::WriteAll, WriteAll(fd, bytes.data() + half, bytes.size() - half, &code), "cannot write"))
+    if (!step(WriteStep::WriteAll, WriteAll(fd, bytes.data() + half, bytes.size() - half, &code),
+              "cannot write"))
         return false;
 
     bool synced = ::fsync(fd) == 0;
@@ -167,6 +231,9 @@ bool DataFolder::WriteFileAtomic(const std::string& path, std::span<const uint8_
     return true;
 }
 
-void DataFolder::SetWriteFaultHook(WriteFaultHook hook) { faultHook.store(hook); }
+void DataFolder::SetWriteFaultHook(WriteFaultHook hook)
+{
+    faultHook.store(hook);
+}
 
 } // namespace Engine

@@ -22,8 +22,24 @@ public:
     /// The folder, without a trailing slash. Looked up again on every call (cheap).
     static std::string Path();
 
-    /// Reads a whole file. Returns nothing when it cannot be read; `error` then says why.
-    static std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string* error = nullptr);
+    /// Why the folder cannot keep the game's files (it cannot be created, a file has its name, it cannot be
+    /// written into), or nothing when it can. For a clear message at start rather than at the first write.
+    static std::optional<std::string> Problem();
+
+    /// Files larger than this are refused by ReadFile unless the caller names its own limit.
+    static constexpr size_t DEFAULT_MAX_READ_BYTES = size_t(64) << 20;
+    /// How many set-aside copies of one file SetAside keeps; the oldest goes to make room.
+    static constexpr int MAX_SET_ASIDE_FILES = 10;
+
+    /// Reads a whole file of at most maxBytes. Returns nothing when it cannot be read or is larger (nothing
+    /// of a larger file is held in memory); `error` then says why.
+    static std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string* error = nullptr,
+                                                        size_t maxBytes = DEFAULT_MAX_READ_BYTES);
+
+    /// Moves a file that could not be used out of the way without losing an earlier one: to `path` +
+    /// ".corrupt", or the first free of ".corrupt.1" ... up to MAX_SET_ASIDE_FILES copies, replacing the
+    /// oldest copy when all are taken. Returns the new name, or nothing (and the reason in `error`).
+    static std::optional<std::string> SetAside(const std::string& path, std::string* error = nullptr);
 
     /// Writes a whole file so that a crash or a full disk at any moment leaves either the old file or the
     /// new one, never a mix: the bytes go to `path` + ".tmp", are flushed to the disk, and the temporary
@@ -34,10 +50,24 @@ public:
     static bool WriteFileAtomic(const std::string& path, std::string_view text, std::string* error = nullptr);
 
     /// The steps of WriteFileAtomic, in order, for fault injection in tests.
-    enum class WriteStep { Create, WriteHalf, WriteAll, Sync, Close, Rename, SyncFolder };
+    enum class WriteStep
+    {
+        Create,
+        WriteHalf,
+        WriteAll,
+        Sync,
+        Close,
+        Rename,
+        SyncFolder
+    };
     /// What an injected fault does after a step: nothing, stop dead as a killed process would (the
     /// temporary file is left as it is), or fail the step as a full disk would.
-    enum class WriteFault { None, Crash, Fail };
+    enum class WriteFault
+    {
+        None,
+        Crash,
+        Fail
+    };
     using WriteFaultHook = WriteFault (*)(WriteStep step);
     /// Installs a hook asked after every step of every atomic write (nullptr removes it).
     static void SetWriteFaultHook(WriteFaultHook hook);

@@ -19,7 +19,8 @@ namespace {
 
 constexpr int FORMAT_VERSION = 1;
 
-// The float as the shortest decimal that reads back to the same float, so the file shows 0.1, not 0.100000001.
+// The float as the shortest decimal that reads back to the same float, so the file shows 0.1, not
+// 0.100000001.
 double ShortestDouble(float value)
 {
     char text[32];
@@ -39,7 +40,10 @@ PreferenceStore& PreferenceStore::Shared()
     return *store;
 }
 
-PreferenceStore::PreferenceStore(std::string path) : filePath(std::move(path)) { Reload(); }
+PreferenceStore::PreferenceStore(std::string path) : filePath(std::move(path))
+{
+    Reload();
+}
 
 void PreferenceStore::Reload()
 {
@@ -84,10 +88,13 @@ void PreferenceStore::Reload()
         }
     }
     if (!problem.empty()) {
-        // Kept for whoever wants to look at it; the next change writes a fresh file.
-        std::filesystem::rename(filePath, filePath + ".corrupt", ec);
-        Log::Error("[PreferenceStore]: \"" + filePath + "\" is damaged (" + problem +
-                   "); starting with no preferences, the damaged file is kept as \"" + filePath + ".corrupt\".");
+        // Kept (with any kept before) for whoever wants to look at it; the next change writes a fresh file.
+        std::string error;
+        std::optional<std::string> kept = DataFolder::SetAside(filePath, &error);
+        Log::Error(
+            "[PreferenceStore]: \"" + filePath + "\" is damaged (" + problem +
+            "); starting with no preferences, " +
+            (kept ? "the damaged file is kept as \"" + *kept + "\"." : "and it could not be kept: " + error));
         return;
     }
     entries = std::move(loaded);
@@ -101,7 +108,8 @@ bool PreferenceStore::Save()
         if (const int* i = std::get_if<int>(&value))
             entry["int"] = *i;
         else if (const float* f = std::get_if<float>(&value))
-            entry["float"] = std::isfinite(*f) ? nlohmann::ordered_json(ShortestDouble(*f)) : nlohmann::ordered_json(0.0);
+            entry["float"] =
+                std::isfinite(*f) ? nlohmann::ordered_json(ShortestDouble(*f)) : nlohmann::ordered_json(0.0);
         else
             entry["string"] = std::get<std::string>(value);
         list[key] = std::move(entry);
@@ -151,11 +159,23 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     return value ? *value : std::string(defaultValue);
 }
 
-void PreferenceStore::SetInt(std::string_view key, int value) { Set(key, value); }
-void PreferenceStore::SetFloat(std::string_view key, float value) { Set(key, value); }
-void PreferenceStore::SetString(std::string_view key, std::string_view value) { Set(key, std::string(value)); }
+void PreferenceStore::SetInt(std::string_view key, int value)
+{
+    Set(key, value);
+}
+void PreferenceStore::SetFloat(std::string_view key, float value)
+{
+    Set(key, value);
+}
+void PreferenceStore::SetString(std::string_view key, std::string_view value)
+{
+    Set(key, std::string(value));
+}
 
-bool PreferenceStore::HasKey(std::string_view key) const { return entries.find(key) != entries.end(); }
+bool PreferenceStore::HasKey(std::string_view key) const
+{
+    return entries.find(key) != entries.end();
+}
 
 void PreferenceStore::DeleteKey(std::string_view key)
 {

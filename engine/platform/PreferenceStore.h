@@ -11,8 +11,8 @@ namespace Engine {
 ///
 /// Entries are typed (32-bit int, 32-bit float or text) and live in one file of the data folder,
 /// "preferences.json". Every change writes the file at once, atomically (see DataFolder::WriteFileAtomic).
-/// A damaged file is kept beside it as "preferences.json.corrupt", logged as an error and read as empty.
-/// Main thread only.
+/// A damaged file is kept beside it as "preferences.json.corrupt" (".corrupt.1" ... when one is kept
+/// already), logged as an error and read as empty. Main thread only.
 class PreferenceStore
 {
 public:

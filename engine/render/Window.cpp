@@ -4,13 +4,53 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/internal/GLDevice.h"
 
+#include "engine/scene/Application.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
+
+#include <atomic>
+#include <cstdlib>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 namespace Engine {
 
 namespace {
 Window* openWindow = nullptr;
+Window::DisplayLostHandler displayLostHandler = nullptr;
+std::atomic<bool> lostDisplay{false};
+
+// Xlib's I/O error handler: the connection to the X server is gone. Xlib calls exit() when it returns.
+int OnDisplayConnectionLost(void*)
+{
+    // The teardown touched the dead display again: the quit path already ran as far as it could.
+    if (lostDisplay.exchange(true)) std::_Exit(1);
+    Log::Error(
+        "[Render]: the connection to the display is lost: saving and quitting as if the window closed");
+    if (displayLostHandler) displayLostHandler();
+    Application::QuitNow();
+    Application::Reset();
+    std::_Exit(1);
+}
+
+// SDL loads the X library itself; the handler is set through the copy it loaded, if it is the X11 driver.
+void WatchDisplayConnection(const char* driver)
+{
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (!driver || SDL_strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler")))
+        set(&OnDisplayConnectionLost);
+    dlclose(x11);
+#else
+    (void)driver;
+#endif
+}
 
 void LogHeadless(const std::string& reason)
 {
@@ -49,6 +89,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    WatchDisplayConnection(driver);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
@@ -121,10 +162,23 @@ Window* Window::current()
 Window::~Window()
 {
     Internal::GLDevice::OnContextDestroyed();
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With the display gone every one of these would talk to it again.
+    if (!lostDisplay) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     if (openWindow == this) openWindow = nullptr;
+}
+
+void Window::SetDisplayLostHandler(DisplayLostHandler handler)
+{
+    displayLostHandler = handler;
+}
+
+bool Window::displayLost()
+{
+    return lostDisplay;
 }
 
 void Window::Refresh()

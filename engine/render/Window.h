@@ -33,6 +33,15 @@ public:
     static std::unique_ptr<Window> Open(const WindowSettings& settings = {});
     /// The open window, or null when running headless.
     static Window* current();
+
+    /// Runs when the display connection is lost (the X server went away), from inside the SDL call that
+    /// found out. It must end the process and never return into the display code: the display library
+    /// would exit() from there, with the scene still alive. Without a handler the application is told to
+    /// quit (its quit path saves), torn down, and the process exits with 1.
+    using DisplayLostHandler = void (*)();
+    static void SetDisplayLostHandler(DisplayLostHandler handler);
+    /// True once the display connection is lost: closing the window and SDL then skip the display calls.
+    static bool displayLost();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -50,6 +50,7 @@ void GameController::ResetSession()
 {
     isGameActive = false;
     lastLossCause = LossCause::Unknown;
+    creditedLevelReward = 0;
     levelIndexSave.reset();
 }
 
@@ -97,6 +98,7 @@ void GameController::LoadGame()
 {
     isGameActive = false;
     lastLossCause = LossCause::Unknown;
+    creditedLevelReward = 0;
     if (levelController) levelController->LoadLevel(LevelIndex());
     UIController::ShowPage<UIMainMenu>();
     Log::Info("[GameController]: level " + std::to_string(LevelIndex() + 1) + " on the main menu");
@@ -140,6 +142,10 @@ void GameController::LevelComplete()
     if (!isGameActive) return;
     isGameActive = false;
     SetLevelIndex(LevelIndex() + 1);
+    // Credited with the level, not when the page shows: a reload or the app ending before then must not
+    // keep the level and lose its coins.
+    creditedLevelReward = LevelController::LevelCompleteReward();
+    CurrenciesController::Add(Currency::Type::Money, creditedLevelReward);
     Log::Info("[GameController]: level complete");
     AudioController::PlaySound(AudioController::Sounds().complete, 1.0f, 1.0f);
     Tween::DelayedCall(COMPLETE_PAGE_DELAY, [] {

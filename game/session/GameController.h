@@ -70,7 +70,8 @@ public:
 
     /// Starts play (the main menu's touch area). Does nothing while play is already under way.
     static void OnTapToShoot();
-    /// The last stage is cleared. Ignored unless playing.
+    /// The last stage is cleared: the level index and the level's coin reward go in together, so that any
+    /// save point after this keeps both. Ignored unless playing.
     static void LevelComplete();
     /// The player died of `cause`. Ignored unless playing.
     static void LevelFailed(LossCause cause = LossCause::Unknown);
@@ -79,6 +80,8 @@ public:
     /// Play is under way and no page but the game page is on the screen: the player sees the stage and can
     /// answer it. False on the main menu and while it is still leaving, and over the other pages.
     static bool IsPlayViewClear();
+    /// The coins the last completion credited; the complete page counts them up on screen.
+    static int CreditedLevelReward() { return creditedLevelReward; }
     /// The level-complete page is left: reload, and ask for an interstitial.
     static void OnCompletePageClosed();
     /// The game-over page's skip: a rewarded video, then the next level if it was watched to the end.
@@ -96,6 +99,7 @@ private:
 
     static inline bool isGameActive = false;
     static inline LossCause lastLossCause = LossCause::Unknown;
+    static inline int creditedLevelReward = 0;
     static inline std::shared_ptr<SimpleIntSave> levelIndexSave;
 };
 

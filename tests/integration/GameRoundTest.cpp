@@ -104,6 +104,7 @@ TEST_F(GameRoundTest, FromTheFirstSceneThroughALevelToTheNext)
     // A tap anywhere on the menu starts play; each stage clears once its enemies are down.
     ASSERT_TRUE(StepUntil([&] { return loadingFinished; }, 5)) << "the loading screen goes";
     StepSeconds(1);
+    const int before = CurrenciesController::Get(Currency::Type::Money);
     Tap({Screen::width() * 0.5f, Screen::height() * 0.4f});
     EXPECT_TRUE(GameController::IsGameActive() || GameController::LevelIndex() == 1);
     UIGame* gamePage = UIController::GetPage<UIGame>();
@@ -128,12 +129,11 @@ TEST_F(GameRoundTest, FromTheFirstSceneThroughALevelToTheNext)
     StepSeconds(0.5f);
     EXPECT_NEAR(gamePage->progressbarImage->fillAmount, 1.0f, 1e-4f);
 
-    // The complete page credits the reward when it shows, a second of game time later.
-    const int before = CurrenciesController::Get(Currency::Type::Money);
-    UIComplete* complete = UIController::GetPage<UIComplete>();
-    ASSERT_TRUE(StepUntil([&] { return Shown(complete); }, 3));
+    // The reward is credited with the level; the complete page, a second of game time later, counts it up.
     EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money),
               before + LevelController::LevelCompleteReward());
+    UIComplete* complete = UIController::GetPage<UIComplete>();
+    ASSERT_TRUE(StepUntil([&] { return Shown(complete); }, 3));
     ASSERT_TRUE(
         StepUntil([&] { return complete->continueButtonGroup->gameObject()->activeInHierarchy(); }, 10));
     StepSeconds(1);

@@ -8,6 +8,7 @@
 #include "tests/support/HeadlessFixture.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace Lumora::Store {
 namespace {
@@ -300,6 +301,43 @@ TEST_F(StoreControllerTest, VideoCountsUnlocksAndSelectionsReachTheFileWithoutAC
     EXPECT_TRUE(Product("nozzle").IsUnlocked());
     EXPECT_EQ(StoreController::GetSelectedProductData(TabType::GunSkin), &Product("nozzle"));
     EXPECT_EQ(StoreController::GetSelectedProductData(TabType::HatSkin), &Product("bowler"));
+}
+
+TEST_F(StoreControllerTest, EachStoreActionAloneMarksTheSave)
+{
+    struct Case
+    {
+        const char* action;
+        std::function<void()> act;
+        std::function<bool()> kept; // read after a new process loaded the file
+    };
+    const Case CASES[] = {
+        {"a watched video", [this] { StoreController::BuyProduct(Product("hose"), true, false); },
+         [this] { return Product("hose").RewardedVideoWatchedAmount() == 1; }},
+        {"an unlock for videos", [this] { StoreController::BuyProduct(Product("nozzle"), false, false); },
+         [this] { return Product("nozzle").IsUnlocked(); }},
+        {"a selection", [this] { StoreController::SelectProduct(Product("bowler")); },
+         [this] { return StoreController::GetSelectedProductData(TabType::HatSkin) == &Product("bowler"); }},
+        {"a free unlock", [this] { StoreController::BuyProduct(Product("sprayer"), false, true); },
+         [this] { return Product("sprayer").IsUnlocked(); }},
+    };
+    for (const Case& c : CASES) {
+        Fresh();
+        Add("cap", 0);
+        Add("bowler", 0, 0); // free: unlocked from the start
+        Add("blaster", 1);
+        Add("hose", 1, 3, ProductData::PurchaseType::RewardedVideo);
+        Add("nozzle", 1, 1, ProductData::PurchaseType::RewardedVideo);
+        Add("sprayer", 1);
+        Start();
+        // Nothing is waiting to be written before the action.
+        SaveController::ForceSave();
+        SaveController::WaitForPendingWrites();
+        VideosEnd({true});
+        c.act();
+        RestartAfterPlainSave();
+        EXPECT_TRUE(c.kept()) << c.action;
+    }
 }
 
 TEST_F(StoreControllerTest, AFreeUnlockReachesTheFile)

@@ -212,6 +212,35 @@ TEST_F(StorePageTest, CoinsForAVideoMakeADearItemBuyable)
     EXPECT_EQ(StoreController::GetSelectedProductData(TabType::HatSkin), &Product("hat_cap_green"));
 }
 
+TEST_F(StorePageTest, CoinsForAVideoReachTheFileWhenTheSceneReloadsBeforeTheyLand)
+{
+    struct Case
+    {
+        const char* when;
+        bool rewardAfterReload; // else the reload comes while the coins fly
+    };
+    for (const Case c : {Case{"while the coins fly", false}, Case{"during the video", true}}) {
+        TearDown();
+        SetUp();
+        Open(100);
+        const int coins = StoreController::CoinsForAdsAmount();
+        std::function<void(bool)> pending;
+        StoreController::SetRewardedVideoShower([&](auto callback, bool) { pending = std::move(callback); });
+        page->GetCoinsForAdsButtonX();
+        ASSERT_TRUE(pending);
+        if (!c.rewardAfterReload) {
+            pending(true);
+            Run(0.3f);
+            EXPECT_EQ(page->coinsText->text, "100") << "the balance shown waits for the coins";
+        }
+        SceneManager::LoadScene("Game"); // a restart from the pause menu
+        StepFrames(1, UI_FRAME);
+        if (c.rewardAfterReload) pending(true);
+        Run(2.0f);
+        EXPECT_EQ(SaveAndReadBack().money, 100 + coins) << c.when;
+    }
+}
+
 TEST_F(StorePageTest, ASelectionIsAnnouncedAfterThePageShowsIt)
 {
     Open();

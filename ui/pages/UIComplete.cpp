@@ -2,7 +2,6 @@
 
 #include "core/audio/AudioController.h"
 #include "core/currency/CurrenciesController.h"
-#include "core/save/SaveController.h"
 #include "core/tween/TransformTweens.h"
 #include "core/tween/Tween.h"
 #include "core/ui/FloatingCloud.h"
@@ -14,7 +13,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/level/LevelController.h"
 #include "game/session/GameController.h"
 #include "ui/pages/PagePulse.h"
 #include "ui/pages/RewardedVideoOffer.h"
@@ -75,7 +73,8 @@ void UIComplete::Initialise()
 void UIComplete::RefreshBalanceText()
 {
     if (moneyAmountText)
-        moneyAmountText->text = std::to_string(CurrenciesController::Get(Currency::Type::Money));
+        moneyAmountText->text =
+            std::to_string(CurrenciesController::Get(Currency::Type::Money) - coinsInFlight);
 }
 
 void UIComplete::PlayShowAnimation()
@@ -88,11 +87,11 @@ void UIComplete::PlayShowAnimation()
     rewardLabel.Hide(true, WIDGET_OVERSHOOT, WIDGET_DURATION);
     getX3ScalableObject.Hide(true, WIDGET_OVERSHOOT, WIDGET_DURATION);
     moneyScalableObject.Hide(true, WIDGET_OVERSHOOT, WIDGET_DURATION);
-    // The balance the player had before this level, then the reward goes in for good.
+    // The session credited the reward with the level; the balance shows what the player had before it
+    // until the coins land.
+    creditedReward = GameController::CreditedLevelReward();
+    coinsInFlight = creditedReward;
     RefreshBalanceText();
-    creditedReward = LevelController::LevelCompleteReward();
-    CurrenciesController::Add(Currency::Type::Money, creditedReward);
-    SaveController::MarkAsSaveIsRequired();
 
     backgroundFade.Show(BACKDROP_FADE_IN, false);
     levelCompleteLabel.Show(false, WIDGET_OVERSHOOT, WIDGET_DURATION);
@@ -126,18 +125,19 @@ void UIComplete::RefreshX3Button()
 void UIComplete::OnRewardCounted()
 {
     Ref<UIComplete> self(this);
-    FlyCoinsAndBump([self] {
+    FlyCoinsAndBump(creditedReward, [self] {
         if (self)
             self->ShowContinueButton(self->continueButtonAppearDelay,
                                      !RewardedVideoOffer::IsAdAndRewardedVideoEnabled());
     });
 }
 
-void UIComplete::FlyCoinsAndBump(SimpleCallback then)
+void UIComplete::FlyCoinsAndBump(int amount, SimpleCallback then)
 {
     Ref<UIComplete> self(this);
-    FlyCoins([self, then = std::move(then)] {
+    FlyCoins([self, amount, then = std::move(then)] {
         if (!self) return;
+        self->coinsInFlight -= amount;
         self->RefreshBalanceText();
         RectTransform* rewardRect = self->rewardLabel.GetRect();
         auto bump = rewardRect ? DOPushScale(rewardRect, BUMP_SCALE, 1.0f, BUMP_TIME, BUMP_TIME) : nullptr;
@@ -155,27 +155,29 @@ void UIComplete::GetX3Button()
     if (getX3Button) getX3Button->SetInteractable(false);
     PlayButtonSound();
     Ref<UIComplete> self(this);
+    const int bonus = BONUS_MULTIPLIER * creditedReward;
     RewardedVideoOffer::ShowRewardedVideo(
-        [self](bool finished) {
-            if (self) self->OnBonusVideoEnded(finished);
+        [self, bonus](bool finished) {
+            // Earned when the video says so, even if the page is gone by then (a restart from the pause
+            // menu while the video played): the count-up only shows it.
+            if (finished) CurrenciesController::Add(Currency::Type::Money, bonus);
+            if (self) self->OnBonusVideoEnded(finished, bonus);
         },
         true);
 }
 
-void UIComplete::OnBonusVideoEnded(bool finished)
+void UIComplete::OnBonusVideoEnded(bool finished, int bonus)
 {
     if (!finished) {
         GameController::OnCompletePageClosed();
         return;
     }
-    int bonus = BONUS_MULTIPLIER * LevelController::LevelCompleteReward();
-    // Earned now: the count-up below only shows it.
-    CurrenciesController::Add(Currency::Type::Money, bonus);
-    SaveController::MarkAsSaveIsRequired();
     creditedReward += bonus;
+    coinsInFlight += bonus;
+    RefreshBalanceText();
     Ref<UIComplete> self(this);
-    ShowRewardLabel(bonus, false, REWARD_COUNT_TIME, [self] {
-        if (self) self->FlyCoinsAndBump([] { GameController::OnCompletePageClosed(); });
+    ShowRewardLabel(bonus, false, REWARD_COUNT_TIME, [self, bonus] {
+        if (self) self->FlyCoinsAndBump(bonus, [] { GameController::OnCompletePageClosed(); });
     });
 }
 

@@ -24,9 +24,9 @@ namespace Lumora::Sudsfire {
 /// times the reward on top for a rewarded video, and then the continue button. Either way out hands control
 /// back to the session controller (a scene reload).
 ///
-/// Coins are credited to Money as soon as they are earned (the base reward when the page shows, the bonus
-/// when the video reports its reward), and the save is marked as required: the count-up and the flying
-/// coins only animate the display, so leaving the app mid-count keeps the coins.
+/// Coins are credited to Money as soon as they are earned (the base reward by the session with the level,
+/// the bonus when the video reports its reward, page or no page): the count-up and the flying coins only
+/// animate the display, so leaving the app or the scene mid-count keeps the coins.
 class UIComplete : public UIPage
 {
 public:
@@ -70,7 +70,7 @@ public:
 
     /// A leaving action has been taken.
     bool ClosePagePressed() const { return closePagePressed; }
-    /// The coins credited since the page showed (the base reward, and the bonus once earned).
+    /// The coins this level earned: the base reward, and the bonus once earned.
     int CreditedReward() const { return creditedReward; }
     /// The x3 widget's running pulse, or none.
     const TweenCaseRef<>& GetX3PingPongCase() const { return getX3PingPongCase; }
@@ -78,9 +78,9 @@ public:
 private:
     void OnRewardCounted();
     void RefreshX3Button();
-    void OnBonusVideoEnded(bool finished);
-    /// Coins fly, the balance catches up, the reward widget bumps, then `then` runs.
-    void FlyCoinsAndBump(Engine::SimpleCallback then);
+    void OnBonusVideoEnded(bool finished, int bonus);
+    /// Coins fly, the balance catches up by amount, the reward widget bumps, then `then` runs.
+    void FlyCoinsAndBump(int amount, Engine::SimpleCallback then);
     /// Flies coins from the reward text to the balance widget; onArrived runs once the last one lands (at
     /// once when there is nothing to fly).
     void FlyCoins(Engine::SimpleCallback onArrived);
@@ -88,6 +88,7 @@ private:
 
     bool closePagePressed = false;
     int creditedReward = 0;
+    int coinsInFlight = 0; // credited, but not yet landed on the balance shown
     TweenCaseRef<> rewardCountCase;
     TweenCaseRef<> continueDelayCase;
     TweenCaseRef<> getX3PingPongCase;

@@ -108,6 +108,31 @@ TEST_F(AdMobHandlerTest, FailedInterstitialLoadsRetryAfterTwoThreeFourSecondsAnd
     EXPECT_NEAR(seventh - sixth, 2.0, SLACK);
 }
 
+TEST_F(AdMobHandlerTest, ALoadRetryOutlivesTheTweensDroppedByASceneReload)
+{
+    for (const Kind kind : {Kind::Interstitial, Kind::Rewarded}) {
+        TearDown();
+        SetUp();
+        UseModule(AdvertisingModules::Disable);
+        if (kind == Kind::Interstitial)
+            settings.interstitialType = AdvertisingModules::AdMob;
+        else
+            settings.rewardedVideoType = AdvertisingModules::AdMob;
+        settings.adMobContainer.simulatedService.interstitialFillRate = 0;
+        settings.adMobContainer.simulatedService.rewardedFillRate = 0;
+        Start();
+        ASSERT_NE(Service(), nullptr);
+        double end = Engine::Time::realtimeSinceStartup + 10;
+        while (CountRequests(kind) < 1 && Engine::Time::realtimeSinceStartup < end)
+            Frame();
+        ASSERT_EQ(CountRequests(kind), 1);
+        Frames(2);          // the failure arrives and the retry is scheduled
+        Tween::RemoveAll(); // what every reload of the game scene does
+        Seconds(3.0f);
+        EXPECT_EQ(CountRequests(kind), 2) << (kind == Kind::Interstitial ? "interstitial" : "rewarded");
+    }
+}
+
 TEST_F(AdMobHandlerTest, AClosedInterstitialReportsTrueAndResetsTheGate)
 {
     StartInterstitialOnly(1);

@@ -19,15 +19,23 @@ namespace {
 
 constexpr int32_t LEVEL_INDEX_HASH = -2082467077;
 
-std::string PathOf(const std::string& name) { return Serializer::PersistentDataPath() + name; }
+std::string PathOf(const std::string& name)
+{
+    return Serializer::PersistentDataPath() + name;
+}
 
 void RemoveSaveFiles()
 {
     for (const char* name : {"save", "save.tmp", "save.corrupt", "preset", "preset.tmp"})
         std::filesystem::remove(PathOf(name));
+    for (int i = 1; i < DataFolder::MAX_SET_ASIDE_FILES; ++i)
+        std::filesystem::remove(PathOf("save.corrupt." + std::to_string(i)));
 }
 
-void PutSaveFile(const std::vector<uint8_t>& bytes) { ASSERT_TRUE(DataFolder::WriteFileAtomic(PathOf("save"), bytes)); }
+void PutSaveFile(const std::vector<uint8_t>& bytes)
+{
+    ASSERT_TRUE(DataFolder::WriteFileAtomic(PathOf("save"), bytes));
+}
 
 // The save file as it is on the disk now, after the queued writes.
 GlobalSave FileRecord()
@@ -210,7 +218,8 @@ TEST_F(SaveControllerTest, DamagedFilesStartAfreshAndAreKept)
     cycle[0x1A2] = 0x01; // the list refers to the record itself
     const Case CASES[] = {
         {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 0x1BA), "unexpected end of data"},
-        {"wrong header", std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0, 0}, "does not begin with a serialization header"},
+        {"wrong header", std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0, 0},
+         "does not begin with a serialization header"},
         {"unknown record", unknownRecord, "unknown record type 99"},
         {"huge length", hugeLength, "runs past the end of the data"},
         {"reference cycle", cycle, "saveObjectsList refers to object 1, which is not a list of containers"},
@@ -244,8 +253,8 @@ TEST_F(SaveControllerTest, AFileCutAnywhereStartsAfreshAndIsKept)
         SaveController::Unload();
         std::filesystem::remove(PathOf("save.corrupt"));
         const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<long>(size));
-        std::ofstream(PathOf("save"), std::ios::binary).write(reinterpret_cast<const char*>(cut.data()),
-                                                              static_cast<std::streamsize>(cut.size()));
+        std::ofstream(PathOf("save"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
         log->Clear();
         SaveController::Initialise(false, false, 0.0f);
         ASSERT_TRUE(log->ContainsFragment("is unreadable or damaged"));
@@ -267,13 +276,16 @@ TEST_F(SaveControllerTest, ACrashAtAnyStepOfTheWriteLeavesTheOldOrTheNewSave)
         int expected; // level index read after the restart (a failed write is retried first)
     };
     const Case CASES[] = {
-        {Step::Create, Fault::Crash, 1},    {Step::WriteHalf, Fault::Crash, 1}, {Step::WriteAll, Fault::Crash, 1},
-        {Step::Sync, Fault::Crash, 1},      {Step::Close, Fault::Crash, 1},     {Step::Rename, Fault::Crash, 2},
-        {Step::SyncFolder, Fault::Crash, 2}, {Step::Create, Fault::Fail, 2},    {Step::WriteHalf, Fault::Fail, 2},
-        {Step::WriteAll, Fault::Fail, 2},   {Step::Sync, Fault::Fail, 2},       {Step::Close, Fault::Fail, 2},
+        {Step::Create, Fault::Crash, 1},     {Step::WriteHalf, Fault::Crash, 1},
+        {Step::WriteAll, Fault::Crash, 1},   {Step::Sync, Fault::Crash, 1},
+        {Step::Close, Fault::Crash, 1},      {Step::Rename, Fault::Crash, 2},
+        {Step::SyncFolder, Fault::Crash, 2}, {Step::Create, Fault::Fail, 2},
+        {Step::WriteHalf, Fault::Fail, 2},   {Step::WriteAll, Fault::Fail, 2},
+        {Step::Sync, Fault::Fail, 2},        {Step::Close, Fault::Fail, 2},
     };
     for (const Case& c : CASES) {
-        SCOPED_TRACE(testing::Message() << "step " << static_cast<int>(c.step) << " fault " << static_cast<int>(c.fault));
+        SCOPED_TRACE(testing::Message()
+                     << "step " << static_cast<int>(c.step) << " fault " << static_cast<int>(c.fault));
         SaveController::Unload();
         RemoveSaveFiles();
         SaveController::Initialise(false, false, 0.0f);
@@ -452,4 +464,95 @@ TEST_F(SaveControllerTest, ASaveWithEmptySlotsKeepsTheProgressAndIsWrittenWithou
     ASSERT_EQ(file.saveObjects->size(), 2u);
     EXPECT_EQ((*file.saveObjects)[0]->hash, LEVEL_INDEX_HASH);
     EXPECT_EQ((*file.saveObjects)[1]->hash, money);
+}
+
+TEST_F(SaveControllerTest, AnEntryThatDoesNotReadIsWrittenBackUnchanged)
+{
+    struct Case
+    {
+        const char* what;
+        const char* json;
+    };
+    for (const Case& c :
+         {Case{"not JSON", "{\"value\":"}, Case{"a member of another type", "{\"value\":\"seven\"}"}}) {
+        SCOPED_TRACE(c.what);
+        SaveController::Unload();
+        RemoveSaveFiles();
+        SaveController::Initialise(false, false, 0.0f);
+        SaveController::GetSaveObject<SimpleIntSave>("level_index")->SetValue(7);
+        SaveController::GetSaveObject<SimpleIntSave>("other")->SetValue(1);
+        SaveController::ForceSave();
+        // One entry of an otherwise good file is damaged.
+        GlobalSave record = FileRecord();
+        (*record.saveObjects)[0]->json = c.json;
+        PutSaveFile(SaveFileFormat::Encode(record));
+
+        Restart();
+        auto level = SaveController::GetSaveObject<SimpleIntSave>("level_index");
+        EXPECT_EQ(level->Value(), 0) << "it plays with the default";
+        level->SetValue(1);
+        SaveController::GetSaveObject<SimpleIntSave>("other")->SetValue(2);
+        SaveController::ForceSave();
+        GlobalSave after = FileRecord();
+        ASSERT_EQ(after.saveObjects->size(), 2u);
+        EXPECT_EQ((*after.saveObjects)[0]->json, c.json) << "what could not be read is not overwritten";
+        EXPECT_EQ((*after.saveObjects)[1]->json, "{\"value\":2}") << "the readable entries save as ever";
+    }
+}
+
+TEST_F(SaveControllerTest, ASecondDamagedSaveDoesNotReplaceTheFirstCopy)
+{
+    const std::vector<uint8_t> first = {'P', 'K', 3, 4}, second = {'P', 'K', 5, 6};
+    for (const std::vector<uint8_t>& damaged : {first, second}) {
+        PutSaveFile(damaged);
+        Restart();
+        SaveController::GetSaveObject<SimpleIntSave>("level_index")->SetValue(1);
+        SaveController::ForceSave();
+        SaveController::WaitForPendingWrites();
+    }
+    EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt")), first);
+    EXPECT_EQ(DataFolder::ReadFile(PathOf("save.corrupt.1")), second);
+}
+
+TEST_F(SaveControllerTest, ASaveOfANewerVersionIsKeptAsItIsAndTheRunPlaysWithoutSaving)
+{
+    struct Case
+    {
+        const char* version;
+        size_t at;
+    };
+    for (const Case& c : {Case{"2.0", 9}, Case{"1.1", 13}}) {
+        SCOPED_TRACE(c.version);
+        SaveController::Unload();
+        RemoveSaveFiles();
+        std::vector<uint8_t> newer = Fixture("level_index.save");
+        newer[c.at] = c.at == 9 ? 2 : 1;
+        PutSaveFile(newer);
+        log->Clear();
+        SaveController::Initialise(false, false, 0.0f);
+        EXPECT_TRUE(log->ContainsFragment("was written by a newer version of the game"));
+        EXPECT_TRUE(log->ContainsFragment("this run plays without saving"));
+        EXPECT_FALSE(log->ContainsFragment("is unreadable or damaged")) << "not damage";
+        SaveController::GetSaveObject<SimpleIntSave>("level_index")->SetValue(3);
+        SaveController::MarkAsSaveIsRequired();
+        SaveController::Save();
+        SaveController::ForceSave();
+        GlobalSave record;
+        SaveController::SaveCustom(&record);
+        SaveController::WaitForPendingWrites();
+        EXPECT_EQ(DataFolder::ReadFile(PathOf("save")), newer) << "never overwritten";
+        EXPECT_FALSE(std::filesystem::exists(PathOf("save.corrupt")));
+        EXPECT_TRUE(log->ContainsFragment("not saved: "));
+    }
+}
+
+TEST_F(SaveControllerTest, AFolderNamedLikeTheSaveIsReportedAtStart)
+{
+    std::filesystem::create_directory(PathOf("save"));
+    log->Clear();
+    SaveController::Initialise(false, false, 0.0f);
+    EXPECT_TRUE(log->ContainsFragment("is not a file (a folder or something else has its name)"));
+    EXPECT_TRUE(log->Contains(LogLevel::Info, "[Save Controller]: Save is loaded!"))
+        << "the game still plays";
+    std::filesystem::remove(PathOf("save"));
 }

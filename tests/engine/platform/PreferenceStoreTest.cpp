@@ -20,13 +20,15 @@ protected:
     void SetUp() override
     {
         path = DataFolder::Path() + "/preference-store-test.json";
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + ".corrupt");
+        RemoveAll();
     }
-    void TearDown() override
+    void TearDown() override { RemoveAll(); }
+    void RemoveAll()
     {
         std::filesystem::remove(path);
         std::filesystem::remove(path + ".corrupt");
+        for (int i = 1; i < DataFolder::MAX_SET_ASIDE_FILES; ++i)
+            std::filesystem::remove(path + ".corrupt." + std::to_string(i));
     }
     std::string path;
 };
@@ -87,13 +89,14 @@ TEST_F(PreferenceStoreTest, RemovedEntriesStayRemovedAfterARestart)
 TEST_F(PreferenceStoreTest, ADamagedFileReadsAsEmptyAndIsKept)
 {
     const std::string DAMAGED[] = {
-        "{\"format\":1,\"entries\":{\"a\":{\"int\":1}",          // cut short
+        "{\"format\":1,\"entries\":{\"a\":{\"int\":1}",         // cut short
         "[1, 2, 3]",                                            // not an object
         "{\"format\":1,\"entries\":{\"a\":{\"int\":\"one\"}}}", // wrong value type
         "{\"format\":1,\"entries\":{\"a\":{\"bool\":true}}}",   // unknown entry type
         std::string("\0\xFF\xFE", 3),
     };
     for (const std::string& damaged : DAMAGED) {
+        RemoveAll();
         ASSERT_TRUE(DataFolder::WriteFileAtomic(path, damaged));
         LogCapture log;
         PreferenceStore store(path);
@@ -110,12 +113,27 @@ TEST_F(PreferenceStoreTest, ADamagedFileReadsAsEmptyAndIsKept)
     }
 }
 
+TEST_F(PreferenceStoreTest, ASecondDamagedFileDoesNotReplaceTheFirstCopy)
+{
+    for (const char* damaged : {"first", "second"}) {
+        ASSERT_TRUE(DataFolder::WriteFileAtomic(path, std::string(damaged)));
+        LogCapture log;
+        PreferenceStore store(path);
+    }
+    auto first = DataFolder::ReadFile(path + ".corrupt");
+    auto second = DataFolder::ReadFile(path + ".corrupt.1");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(std::string(first->begin(), first->end()), "first");
+    EXPECT_EQ(std::string(second->begin(), second->end()), "second");
+}
+
 TEST_F(PreferenceStoreTest, AFailedWriteKeepsTheOldFile)
 {
     PreferenceStore store(path);
     store.SetInt("a", 1);
     DataFolder::SetWriteFaultHook([](DataFolder::WriteStep step) {
-        return step == DataFolder::WriteStep::WriteHalf ? DataFolder::WriteFault::Fail : DataFolder::WriteFault::None;
+        return step == DataFolder::WriteStep::WriteHalf ? DataFolder::WriteFault::Fail
+                                                        : DataFolder::WriteFault::None;
     });
     LogCapture log;
     store.SetInt("a", 2);

@@ -104,6 +104,30 @@ protected:
         callback(finished);
     }
 
+    /// Plays the level to its end as the session does: the level index and its reward go in together.
+    void CompleteLevel()
+    {
+        GameController::OnTapToShoot();
+        GameController::LevelComplete();
+    }
+    struct Progress
+    {
+        int levelIndex;
+        int money;
+    };
+    /// The app ends at an ordinary save point (focus lost) and a new process reads the file back.
+    static Progress SaveAndReadBack()
+    {
+        SaveController::Save();
+        SaveController::WaitForPendingWrites();
+        SaveController::Unload();
+        SaveController::Initialise(false, false, 0.0f);
+        return {SaveController::GetSaveObject<SimpleIntSave>(GameController::LEVEL_INDEX_HASH)->Value(),
+                SaveController::GetSaveObject<Currency::Save>(
+                    CurrenciesController::SaveKey(Currency::Type::Money))
+                    ->Amount()};
+    }
+
     int gameSceneLoads = 0;
     int videosShown = 0;
     RewardedVideoOffer::ResultCallback pendingVideo;

@@ -188,9 +188,11 @@ TEST_F(PagesTest, ASecondCongratulationWhileOneShowsIsIgnored)
 
 // ---- level complete ----
 
-TEST_F(PagesTest, TheRewardIsCreditedOnceWhenThePageShowsAndCountedUpOnScreen)
+TEST_F(PagesTest, TheRewardIsCreditedOnceWithTheLevelAndCountedUpOnScreen)
 {
     Build(0, 100, 50);
+    CompleteLevel();
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 150) << "credited with the level";
     UIController::HidePage<UIGame>();
     UIController::ShowPage<UIComplete>();
     UIComplete* complete = UIController::GetPage<UIComplete>();
@@ -227,6 +229,7 @@ TEST_F(PagesTest, TheRewardIsCreditedOnceWhenThePageShowsAndCountedUpOnScreen)
 TEST_F(PagesTest, LeavingMidCountKeepsTheRewardAndTheSaveHasItToWrite)
 {
     Build(0, 100, 50);
+    CompleteLevel();
     UIController::ShowPage<UIComplete>();
     Run(0.1f);
     log->Clear();
@@ -263,6 +266,7 @@ TEST_F(PagesTest, AWatchedBonusVideoAddsThreeTimesTheRewardOnTopAndLeaves)
 {
     OfferVideo();
     Build(0, 100, 50);
+    CompleteLevel();
     UIComplete* page = UIController::GetPage<UIComplete>();
     UIController::ShowPage<UIComplete>();
     ASSERT_TRUE(Active("Complete/Get X3/Button"));
@@ -294,6 +298,7 @@ TEST_F(PagesTest, ABonusVideoThatFailsLeavesWithoutTheBonus)
 {
     OfferVideo();
     Build(0, 100, 50);
+    CompleteLevel();
     UIController::ShowPage<UIComplete>();
     Run(0.1f); // pressed while the reward still counts
     Get<Button>("Complete/Get X3/Button")->Press();
