@@ -1,0 +1,72 @@
+# The web build (WebAssembly + WebGL2 with Debian's emscripten): the same target names the desktop build gets
+# from find_package, made from the prefix tools/web-deps builds (SDL2, Bullet, tinyxml2, GoogleTest) and from
+# Debian's header-only libraries. Nothing from /usr/include goes on the include path as a whole: its glibc
+# headers would shadow emscripten's own.
+
+set(SUDSFIRE_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps" CACHE PATH "Prefix built by tools/web-deps")
+if(NOT EXISTS "${SUDSFIRE_WEB_DEPS}/.complete")
+    message(FATAL_ERROR "The web libraries are not built: run tools/web-deps (expected ${SUDSFIRE_WEB_DEPS})")
+endif()
+
+# Content errors are exceptions inside the loaders: native wasm exceptions, in every object (web-deps too).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1)
+
+# What libc++ 13 lacks (<coroutine>, std::bit_cast) and the GL entry points come from small headers here.
+set(SUDSFIRE_WEB_INCLUDE "${PROJECT_SOURCE_DIR}/engine/platform/web/include")
+
+# Debian's header-only libraries, each through a folder that holds nothing else.
+set(web_headers "${CMAKE_BINARY_DIR}/web-headers")
+file(MAKE_DIRECTORY "${web_headers}")
+foreach(dir nlohmann)
+    file(CREATE_LINK /usr/include/${dir} "${web_headers}/${dir}" SYMBOLIC)
+endforeach()
+
+add_library(web_nlohmann_json INTERFACE)
+target_include_directories(web_nlohmann_json SYSTEM INTERFACE "${web_headers}")
+add_library(nlohmann_json::nlohmann_json ALIAS web_nlohmann_json)
+
+function(sudsfire_web_library name)
+    cmake_parse_arguments(L "" "" "INCLUDES;ARCHIVES;OPTIONS" ${ARGN})
+    add_library(${name} INTERFACE IMPORTED GLOBAL)
+    set(includes)
+    foreach(dir ${L_INCLUDES})
+        list(APPEND includes "${SUDSFIRE_WEB_DEPS}/include/${dir}")
+    endforeach()
+    set(archives)
+    foreach(archive ${L_ARCHIVES})
+        list(APPEND archives "${SUDSFIRE_WEB_DEPS}/lib/lib${archive}.a")
+    endforeach()
+    set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${includes}"
+                                             INTERFACE_LINK_LIBRARIES "${archives};${L_OPTIONS}")
+endfunction()
+
+# SDL's Web Audio code calls these runtime helpers from JavaScript, where the linker does not see them.
+sudsfire_web_library(SDL2::SDL2 INCLUDES SDL2 ARCHIVES SDL2
+    OPTIONS "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']")
+sudsfire_web_library(PkgConfig::BULLET INCLUDES bullet
+    ARCHIVES BulletSoftBody BulletDynamics BulletCollision LinearMath)
+sudsfire_web_library(tinyxml2 INCLUDES "" ARCHIVES tinyxml2)
+sudsfire_web_library(GTest::gtest INCLUDES "" ARCHIVES gtest)
+sudsfire_web_library(GTest::gmock INCLUDES "" ARCHIVES gmock GTest::gtest)
+sudsfire_web_library(GTest::gtest_main INCLUDES "" ARCHIVES gtest_main GTest::gtest)
+sudsfire_web_library(GTest::gmock_main INCLUDES "" ARCHIVES gmock_main GTest::gmock)
+set_target_properties(GTest::gmock PROPERTIES INTERFACE_LINK_LIBRARIES
+    "${SUDSFIRE_WEB_DEPS}/lib/libgmock.a;GTest::gtest")
+set_target_properties(GTest::gtest_main PROPERTIES INTERFACE_LINK_LIBRARIES
+    "${SUDSFIRE_WEB_DEPS}/lib/libgtest_main.a;GTest::gtest")
+
+# WebGL2 is OpenGL ES 3.0: emscripten's GLES3 header instead of libepoxy (engine/platform/web/include/epoxy).
+add_library(web_gl INTERFACE)
+target_include_directories(web_gl SYSTEM INTERFACE "${SUDSFIRE_WEB_INCLUDE}")
+target_link_options(web_gl INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+add_library(PkgConfig::EPOXY ALIAS web_gl)
+
+# No threads in this build: the code that starts one has a main-thread path.
+add_library(web_threads INTERFACE)
+add_library(Threads::Threads ALIAS web_threads)
+
+include(GoogleTest)
+# Unit tests run under node with the host's file system (content/, fixtures and scratch folders as on
+# desktop); node 20's fetch breaks the loader of emscripten 3.1.6.
+set(SUDSFIRE_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sSTACK_SIZE=1048576)
