@@ -61,7 +61,7 @@ const char* CommandLine::Usage()
 {
     return "usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps] [--tap "
            "F:X:Y]...\n"
-           "       sudsfire --headless --bot [--levels A-B] [--seed S] [--record FILE]\n"
+           "       sudsfire [--headless] --bot [--levels A-B] [--seed S] [--record FILE]\n"
            "       sudsfire --headless --replay FILE\n"
            "       sudsfire --help\n"
            "  --headless        run without a window, sound device or GL context\n"
@@ -74,7 +74,7 @@ const char* CommandLine::Usage()
            "  --tap F:X:Y       tap at screen pixel X, Y (origin bottom left, 0 to 65535) before frame F\n"
            "                    (0 to 2147483647); repeatable\n"
            "  --bot             play the levels like a player: one line per level, exit 1 when a level\n"
-           "                    is not cleared in three tries (needs --headless)\n"
+           "                    is not cleared in three tries (in a window, at the real frame rate)\n"
            "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
            "                    alone); every level by default\n"
            "  --record FILE     write every input with its frame to FILE and print the state hash at the\n"
@@ -153,10 +153,10 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
         }
     }
     const bool played = o.bot || !o.record.empty() || !o.replay.empty();
-    if (played && !o.headless)
-        return Fail(std::string(o.bot               ? "--bot"
-                                : !o.record.empty() ? "--record"
-                                                    : "--replay") +
+    // The bot plays a window too; a recording needs the fixed frames of a headless run to replay exactly.
+    const bool recorded = !o.record.empty() || !o.replay.empty();
+    if (recorded && !o.headless)
+        return Fail(std::string(!o.record.empty() ? "--record" : "--replay") +
                     " runs headless: add --headless");
     if (played && !o.screenshot.empty())
         return Fail("--screenshot does not go with --bot, --record or --replay");

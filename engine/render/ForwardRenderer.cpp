@@ -30,7 +30,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace Engine {
 
@@ -90,7 +92,8 @@ BatchKey KeyOf(const DrawItem& item)
 // By creation, not by address: the same scene draws in the same order in every run.
 bool KeyLess(const BatchKey& a, const BatchKey& b)
 {
-    if (a.material != b.material) return a.material->creationOrder.value() < b.material->creationOrder.value();
+    if (a.material != b.material)
+        return a.material->creationOrder.value() < b.material->creationOrder.value();
     if (a.mesh != b.mesh) return a.mesh->creationOrder.value() < b.mesh->creationOrder.value();
     return a.subMesh < b.subMesh;
 }
@@ -518,6 +521,21 @@ const ForwardRenderer::CanvasDraw& ForwardRenderer::canvasDraw()
 {
     return CanvasHook();
 }
+
+namespace {
+// SUDSFIRE_GL_CHECKS=1 (or 0) overrides the build's choice, to hunt a GL error in a release build.
+bool FrameChecksByDefault()
+{
+    if (const char* v = std::getenv("SUDSFIRE_GL_CHECKS"); v && *v) return std::string_view(v) != "0";
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+} // namespace
+
+bool ForwardRenderer::checkErrorsEveryFrame = FrameChecksByDefault();
 
 ForwardRenderer::ForwardRenderer() : gpu_(std::make_unique<Gpu>()) {}
 
@@ -1177,7 +1195,7 @@ void ForwardRenderer::RenderFrame(bool present)
                           window->drawableHeight(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    Internal::GLDevice::CheckError("frame");
+    if (checkErrorsEveryFrame) Internal::GLDevice::CheckError("frame");
     stats_.cpuMilliseconds = (Now() - start) * 1000.0;
     if (present && window) window->SwapBuffers();
 

@@ -107,6 +107,10 @@ public:
     static const CanvasDraw& canvasDraw();
     /// Draws the frame-rate counter in the top left corner.
     bool showFps = false;
+    /// Asks the GL for errors after every frame. A query makes the CPU wait for the GPU (in a browser, for
+    /// the GPU process: a frame then takes up to ten times as long), so only debug builds do it unless set;
+    /// errors at set-up and at the creation of GPU resources are always reported.
+    static bool checkErrorsEveryFrame;
 
     void OnRender() override;
     /// Draws all cameras, the canvas and the overlay, and shows the frame when `present` (and a window is

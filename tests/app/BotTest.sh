@@ -2,7 +2,8 @@
 # The bot, recordings and replays as programs: the bot clears the first level in few taps, a recording of two
 # levels replays to the same state hash (and a changed one does not), and a level with an enemy nobody can
 # reach makes the bot give up naming the level and the stage.
-# The "shots" part renders level screenshots with the content tool instead (it needs a display).
+# The "shots" part renders level screenshots with the content tool instead, and lets the bot play in a window
+# (both need a display).
 #   BotTest.sh play|shots SUDSFIRE CONTENT_DIR FIXTURE_DIR SUDSFIRE_CONTENT
 set -uo pipefail
 
@@ -126,6 +127,13 @@ if [ "$mode" = shots ]; then
     code=$?
     if [ "$code" -ne 0 ] || [ "$(head -c 8 "$scratch/shot.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
         fail "shot 3 2: exit $code, no PNG"
+    else passed=$((passed + 1)); fi
+    # The bot in a visible window, at the real frame rate (the browser has nothing but a window): the first
+    # level cleared, and the state hash at the end.
+    run "$scratch/content" "$scratch/windowed" --bot --levels 1 --seed 1
+    if [ "$code" -ne 0 ] || ! grep -q "^level 1: cleared, " "$scratch/out" || ! grep -q "^State hash: " "$scratch/out"
+    then fail "the bot in a window: exit $code"
+    elif grep -q "running headless" "$scratch/err"; then fail "the bot in a window ran headless"
     else passed=$((passed + 1)); fi
     while IFS='|' read -r args wanted message; do
         read -ra argv <<<"$args"

@@ -73,8 +73,9 @@ TEST(CommandLine, BadValuesAreRefusedNamingWhatIsAllowed)
         {{"--screenshot", "--fps"}, "--screenshot needs a file name"},
         {{"--frame", "10"}, "unknown option '--frame'"},
         {{"--headless", "extra"}, "unknown option 'extra'"},
-        {{"--bot"}, "--bot runs headless: add --headless"},
-        {{"--record", "run.txt"}, "--record runs headless"},
+        {{"--bot", "--record", "run.txt"}, "--record runs headless: add --headless"},
+        {{"--replay", "run.txt"}, "--replay runs headless: add --headless"},
+        {{"--bot", "--screenshot", "a.png"}, "--screenshot does not go with --bot"},
         {{"--headless", "--bot", "--levels", "0-2"},
          "--levels wants A-B or A, level numbers from 1 with A <= B, got '0-2'"},
         {{"--headless", "--bot", "--levels", "3-2"}, "got '3-2'"},
@@ -138,6 +139,13 @@ TEST(CommandLine, BotRecordAndReplayOptions)
     ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
     EXPECT_EQ(r.options.replay, "run.txt");
     EXPECT_FALSE(r.options.bot);
+
+    // The bot plays in a window too (the browser has nothing but one).
+    r = Parse({"--bot", "--levels", "1-2", "--seed", "3"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_TRUE(r.options.bot);
+    EXPECT_FALSE(r.options.headless);
+    EXPECT_EQ(r.options.lastLevel, 2);
 }
 
 TEST(CommandLine, NothingGivenRunsUntilQuit)

@@ -8,6 +8,8 @@
 #include "tests/engine/render/RenderScenes.h"
 #include "tests/support/RenderFixture.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdlib>
 
 namespace Engine::Testing {
@@ -277,6 +279,30 @@ TEST_F(RenderPixelTest, ContentEffectsDrawTheirParticles)
 
 namespace Engine::Testing {
 namespace {
+
+TEST_F(RenderPixelTest, FramesAskForGlErrorsOnlyWhenTheCheckIsOn)
+{
+    MakeCamera({0, 0, -4}, Vector3::zero());
+    MakeMeshObject("Box", std::make_shared<Mesh>(MeshBuilder::Box()), MakeMaterial(Color::red()),
+                   Vector3::zero());
+    Render("error_check_warm_up");
+    const bool saved = ForwardRenderer::checkErrorsEveryFrame;
+    for (bool check : {false, true}) {
+        ForwardRenderer::checkErrorsEveryFrame = check;
+        log->Clear();
+        // An error left pending before the frame: only a query during the frame takes it.
+        glBindTexture(0x1234, 0);
+        renderer->RenderFrame(false);
+        EXPECT_EQ(log->ContainsFragment("GL error 0x0500 after frame"), check) << "check " << check;
+        EXPECT_EQ(glGetError() == GL_INVALID_ENUM, !check)
+            << "without the check nothing may ask the GL for errors (it waits for the GPU)";
+        while (glGetError() != GL_NO_ERROR) {
+        }
+    }
+    ForwardRenderer::checkErrorsEveryFrame = saved;
+    Render("error_check_after");
+    EXPECT_GT(Centre().r, 150) << "the frames still draw";
+}
 
 // The same shaders and frame on an OpenGL ES 3.0 context: the GLSL stays in the subset phones compile.
 class GlesRenderTest : public HeadlessFixture
