@@ -1,6 +1,7 @@
 #include "engine/platform/OpenURL.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/internal/PlatformDefaults.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,12 +20,6 @@ std::unique_ptr<IUrlOpener>& Installed()
 {
     static std::unique_ptr<IUrlOpener> installed;
     return installed;
-}
-
-DesktopUrlOpener& Desktop()
-{
-    static DesktopUrlOpener desktop;
-    return desktop;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
@@ -92,7 +87,7 @@ std::unique_ptr<IUrlOpener> UrlOpener::Install(std::unique_ptr<IUrlOpener> opene
 IUrlOpener& UrlOpener::Current()
 {
     if (Installed()) return *Installed();
-    return Desktop();
+    return PlatformDefaults::UrlOpener();
 }
 
 bool OpenURL(std::string_view url)

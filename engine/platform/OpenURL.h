@@ -9,7 +9,8 @@ namespace Engine {
 
 /// Opens web pages in the platform's browser. A platform bridge (Android) installs its own opener with
 /// `UrlOpener::Install`; on desktop the system's opener program is started with the address as its one
-/// argument (never through a shell). Tests install a recording opener so that no browser starts.
+/// argument (never through a shell); in the browser build the page opens it in a new tab. Tests install a
+/// recording opener so that no browser starts.
 class IUrlOpener
 {
 public:
@@ -38,8 +39,8 @@ private:
 class UrlOpener
 {
 public:
-    /// Replaces the opener; null goes back to the desktop one. Returns the previous opener (null when it
-    /// was the built-in desktop one).
+    /// Replaces the opener; null goes back to the platform's own. Returns the previous opener (null when it
+    /// was the platform's own).
     static std::unique_ptr<IUrlOpener> Install(std::unique_ptr<IUrlOpener> opener);
     static IUrlOpener& Current();
 };

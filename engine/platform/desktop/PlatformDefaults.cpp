@@ -1,0 +1,18 @@
+#include "engine/platform/internal/PlatformDefaults.h"
+
+#include "engine/platform/NetworkReachability.h"
+#include "engine/platform/OpenURL.h"
+
+namespace Engine::PlatformDefaults {
+
+IUrlOpener& UrlOpener()
+{
+    static DesktopUrlOpener desktop;
+    return desktop;
+}
+
+bool IsReachable() { return NetworkReachability::RouteTableHasDefaultRoute(); }
+
+void DataFileWritten(const std::string&) {}
+
+} // namespace Engine::PlatformDefaults
