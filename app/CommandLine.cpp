@@ -75,6 +75,7 @@ const char* CommandLine::Usage()
            "                    (0 to 2147483647); repeatable\n"
            "  --bot             play the levels like a player: one line per level, exit 1 when a level\n"
            "                    is not cleared in three tries (in a window, at the real frame rate)\n"
+           "  --bot-touch       the bot's taps go through the window's touch events (the page's, in a browser)\n"
            "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
            "                    alone); every level by default\n"
            "  --record FILE     write every input with its frame to FILE and print the state hash at the\n"
@@ -137,6 +138,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
             o.taps.push_back(t);
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--bot-touch") {
+            o.botTouch = true;
         } else if (a == "--levels") {
             if (!value(v)) return Fail("--levels needs A-B");
             size_t dash = v.find('-');
@@ -161,6 +164,8 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
     if (played && !o.screenshot.empty())
         return Fail("--screenshot does not go with --bot, --record or --replay");
     if (o.firstLevel > 0 && !o.bot) return Fail("--levels chooses the levels of --bot");
+    if (o.botTouch && !o.bot) return Fail("--bot-touch sends the taps of --bot as touches: add --bot");
+    if (o.botTouch && o.headless) return Fail("--bot-touch taps through the window: it does not go with --headless");
     if (!o.replay.empty() && (o.bot || !o.taps.empty() || !o.record.empty() || o.seeded))
         return Fail(
             "--replay plays the recorded input with the recorded seed: no --bot, --tap, --record or --seed");

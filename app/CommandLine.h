@@ -22,6 +22,7 @@ struct Options
     };
     std::vector<Tap> taps; // scripted taps for bots and checks
     bool bot = false;      // play the levels like a player (headless)
+    bool botTouch = false; // the bot's taps go through the window's touch events
     int firstLevel = 0;    // --levels A-B, level numbers as the game page shows them; 0: every level
     int lastLevel = 0;
     std::string record; // write every input with its frame here

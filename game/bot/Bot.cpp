@@ -151,8 +151,12 @@ float Bot::Jitter(float low, float high)
 
 void Bot::Tap(Vector2 p)
 {
-    Input::InjectTap({p.x + Jitter(-TAP_JITTER_PIXELS, TAP_JITTER_PIXELS),
-                      p.y + Jitter(-TAP_JITTER_PIXELS, TAP_JITTER_PIXELS)});
+    const Vector2 at{p.x + Jitter(-TAP_JITTER_PIXELS, TAP_JITTER_PIXELS),
+                     p.y + Jitter(-TAP_JITTER_PIXELS, TAP_JITTER_PIXELS)};
+    if (settings.tap)
+        settings.tap(at);
+    else
+        Input::InjectTap(at);
 }
 
 void Bot::TapWidget(const void* widget, Vector2 centre, double now)

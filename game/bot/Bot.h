@@ -34,6 +34,9 @@ public:
         float stallSeconds = 15.0f;     // on the game page with nothing to tap: the try is lost
         float tryLimitSeconds = 120.0f; // game seconds one try may take
         int maxTries = 3;
+        /// Where a tap goes; empty: straight into the input layer. A window can route it through its own
+        /// touch events instead (Engine::TouchRelay), which then arrive a frame or two later.
+        std::function<void(Engine::Vector2)> tap;
     };
 
     /// How one level went.

@@ -88,6 +88,8 @@ TEST(CommandLine, BadValuesAreRefusedNamingWhatIsAllowed)
         {{"--headless", "--replay", "run.txt", "--bot"}, "--replay plays the recorded input"},
         {{"--headless", "--replay", "run.txt", "--seed", "3"}, "no --bot, --tap, --record or --seed"},
         {{"--headless", "--bot", "--screenshot", "a.png"}, "--screenshot does not go with --bot"},
+        {{"--headless", "--bot-touch"}, "--bot-touch sends the taps of --bot as touches: add --bot"},
+        {{"--headless", "--bot", "--bot-touch"}, "it does not go with --headless"},
     };
     for (const Case& c : CASES) {
         CommandLine r = Parse(c.args);
