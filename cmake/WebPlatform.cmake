@@ -4,6 +4,7 @@
 # headers would shadow emscripten's own.
 
 set(SUDSFIRE_WEB_DEPS "${PROJECT_SOURCE_DIR}/build/web-deps" CACHE PATH "Prefix built by tools/web-deps")
+set(SUDSFIRE_WEB_SITE "${PROJECT_SOURCE_DIR}/build/web" CACHE PATH "The static site: the game and its page")
 if(NOT EXISTS "${SUDSFIRE_WEB_DEPS}/.complete")
     message(FATAL_ERROR "The web libraries are not built: run tools/web-deps (expected ${SUDSFIRE_WEB_DEPS})")
 endif()
