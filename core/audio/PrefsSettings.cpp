@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Registry.h"
+#include "engine/platform/CharConv.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/scene/Application.h"
 
@@ -29,7 +30,7 @@ std::string DoubleText(double value)
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     char text[40];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    auto [end, ec] = Engine::ToChars(text, text + sizeof text, value);
     return std::string(text, ec == std::errc() ? end : text);
 }
 
@@ -66,7 +67,7 @@ bool ParseNumber(std::string_view text, Number& out)
         if (text == "Infinity") return out = INFINITY, true;
         if (text == "-Infinity") return out = -INFINITY, true;
     }
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    auto [end, ec] = Engine::FromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 

@@ -1,5 +1,7 @@
 #include "core/currency/CurrenciesHelper.h"
 
+#include "engine/platform/CharConv.h"
+
 #include <charconv>
 #include <cmath>
 #include <locale>
@@ -19,7 +21,8 @@ std::optional<std::string>& Separator()
 std::string Fixed(float value, int decimals)
 {
     char text[64];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, decimals);
+    auto [end, ec] = Engine::ToChars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed,
+                                     decimals);
     return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 

@@ -1,5 +1,7 @@
 #include "core/save/ISaveObject.h"
 
+#include "engine/platform/CharConv.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -17,9 +19,9 @@ Json FloatJson(float value)
 {
     if (!std::isfinite(value)) return Json(nullptr);
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    auto [end, ec] = Engine::ToChars(text, text + sizeof text, value);
     double shortest = value;
-    if (ec == std::errc()) std::from_chars(text, end, shortest);
+    if (ec == std::errc()) Engine::FromChars(text, end, shortest);
     return Json(shortest);
 }
 

@@ -1,10 +1,11 @@
 #include "core/save/Serializer.h"
 
+#include "core/save/internal/SaveCrypto.h"
 #include "core/save/internal/Utf.h"
 #include "engine/base/Log.h"
+#include "engine/platform/CharConv.h"
 #include "engine/platform/DataFolder.h"
 
-#include <openssl/evp.h>
 #include <tinyxml2.h>
 
 #include <charconv>
@@ -18,43 +19,44 @@ using Engine::Log;
 
 namespace {
 
-constexpr int PBKDF2_ITERATIONS = 1000;
-constexpr int KEY_SIZE = 32;
-constexpr int IV_SIZE = 16;
+namespace SaveCrypto = Internal::SaveCrypto;
+
+constexpr uint32_t PBKDF2_ITERATIONS = 1000;
+constexpr size_t KEY_SIZE = SaveCrypto::AES_KEY_SIZE;
+constexpr size_t IV_SIZE = SaveCrypto::AES_BLOCK_SIZE;
 
 std::string FloatText(float value)
 {
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    auto [end, ec] = Engine::ToChars(text, text + sizeof text, value);
     return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 
-// Derives the AES key and vector from the password, as the password-based key derivation of RFC 2898 does.
-bool DeriveKey(std::string_view password, uint8_t (&keyAndIv)[KEY_SIZE + IV_SIZE])
+// The AES key and vector, derived from the password as the password-based key derivation of RFC 2898 does.
+class CipherKey
 {
-    return PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), Serializer::encryptionSalt.data(),
-                                  static_cast<int>(Serializer::encryptionSalt.size()), PBKDF2_ITERATIONS,
-                                  static_cast<int>(sizeof keyAndIv), keyAndIv) == 1;
-}
+public:
+    explicit CipherKey(std::string_view password)
+    {
+        SaveCrypto::Pbkdf2HmacSha1({reinterpret_cast<const uint8_t*>(password.data()), password.size()},
+                                   Serializer::encryptionSalt, PBKDF2_ITERATIONS, keyAndIv);
+    }
+    ~CipherKey() { SaveCrypto::Wipe(keyAndIv); }
+    CipherKey(const CipherKey&) = delete;
+    CipherKey& operator=(const CipherKey&) = delete;
 
-std::optional<std::vector<uint8_t>> Cipher(std::span<const uint8_t> input, std::string_view password, bool encrypt)
-{
+    std::span<const uint8_t, KEY_SIZE> Key() const
+    {
+        return std::span<const uint8_t, KEY_SIZE>(keyAndIv, KEY_SIZE);
+    }
+    std::span<const uint8_t, IV_SIZE> Iv() const
+    {
+        return std::span<const uint8_t, IV_SIZE>(keyAndIv + KEY_SIZE, IV_SIZE);
+    }
+
+private:
     uint8_t keyAndIv[KEY_SIZE + IV_SIZE];
-    if (!DeriveKey(password, keyAndIv)) return std::nullopt;
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    if (!context) return std::nullopt;
-    std::vector<uint8_t> output(input.size() + IV_SIZE);
-    int written = 0;
-    int last = 0;
-    bool ok = EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, keyAndIv, keyAndIv + KEY_SIZE, encrypt ? 1 : 0) == 1 &&
-              EVP_CipherUpdate(context, output.data(), &written, input.data(), static_cast<int>(input.size())) == 1 &&
-              EVP_CipherFinal_ex(context, output.data() + written, &last) == 1;
-    EVP_CIPHER_CTX_free(context);
-    OPENSSL_cleanse(keyAndIv, sizeof keyAndIv);
-    if (!ok) return std::nullopt;
-    output.resize(static_cast<size_t>(written + last));
-    return output;
-}
+};
 
 // --- XML form of the save record ---------------------------------------------------------------------------
 
@@ -92,7 +94,7 @@ struct XmlReader
         const char* text = Text(parent, name);
         if (!text) return;
         std::string_view view(text);
-        auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value);
+        auto [end, ec] = Engine::FromChars(view.data(), view.data() + view.size(), value);
         if (ec != std::errc() || end != view.data() + view.size())
             if (problem.empty()) problem = std::string("<") + name + "> is not a number";
     }
@@ -213,16 +215,8 @@ std::string Serializer::Encrypt(std::string_view clearText, std::string_view enc
         bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
         bytes.push_back(static_cast<uint8_t>(unit >> 8));
     }
-    std::optional<std::vector<uint8_t>> cipher = Cipher(bytes, encryptionKey, true);
-    if (!cipher) {
-        Log::Error("[Serializer]: encryption failed");
-        return {};
-    }
-    std::string base64(4 * ((cipher->size() + 2) / 3), '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), cipher->data(),
-                                 static_cast<int>(cipher->size()));
-    base64.resize(static_cast<size_t>(length));
-    return base64;
+    CipherKey key(encryptionKey);
+    return SaveCrypto::Base64Encode(SaveCrypto::Aes256CbcEncrypt(key.Key(), key.Iv(), bytes));
 }
 
 std::optional<std::string> Serializer::Decrypt(std::string_view cipherText, std::string_view encryptionKey)
@@ -234,17 +228,16 @@ std::optional<std::string> Serializer::Decrypt(std::string_view cipherText, std:
         Log::Error("[Serializer]: cannot decrypt: the text is not Base64");
         return std::nullopt;
     }
-    std::vector<uint8_t> cipher(base64.size() / 4 * 3);
-    int length = EVP_DecodeBlock(cipher.data(), reinterpret_cast<const unsigned char*>(base64.data()),
-                                 static_cast<int>(base64.size()));
-    if (length < 0) {
+    std::optional<std::vector<uint8_t>> cipher = SaveCrypto::Base64DecodeBlock(base64);
+    if (!cipher) {
         Log::Error("[Serializer]: cannot decrypt: the text is not Base64");
         return std::nullopt;
     }
     // The block decoder counts padding characters as data.
     size_t padding = base64.back() == '=' ? (base64[base64.size() - 2] == '=' ? 2 : 1) : 0;
-    cipher.resize(static_cast<size_t>(length) - padding);
-    std::optional<std::vector<uint8_t>> clear = Cipher(cipher, encryptionKey, false);
+    cipher->resize(cipher->size() - std::min(padding, cipher->size()));
+    CipherKey key(encryptionKey);
+    std::optional<std::vector<uint8_t>> clear = SaveCrypto::Aes256CbcDecrypt(key.Key(), key.Iv(), *cipher);
     if (!clear || clear->size() % 2 != 0) {
         Log::Error("[Serializer]: cannot decrypt: wrong password or damaged text");
         return std::nullopt;

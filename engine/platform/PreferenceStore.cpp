@@ -1,6 +1,7 @@
 #include "engine/platform/PreferenceStore.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/CharConv.h"
 #include "engine/platform/DataFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -22,10 +23,10 @@ constexpr int FORMAT_VERSION = 1;
 double ShortestDouble(float value)
 {
     char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    auto [end, ec] = ToChars(text, text + sizeof text, value);
     if (ec != std::errc()) return value;
     double result = value;
-    std::from_chars(text, end, result);
+    FromChars(text, end, result);
     return result;
 }
 
