@@ -28,9 +28,9 @@ target_include_directories(web_nlohmann_json SYSTEM INTERFACE "${web_headers}")
 add_library(nlohmann_json::nlohmann_json ALIAS web_nlohmann_json)
 
 function(sudsfire_web_library name)
-    cmake_parse_arguments(L "" "" "INCLUDES;ARCHIVES;OPTIONS" ${ARGN})
+    cmake_parse_arguments(L "" "" "INCLUDES;ARCHIVES;OPTIONS" ${ARGN}) # OPTIONS: link options or targets
     add_library(${name} INTERFACE IMPORTED GLOBAL)
-    set(includes)
+    set(includes "${SUDSFIRE_WEB_DEPS}/include")
     foreach(dir ${L_INCLUDES})
         list(APPEND includes "${SUDSFIRE_WEB_DEPS}/include/${dir}")
     endforeach()
@@ -47,15 +47,10 @@ sudsfire_web_library(SDL2::SDL2 INCLUDES SDL2 ARCHIVES SDL2
     OPTIONS "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']")
 sudsfire_web_library(PkgConfig::BULLET INCLUDES bullet
     ARCHIVES BulletSoftBody BulletDynamics BulletCollision LinearMath)
-sudsfire_web_library(tinyxml2 INCLUDES "" ARCHIVES tinyxml2)
-sudsfire_web_library(GTest::gtest INCLUDES "" ARCHIVES gtest)
-sudsfire_web_library(GTest::gmock INCLUDES "" ARCHIVES gmock GTest::gtest)
-sudsfire_web_library(GTest::gtest_main INCLUDES "" ARCHIVES gtest_main GTest::gtest)
-sudsfire_web_library(GTest::gmock_main INCLUDES "" ARCHIVES gmock_main GTest::gmock)
-set_target_properties(GTest::gmock PROPERTIES INTERFACE_LINK_LIBRARIES
-    "${SUDSFIRE_WEB_DEPS}/lib/libgmock.a;GTest::gtest")
-set_target_properties(GTest::gtest_main PROPERTIES INTERFACE_LINK_LIBRARIES
-    "${SUDSFIRE_WEB_DEPS}/lib/libgtest_main.a;GTest::gtest")
+sudsfire_web_library(tinyxml2 ARCHIVES tinyxml2)
+sudsfire_web_library(GTest::gtest ARCHIVES gtest)
+sudsfire_web_library(GTest::gmock ARCHIVES gmock OPTIONS GTest::gtest)
+sudsfire_web_library(GTest::gtest_main ARCHIVES gtest_main OPTIONS GTest::gtest)
 
 # WebGL2 is OpenGL ES 3.0: emscripten's GLES3 header instead of libepoxy (engine/platform/web/include/epoxy).
 add_library(web_gl INTERFACE)
@@ -70,4 +65,4 @@ add_library(Threads::Threads ALIAS web_threads)
 include(GoogleTest)
 # Unit tests run under node with the host's file system (content/, fixtures and scratch folders as on
 # desktop); node 20's fetch breaks the loader of emscripten 3.1.6.
-set(SUDSFIRE_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sSTACK_SIZE=1048576)
+set(SUDSFIRE_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sTOTAL_STACK=1048576)

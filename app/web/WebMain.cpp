@@ -15,6 +15,11 @@
 
 using namespace Lumora::Sudsfire;
 
+// The page hides its loading screen and measures the start from this.
+EM_JS(void, SudsfireFirstFrameDrawn, (), {
+    if (typeof SudsfireShell !== 'undefined' && SudsfireShell.FirstFrame) SudsfireShell.FirstFrame();
+});
+
 namespace {
 
 /// What the main loop needs between frames; it lives until the page goes or the run ends.
@@ -42,7 +47,11 @@ void End()
 void Frame()
 {
     if (!run) return;
-    if (!run->loop->Tick()) End();
+    if (!run->loop->Tick()) {
+        End();
+        return;
+    }
+    if (run->loop->frame() == 1) SudsfireFirstFrameDrawn();
 }
 
 /// A hidden page may get no further frames, or be thrown away: the focus loss is played at once, in a frame

@@ -1,7 +1,7 @@
 #include "engine/platform/internal/PlatformDefaults.h"
 
 #include "engine/platform/NetworkReachability.h"
-#include "engine/platform/OpenURL.h"
+#include "engine/platform/desktop/DesktopUrlOpener.h"
 
 namespace Engine::PlatformDefaults {
 
