@@ -74,7 +74,7 @@ const char* CommandLine::Usage()
            "  --tap F:X:Y       tap at screen pixel X, Y (origin bottom left, 0 to 65535) before frame F\n"
            "                    (0 to 2147483647); repeatable\n"
            "  --bot             play the levels like a player: one line per level, exit 1 when a level\n"
-           "                    is not cleared in three tries (in a window, at the real frame rate)\n"
+           "                    is not cleared in three tries (in a window without --headless)\n"
            "  --bot-touch       the bot's taps go through the window's touch events (the page's, in a browser)\n"
            "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
            "                    alone); every level by default\n"

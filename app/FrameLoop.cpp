@@ -218,7 +218,9 @@ int FrameLoop::Finish()
                   SceneManager::GetActiveScene().name() + "'");
     int code = 0;
     if (play_.bot && !play_.bot->Finished()) {
-        std::fprintf(stderr, "sudsfire: the bot ran out of frames before it was done\n");
+        const bool ranOut = frames_ >= 0 && frame_ >= frames_;
+        std::fprintf(stderr, "sudsfire: %s before the bot was done\n",
+                     ranOut ? "the bot ran out of frames" : "the game quit");
         code = 1;
     } else if (play_.bot && play_.bot->ExitCode() != 0) {
         const Bot::LevelResult& last = play_.bot->Results().back();

@@ -90,10 +90,10 @@ std::optional<int> StartGame(const Options& options, Play& play)
     return std::nullopt;
 }
 
-std::unique_ptr<Window> OpenGameWindow(const Options& options)
+std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustBeNamed)
 {
     bool wantWindow = !options.headless || !options.screenshot.empty();
-    if (wantWindow && !options.headless && !DisplayNamed()) {
+    if (wantWindow && !options.headless && displayMustBeNamed && !DisplayNamed()) {
         std::fprintf(stderr,
                      "sudsfire: no display (DISPLAY and WAYLAND_DISPLAY are not set): running headless\n");
         return nullptr;
@@ -118,6 +118,52 @@ int EndGame(int code, std::unique_ptr<Window> window)
     window.reset();
     SDL_Quit();
     return code;
+}
+
+std::unique_ptr<GameRun> GameRun::Start(int argc, const char* const* argv, const Settings& settings,
+                                        int& exitCode)
+{
+    std::unique_ptr<GameRun> run(new GameRun());
+    run->command_ = CommandLine::Parse(argc, argv);
+    if (run->command_.action == CommandLine::Action::Help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        exitCode = 0;
+        return nullptr;
+    }
+    if (run->command_.action == CommandLine::Action::Error) {
+        std::fprintf(stderr, "%s\n", run->command_.error.c_str());
+        std::fputs(CommandLine::Usage(), stderr);
+        exitCode = 2;
+        return nullptr;
+    }
+    if (std::optional<int> failed = StartGame(run->options(), run->play_)) {
+        exitCode = *failed;
+        return nullptr;
+    }
+    run->window_ = OpenGameWindow(run->options(), settings.displayMustBeNamed);
+    run->loop_ = std::make_unique<FrameLoop>(run->options(), run->play_, run->window_.get(), settings.loop);
+    exitCode = 0;
+    return run;
+}
+
+GameRun::~GameRun()
+{
+    End();
+}
+
+int GameRun::End()
+{
+    // Nothing to end for a run that never started.
+    if (ended_ || !loop_) return code_;
+    ended_ = true;
+    int code = loop_->Finish();
+    loop_.reset();
+    if (!window_ && !options().screenshot.empty()) {
+        Log::Error("No screenshot: there is no display or GL 3.3 context to draw with");
+        code = 1;
+    }
+    code_ = EndGame(code, std::move(window_));
+    return code_;
 }
 
 } // namespace Lumora::Sudsfire

@@ -17,12 +17,54 @@ namespace Lumora::Sudsfire {
 /// code when the game cannot start (the engine is reset then; call nothing else).
 std::optional<int> StartGame(const Options& options, Play& play);
 
-/// The window the options ask for, or none for a headless run: without a display named or one that opens,
-/// the game says so on stderr and runs headless; a headless screenshot draws in a hidden window.
-std::unique_ptr<Engine::Window> OpenGameWindow(const Options& options);
+/// The window the options ask for, or none for a headless run: without a display named (DISPLAY,
+/// WAYLAND_DISPLAY or SDL_VIDEODRIVER, checked only with `displayMustBeNamed`: a browser has its canvas) or
+/// one that opens, the game says so on stderr and runs headless; a headless screenshot draws in a hidden
+/// window.
+std::unique_ptr<Engine::Window> OpenGameWindow(const Options& options, bool displayMustBeNamed = true);
 
 /// After FrameLoop::Finish: reports a failure the game stopped on, releases the engine, the window and SDL.
 /// The process's exit code (`code`, or 1 after a failure).
 int EndGame(int code, std::unique_ptr<Engine::Window> window);
+
+/// A whole run of the game driven one frame per call, for a main that loops itself (the desktop:
+/// `while (run->Tick()) {}`) and for one that is called back (the browser's main-loop callback): the command
+/// line read, StartGame, the window, the frame loop, and at the end EndGame.
+class GameRun
+{
+public:
+    struct Settings
+    {
+        FrameLoopSettings loop;
+        bool displayMustBeNamed = true; // see OpenGameWindow; off where the page's canvas is the display
+    };
+
+    /// Reads the command line and starts the game. None when the process ends here, with `exitCode`: 0 after
+    /// --help, 2 after a bad value (both printed as the desktop prints them), 1 when the game cannot start.
+    static std::unique_ptr<GameRun> Start(int argc, const char* const* argv, const Settings& settings,
+                                          int& exitCode);
+    ~GameRun();
+    GameRun(const GameRun&) = delete;
+    GameRun& operator=(const GameRun&) = delete;
+
+    /// One frame; false once the run is over (then call End).
+    bool Tick() { return loop_->Tick(); }
+    /// Ends the run (FrameLoop::Finish), releases the engine, the window and SDL; the process's exit code.
+    /// Later calls return the same code; the destructor calls it when nobody did.
+    int End();
+
+    const Options& options() const { return command_.options; }
+    FrameLoop& loop() { return *loop_; }
+
+private:
+    GameRun() = default;
+
+    CommandLine command_;
+    Play play_;
+    std::unique_ptr<Engine::Window> window_;
+    std::unique_ptr<FrameLoop> loop_;
+    bool ended_ = false;
+    int code_ = 0;
+};
 
 } // namespace Lumora::Sudsfire

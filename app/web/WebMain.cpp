@@ -1,19 +1,13 @@
 // The game in a browser page: the page's animation frames drive the frame loop, one frame a call.
-#include "app/CommandLine.h"
-#include "app/FrameLoop.h"
 #include "app/GameStart.h"
-#include "engine/base/Log.h"
 #include "engine/platform/web/PageLifecycle.h"
-#include "engine/render/Window.h"
 #include "engine/scene/Application.h"
 
 #include <emscripten.h>
 
-#include <cstdio>
 #include <memory>
-#include <optional>
 
-using namespace Lumora::Sudsfire;
+using Lumora::Sudsfire::GameRun;
 
 // The page hides its loading screen and measures the start from this.
 EM_JS(void, SudsfireFirstFrameDrawn, (), {
@@ -22,43 +16,27 @@ EM_JS(void, SudsfireFirstFrameDrawn, (), {
 
 namespace {
 
-/// What the main loop needs between frames; it lives until the page goes or the run ends.
-struct Run
-{
-    CommandLine command;
-    Play play;
-    std::unique_ptr<Engine::Window> window;
-    std::unique_ptr<FrameLoop> loop;
-};
-
-Run* run = nullptr;
-
-void End()
-{
-    emscripten_cancel_main_loop();
-    int code = run->loop->Finish();
-    run->loop.reset();
-    code = EndGame(code, std::move(run->window));
-    delete run;
-    run = nullptr;
-    emscripten_force_exit(code);
-}
+std::unique_ptr<GameRun> run; // lives until the run ends; the page may go at any time before
 
 void Frame()
 {
     if (!run) return;
-    if (!run->loop->Tick()) {
-        End();
+    if (!run->Tick()) {
+        emscripten_cancel_main_loop();
+        int code = run->End();
+        run.reset();
+        // The page's onExit hears the code (a test harness waits for it).
+        emscripten_force_exit(code);
         return;
     }
-    if (run->loop->frame() == 1) SudsfireFirstFrameDrawn();
+    if (run->loop().frame() == 1) SudsfireFirstFrameDrawn();
 }
 
 /// A hidden page may get no further frames, or be thrown away: the focus loss is played at once, in a frame
 /// of its own, so the game saves as a phone's app does when it goes to the background.
 void OnVisibility(bool visible)
 {
-    if (!run || !run->loop) return;
+    if (!run) return;
     Engine::Application::SetFocus(visible);
     if (!visible) Frame();
 }
@@ -67,31 +45,13 @@ void OnVisibility(bool visible)
 
 int main(int argc, char** argv)
 {
-    run = new Run{CommandLine::Parse(argc, argv), {}, nullptr, nullptr};
-    if (run->command.action == CommandLine::Action::Help) {
-        std::fputs(CommandLine::Usage(), stdout);
-        return 0;
-    }
-    if (run->command.action == CommandLine::Action::Error) {
-        std::fprintf(stderr, "%s\n", run->command.error.c_str());
-        std::fputs(CommandLine::Usage(), stderr);
-        return 2;
-    }
-    const Options& options = run->command.options;
-    if (std::optional<int> failed = StartGame(options, run->play)) return *failed;
-
-    // The page is the display: a WebGL2 (OpenGL ES 3.0) context on its canvas, sized by the page.
-    Engine::WindowSettings settings;
-    settings.gles = true;
-    run->window = Engine::Window::Open(settings);
-    if (!run->window) {
-        Engine::Log::Error("WebGL 2 is not available in this browser");
-        return EndGame(1, nullptr);
-    }
-    // The browser paces the frames (one per animation frame); the loop only measures them.
-    FrameLoopSettings loopSettings;
-    loopSettings.pace = false;
-    run->loop = std::make_unique<FrameLoop>(options, run->play, run->window.get(), loopSettings);
+    GameRun::Settings settings;
+    // The page's canvas is the display; the browser paces the frames (one per animation frame).
+    settings.displayMustBeNamed = false;
+    settings.loop.pace = false;
+    int code = 0;
+    run = GameRun::Start(argc, argv, settings, code);
+    if (!run) return code;
     Engine::PageLifecycle::Install(&OnVisibility);
     // Returns at once; the runtime stays for the frames.
     emscripten_set_main_loop(&Frame, 0, false);

@@ -4,6 +4,7 @@
 #include "core/ads/SimulatedAdsService.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace Lumora {
 
@@ -19,10 +20,14 @@ namespace {
 std::unique_ptr<AdsService> MakeService(const AdMobData& settings)
 {
     switch (settings.service) {
-    case AdsServiceType::Simulated:
-        return std::make_unique<SimulatedAdsService>(
-            settings.simulatedService.ToConfig(),
-            [](std::function<void()> callback) { AdsManager::CallEventInMainThread(std::move(callback)); });
+    case AdsServiceType::Simulated: {
+        SimulatedAdsConfig config = settings.simulatedService.ToConfig();
+        // Without threads the service answers from the frame loop, still never inside the call.
+        config.mainThread = !Engine::Platform::HasThreads();
+        return std::make_unique<SimulatedAdsService>(config, [](std::function<void()> callback) {
+            AdsManager::CallEventInMainThread(std::move(callback));
+        });
+    }
     }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "core/ads/SimulatedAdsService.h"
 
+#include "engine/scene/MainThreadTasks.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +21,7 @@ constexpr int ERROR_SHOW_FAILED = 20;
 
 } // namespace
 
-struct SimulatedAdsService::Core
+struct SimulatedAdsService::Core : std::enable_shared_from_this<SimulatedAdsService::Core>
 {
     struct Task
     {
@@ -41,6 +43,8 @@ struct SimulatedAdsService::Core
     int running = 0;
     bool stopping = false;
     std::vector<std::thread> threads;
+    bool mainThread = false; // no threads: the frame's end runs the due tasks
+    bool pumpPosted = false; // a frame-end run is waiting
 
     SimulatedAdsConfig config;
     std::mt19937 random;
@@ -53,6 +57,8 @@ struct SimulatedAdsService::Core
 
     void Start()
     {
+        mainThread = config.mainThread;
+        if (mainThread) return;
         int count = std::max(1, config.serviceThreads);
         for (int i = 0; i < count; ++i)
             threads.emplace_back([this] { Work(); });
@@ -82,7 +88,52 @@ struct SimulatedAdsService::Core
             tasks.push_back({Clock::now() + delay, nextOrder++, std::move(run)});
             std::push_heap(tasks.begin(), tasks.end(), &Later);
         }
-        wake.notify_one();
+        if (mainThread)
+            PostPump();
+        else
+            wake.notify_one();
+    }
+
+    // Main-thread mode: the end of every frame runs what is due, as long as anything is scheduled.
+    void PostPump()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (pumpPosted) return;
+            pumpPosted = true;
+        }
+        Engine::MainThreadTasks::Post([weak = weak_from_this()] {
+            std::shared_ptr<Core> core = weak.lock();
+            if (!core) return;
+            {
+                std::lock_guard lock(core->mutex);
+                core->pumpPosted = false;
+            }
+            core->RunDue(false);
+            bool more;
+            {
+                std::lock_guard lock(core->mutex);
+                more = !core->tasks.empty() && !core->stopping;
+            }
+            if (more) core->PostPump();
+        });
+    }
+
+    // Main-thread mode: runs the tasks due now (or, with `all`, every task, those they schedule included), in
+    // due order.
+    void RunDue(bool all)
+    {
+        const Clock::time_point now = Clock::now();
+        std::unique_lock lock(mutex);
+        while (!stopping && !tasks.empty() && (all || tasks.front().due <= now)) {
+            std::pop_heap(tasks.begin(), tasks.end(), &Later);
+            Task task = std::move(tasks.back());
+            tasks.pop_back();
+            lock.unlock();
+            task.run();
+            task.run = nullptr;
+            lock.lock();
+        }
     }
 
     void Work()
@@ -455,6 +506,10 @@ SimulatedAdsConfig SimulatedAdsService::Config() const
 
 void SimulatedAdsService::WaitIdle()
 {
+    if (core_->mainThread) {
+        core_->RunDue(true);
+        return;
+    }
     std::unique_lock lock(core_->mutex);
     core_->idle.wait(lock,
                      [this] { return core_->stopping || (core_->tasks.empty() && core_->running == 0); });

@@ -24,6 +24,9 @@ struct SimulatedAdsConfig
     float showSeconds = 2.0f;       // a shown ad stays this long before it closes
     int serviceThreads = 2;         // threads the service calls back on (at least 1)
     uint32_t seed = 1;              // random source of the fill and watch decisions
+    // No threads (a platform without them): the answers come from the main thread instead, at the end of
+    // the first frame after they are due (Engine::MainThreadTasks); serviceThreads is not read.
+    bool mainThread = false;
 };
 
 /// What the simulated network was asked to do (tests and the bot read it).
@@ -69,7 +72,9 @@ public:
     /// Changes the behaviour for what is asked from now on.
     void SetConfig(const SimulatedAdsConfig& config);
     SimulatedAdsConfig Config() const;
-    /// Blocks until no callback is waiting or running (scheduled ones included).
+    /// Blocks until no callback is waiting or running (scheduled ones included). On the main thread
+    /// (`mainThread`) it runs every scheduled callback now, in the order they fall due, without waiting for
+    /// their time.
     void WaitIdle();
 
     int InitializeCalls() const;

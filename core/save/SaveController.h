@@ -20,6 +20,8 @@ namespace Lumora {
 /// written at the next save point after someone called MarkAsSaveIsRequired. The record is flushed and
 /// encoded on the main thread; one worker thread writes the snapshots in order, each atomically (a
 /// temporary file renamed over the old one), so a crash or a full disk never destroys the previous save.
+/// Where the platform has no threads (the browser) the same writes run on the main thread at the end of the
+/// frame that asked for them, or at once when someone waits (WaitForPendingWrites, the quit path).
 /// A damaged file is kept as "save.corrupt" before the game starts afresh.
 class SaveController
 {

@@ -1,4 +1,5 @@
 #include "engine/scene/Application.h"
+#include "engine/scene/MainThreadTasks.h"
 
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
@@ -138,6 +139,8 @@ void Application::QuitNow()
 {
     Quit();
     DeliverQuit();
+    // No frame follows: what the quit path handed to the frame's end runs now.
+    MainThreadTasks::RunPending();
 }
 
 void Application::QuitOnTerminationSignals(bool on)
@@ -227,6 +230,8 @@ void Application::Step(float frameSeconds)
     ForEachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
 
     DeliverQuit();
+    // Last, so that a save the frame or its quit path asked for is on the disk when the frame ends.
+    MainThreadTasks::RunPending();
 }
 
 void Application::Reset()

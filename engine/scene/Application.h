@@ -38,7 +38,8 @@ public:
 ///  5. animation (animators, then rigs);
 ///  6. LateUpdate;
 ///  7. rendering (skipped headless);
-///  8. end of frame: deferred destroys, then a pending scene load.
+///  8. end of frame: deferred destroys, then a pending scene load, the quit path when a quit was asked for,
+///     and last the main-thread tasks (MainThreadTasks: a platform's thread work done without threads).
 class Application
 {
 public:

@@ -71,6 +71,14 @@ else
     else passed=$((passed + 1)); fi
 fi
 
+# Without threads (as in the browser: the save is written at the end of its frame, the ads service answers
+# from the frame loop) the same run ends in the same state, save bytes included.
+SUDSFIRE_THREADS=0 run "$scratch/content" "$scratch/nothreads" --headless --bot --levels 1-2 --seed 5 \
+    --record "$scratch/nothreads.rec"
+if [ "$code" -ne 0 ] || [ "$(hashOf)" != "$recorded" ]; then
+    fail "without threads the hash '$(hashOf)' is not the threaded run's '$recorded'"
+else passed=$((passed + 1)); fi
+
 # Without the last shot the run ends elsewhere: the hash tells.
 lastDown="$(grep -n ' down ' "$scratch/run.rec" | tail -n 1 | cut -d: -f1)"
 sed "${lastDown},$((lastDown + 1))d" "$scratch/run.rec" >"$scratch/short.rec"

@@ -1,6 +1,8 @@
 #include "core/save/internal/SaveWriter.h"
 
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/MainThreadTasks.h"
 
 #include <algorithm>
 #include <utility>
@@ -21,26 +23,66 @@ SaveWriter::~SaveWriter()
     }
     wake.notify_all();
     if (worker.joinable()) worker.join();
+    // Without threads the last frame's writes may still wait for its end.
+    WriteQueued();
 }
 
 void SaveWriter::Enqueue(std::string path, std::vector<uint8_t> bytes)
 {
+    const bool threads = Engine::Platform::HasThreads();
     {
         std::lock_guard lock(mutex);
-        auto queued = std::find_if(queue.begin(), queue.end(), [&](const Job& job) { return job.path == path; });
+        auto queued =
+            std::find_if(queue.begin(), queue.end(), [&](const Job& job) { return job.path == path; });
         if (queued != queue.end())
             queued->bytes = std::move(bytes);
         else
             queue.push_back({std::move(path), std::move(bytes)});
-        if (!worker.joinable()) worker = std::thread([this] { Run(); });
+        if (threads && !worker.joinable()) worker = std::thread([this] { Run(); });
     }
-    wake.notify_one();
+    if (threads)
+        wake.notify_one();
+    else
+        Engine::MainThreadTasks::Post([this] { WriteQueued(); });
 }
 
 void SaveWriter::WaitIdle()
 {
+    bool worked;
+    {
+        std::lock_guard lock(mutex);
+        worked = Engine::Platform::HasThreads() && worker.joinable();
+    }
+    // The worker writes what it has (also what was queued while threads were off); without one, this thread.
+    if (worked)
+        wake.notify_one();
+    else
+        WriteQueued();
     std::unique_lock lock(mutex);
     idle.wait(lock, [this] { return queue.empty() && writingPath.empty(); });
+}
+
+void SaveWriter::WriteQueued()
+{
+    std::unique_lock lock(mutex);
+    for (;;) {
+        // One write at a time: a worker's write of the same file ends first.
+        idle.wait(lock, [this] { return writingPath.empty(); });
+        if (queue.empty()) return;
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        writingPath = job.path;
+        lock.unlock();
+
+        std::string error;
+        bool ok = Engine::DataFolder::WriteFileAtomic(job.path, job.bytes, &error);
+
+        lock.lock();
+        if (!ok) errors.push_back(std::move(error));
+        ++completed;
+        writingPath.clear();
+        idle.notify_all();
+    }
 }
 
 void SaveWriter::Cancel(const std::string& path)
@@ -68,19 +110,9 @@ void SaveWriter::Run()
     for (;;) {
         wake.wait(lock, [this] { return stopping || !queue.empty(); });
         if (queue.empty()) return; // stopping, and nothing left to write
-        Job job = std::move(queue.front());
-        queue.pop_front();
-        writingPath = job.path;
         lock.unlock();
-
-        std::string error;
-        bool ok = Engine::DataFolder::WriteFileAtomic(job.path, job.bytes, &error);
-
+        WriteQueued();
         lock.lock();
-        if (!ok) errors.push_back(std::move(error));
-        ++completed;
-        writingPath.clear();
-        idle.notify_all();
     }
 }
 

@@ -13,6 +13,4 @@ IUrlOpener& UrlOpener()
 
 bool IsReachable() { return NetworkReachability::RouteTableHasDefaultRoute(); }
 
-void DataFileWritten(const std::string&) {}
-
 } // namespace Engine::PlatformDefaults

@@ -9,6 +9,7 @@
 #include "core/startup/PrefsInitModule.h"
 #include "core/startup/TemplateInitModule.h"
 #include "engine/content/Assets.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 
 #include <chrono>
@@ -329,6 +330,28 @@ TEST_F(InitialiserTest, FocusLossWithoutAPendingChangeWritesNothing)
     Engine::Application::QuitNow();
     EXPECT_FALSE(std::filesystem::exists(Serializer::PersistentDataPath() + SaveController::SAVE_FILE_NAME));
     EXPECT_FALSE(log->Contains("[Save Controller]: Game is saved!"));
+}
+
+// Where the platform has no threads (the browser) the write runs at the end of the frame that lost focus:
+// the file is whole when the frame ends, before the page can be frozen, with nobody waiting for it.
+TEST_F(InitialiserTest, WithoutThreadsAFocusLossSaveIsOnTheDiskWhenItsFrameEnds)
+{
+    const bool threads = Engine::Platform::HasThreads();
+    Engine::Platform::SetThreads(false);
+    std::filesystem::remove(Serializer::PersistentDataPath() + SaveController::SAVE_FILE_NAME);
+    UseModules();
+    MakeRunner();
+    StepFrames(1);
+    SaveController::Initialise(false, false);
+    SaveController::GetSaveObject<SimpleIntSave>(KEY)->SetValue(42);
+    SaveController::MarkAsSaveIsRequired();
+    Engine::DataFolder::SetWriteFaultHook(&SlowDisk);
+    Engine::Application::SetFocus(false);
+    StepFrames(1);
+    Engine::DataFolder::SetWriteFaultHook(nullptr);
+    EXPECT_EQ(LevelIndexOnDisk(), 42);
+    EXPECT_TRUE(log->Contains("[Save Controller]: Game is saved!"));
+    Engine::Platform::SetThreads(threads);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#include "engine/platform/Platform.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace Engine {
+
+namespace {
+
+#if defined(SUDSFIRE_THREADS) && !SUDSFIRE_THREADS
+constexpr bool BUILD_HAS_THREADS = false;
+#else
+constexpr bool BUILD_HAS_THREADS = true;
+#endif
+
+bool ThreadsAtStart()
+{
+    const char* v = std::getenv("SUDSFIRE_THREADS");
+    return BUILD_HAS_THREADS && !(v && std::string_view(v) == "0");
+}
+
+bool threads = ThreadsAtStart();
+
+} // namespace
+
+bool Platform::HasThreads()
+{
+    return threads;
+}
+
+void Platform::SetThreads(bool on)
+{
+    threads = on && BUILD_HAS_THREADS;
+}
+
+} // namespace Engine
