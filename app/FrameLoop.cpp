@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/TouchRelay.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
@@ -107,6 +108,8 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
         const int count = levels ? static_cast<int>(levels.value()->Levels().size()) : 0;
         Bot::Settings settings;
         settings.seed = seed;
+        // Through the window's own touch events (the page's, in a browser), as a finger's taps come.
+        if (o.botTouch) settings.tap = [](Vector2 point) { TouchRelay::Tap(point); };
         settings.firstLevel = o.firstLevel > 0 ? o.firstLevel : 1;
         settings.lastLevel = o.firstLevel > 0 ? o.lastLevel : count;
         if (settings.lastLevel > count) {
