@@ -10,9 +10,11 @@
 using Lumora::Sudsfire::GameRun;
 
 // The page hides its loading screen and measures the start from this.
+// clang-format off
 EM_JS(void, SudsfireFirstFrameDrawn, (), {
     if (typeof SudsfireShell !== 'undefined' && SudsfireShell.FirstFrame) SudsfireShell.FirstFrame();
 });
+// clang-format on
 
 namespace {
 

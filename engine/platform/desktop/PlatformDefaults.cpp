@@ -11,6 +11,9 @@ IUrlOpener& UrlOpener()
     return desktop;
 }
 
-bool IsReachable() { return NetworkReachability::RouteTableHasDefaultRoute(); }
+bool IsReachable()
+{
+    return NetworkReachability::RouteTableHasDefaultRoute();
+}
 
 } // namespace Engine::PlatformDefaults

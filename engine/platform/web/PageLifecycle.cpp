@@ -20,9 +20,13 @@ void Report(int visible)
 
 } // namespace Engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void SudsfirePageVisibility(int visible) { Engine::Report(visible); }
+extern "C" EMSCRIPTEN_KEEPALIVE void SudsfirePageVisibility(int visible)
+{
+    Engine::Report(visible);
+}
 
 // pagehide comes without a visibilitychange when the page is left for another; both mean "save now".
+// clang-format off
 EM_JS(void, SudsfireListenToPage, (), {
     if (typeof document === 'undefined' || Module.sudsfirePageListening) return;
     Module.sudsfirePageListening = true;
@@ -34,6 +38,7 @@ EM_JS(void, SudsfireListenToPage, (), {
         if (document.visibilityState !== 'hidden') Module._SudsfirePageVisibility(1);
     });
 });
+// clang-format on
 
 namespace Engine {
 

@@ -8,8 +8,8 @@ class PageLifecycle
 {
 public:
     /// Calls `onVisibility(false)` at once when the page is hidden (visibilitychange, pagehide) and
-    /// `onVisibility(true)` when it is shown again. Repeated reports of the same state are dropped. Installing
-    /// again replaces the handler; null stops the reports.
+    /// `onVisibility(true)` when it is shown again. Repeated reports of the same state are dropped.
+    /// Installing again replaces the handler; null stops the reports.
     static void Install(void (*onVisibility)(bool visible));
 };
 

@@ -7,9 +7,11 @@
 #include <emscripten.h>
 
 // The browser's own word; outside a browser (the tests under node) there is nothing to ask, so online.
+// clang-format off
 EM_JS(int, SudsfireNavigatorOnLine, (), {
     return (typeof navigator === 'undefined' || navigator.onLine !== false) ? 1 : 0;
 });
+// clang-format on
 
 namespace Engine::PlatformDefaults {
 
@@ -31,8 +33,14 @@ IUrlOpener& UrlOpener()
     return opener;
 }
 
-bool IsReachable() { return SudsfireNavigatorOnLine() != 0; }
+bool IsReachable()
+{
+    return SudsfireNavigatorOnLine() != 0;
+}
 
-void DataFileWritten(const std::string&) { WebStorage::Persist(); }
+void DataFileWritten(const std::string&)
+{
+    WebStorage::Persist();
+}
 
 } // namespace Engine::PlatformDefaults
