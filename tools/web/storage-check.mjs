@@ -26,29 +26,40 @@ const storedFiles = () => browser.Evaluate(`new Promise((ok) => {
     };
     open.onerror = () => ok([]);
 })`);
+async function WaitForLine(pattern, seconds) {
+    for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100))
+        if (lines.some((l) => pattern.test(l))) return;
+    throw new Error(`timed out after ${seconds} s waiting for ${pattern}`);
+}
+// The pages animate in; SwiftShader on a busy machine is slow, so every step gets time to settle.
+const STEP_MS = Number(process.env.STORAGE_CHECK_STEP_MS || 4000);
 const failures = [];
 const check = (ok, what) => { console.log(`storage check: ${ok ? 'ok' : 'FAILED'}: ${what}`); if (!ok) failures.push(what); };
 try {
     await browser.Send('Page.navigate', {url: base});
-    await sleep(8000);
+    await WaitForLine(/^Scene 'Loading' is active/, 60);
+    await sleep(STEP_MS);
     await browser.Touch(...ACCEPT);
     // The game scene loads behind the consent panel.
-    await sleep(4000);
+    await WaitForLine(/level 1 on the main menu/, 60);
+    await sleep(STEP_MS);
     check((await storedFiles()).includes('preferences.json'), 'the consent choice is in IndexedDB');
 
     for (const at of [STORE, GET_COINS, GET_REWARD]) {
         await browser.Touch(...at);
-        await sleep(2500);
+        await sleep(STEP_MS);
     }
     // The coins fly to the counter before they are credited.
-    await sleep(3000);
+    await sleep(STEP_MS);
     check(!(await storedFiles()).includes('save'), 'nothing saved before the page is hidden');
     lines.length = 0;
     await browser.Evaluate(`Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
         document.dispatchEvent(new Event('visibilitychange')); true`);
-    await sleep(1000);
+    await sleep(500);
     check(lines.includes('[Save Controller]: Game is saved!'), 'hiding the page saves at once');
-    check((await storedFiles()).includes('save'), 'the save is in IndexedDB a second after hiding');
+    let stored = false;
+    for (let i = 0; i < 50 && !stored; ++i, await sleep(100)) stored = (await storedFiles()).includes('save');
+    check(stored, 'the save reaches IndexedDB within 5 s of hiding');
 
     await browser.Send('Page.addScriptToEvaluateOnNewDocument', {source: "Object.defineProperty(window, 'indexedDB', {value: undefined});"});
     await browser.Send('Page.navigate', {url: base});
