@@ -1,5 +1,6 @@
 #include "core/save/internal/SaveCrypto.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Lumora::Internal::SaveCrypto {
@@ -21,8 +22,11 @@ public:
     void Add(std::span<const uint8_t> data)
     {
         length += data.size();
-        for (uint8_t byte : data) {
-            block[filled++] = byte;
+        while (!data.empty()) {
+            size_t count = std::min(SHA1_BLOCK_SIZE - filled, data.size());
+            std::memcpy(block + filled, data.data(), count);
+            filled += count;
+            data = data.subspan(count);
             if (filled == SHA1_BLOCK_SIZE) Compress();
         }
     }
@@ -30,10 +34,10 @@ public:
     Sha1Digest Finish()
     {
         uint64_t bits = length * 8;
-        const uint8_t one = 0x80, zero = 0;
-        Add({&one, 1});
-        while (filled != SHA1_BLOCK_SIZE - 8)
-            Add({&zero, 1});
+        // A one bit, zeros up to 8 bytes before a block's end, then the length in bits.
+        static const uint8_t PADDING[SHA1_BLOCK_SIZE] = {0x80};
+        size_t zeros = (SHA1_BLOCK_SIZE + SHA1_BLOCK_SIZE - 8 - filled - 1) % SHA1_BLOCK_SIZE;
+        Add({PADDING, 1 + zeros});
         uint8_t size[8];
         for (int i = 0; i < 8; ++i)
             size[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
@@ -90,6 +94,46 @@ private:
     uint64_t length = 0;
 };
 
+// HMAC-SHA1 under one key, with the keyed inner and outer states hashed once for every message.
+class HmacSha1Key
+{
+public:
+    explicit HmacSha1Key(std::span<const uint8_t> key)
+    {
+        uint8_t padded[SHA1_BLOCK_SIZE] = {};
+        if (key.size() > SHA1_BLOCK_SIZE) {
+            Sha1State hashed;
+            hashed.Add(key);
+            Sha1Digest digest = hashed.Finish();
+            std::memcpy(padded, digest.data(), digest.size());
+        } else if (!key.empty()) {
+            std::memcpy(padded, key.data(), key.size());
+        }
+        uint8_t pad[SHA1_BLOCK_SIZE];
+        for (size_t i = 0; i < SHA1_BLOCK_SIZE; ++i)
+            pad[i] = padded[i] ^ 0x36;
+        inner.Add(pad);
+        for (size_t i = 0; i < SHA1_BLOCK_SIZE; ++i)
+            pad[i] = padded[i] ^ 0x5c;
+        outer.Add(pad);
+        Wipe(padded);
+        Wipe(pad);
+    }
+
+    Sha1Digest Mac(std::span<const uint8_t> message) const
+    {
+        Sha1State state = inner;
+        state.Add(message);
+        Sha1Digest digest = state.Finish();
+        state = outer;
+        state.Add(digest);
+        return state.Finish();
+    }
+
+private:
+    Sha1State inner, outer;
+};
+
 // --- AES-256 (FIPS 197) -----------------------------------------------------------------------------------
 
 constexpr int ROUNDS = 14;
@@ -129,14 +173,6 @@ constexpr InverseSbox INVERSE_SBOX;
 constexpr uint8_t Times2(uint8_t b)
 {
     return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1b : 0));
-}
-
-uint8_t Multiply(uint8_t a, uint8_t b)
-{
-    uint8_t product = 0;
-    for (; b; b >>= 1, a = Times2(a))
-        if (b & 1) product ^= a;
-    return product;
 }
 
 using Block = uint8_t[AES_BLOCK_SIZE]; // column-major state: byte r + 4c is row r, column c
@@ -226,16 +262,19 @@ private:
         }
     }
 
+    // The inverse matrix is the forward one times 4x^2 + 5 (The Design of Rijndael, 4.1.3).
     static void InverseMixColumns(Block& s)
     {
         for (int c = 0; c < 4; ++c) {
             uint8_t* col = s + 4 * c;
-            uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-            col[0] = Multiply(a0, 14) ^ Multiply(a1, 11) ^ Multiply(a2, 13) ^ Multiply(a3, 9);
-            col[1] = Multiply(a0, 9) ^ Multiply(a1, 14) ^ Multiply(a2, 11) ^ Multiply(a3, 13);
-            col[2] = Multiply(a0, 13) ^ Multiply(a1, 9) ^ Multiply(a2, 14) ^ Multiply(a3, 11);
-            col[3] = Multiply(a0, 11) ^ Multiply(a1, 13) ^ Multiply(a2, 9) ^ Multiply(a3, 14);
+            uint8_t u = Times2(Times2(col[0] ^ col[2]));
+            uint8_t v = Times2(Times2(col[1] ^ col[3]));
+            col[0] ^= u;
+            col[1] ^= v;
+            col[2] ^= u;
+            col[3] ^= v;
         }
+        MixColumns(s);
     }
 
     uint8_t roundKeys[4 * ROUND_KEY_WORDS];
@@ -285,42 +324,22 @@ Sha1Digest Sha1(std::span<const uint8_t> data)
 
 Sha1Digest HmacSha1(std::span<const uint8_t> key, std::span<const uint8_t> message)
 {
-    uint8_t padded[SHA1_BLOCK_SIZE] = {};
-    if (key.size() > SHA1_BLOCK_SIZE) {
-        Sha1Digest hashed = Sha1(key);
-        std::memcpy(padded, hashed.data(), hashed.size());
-    } else if (!key.empty()) {
-        std::memcpy(padded, key.data(), key.size());
-    }
-    uint8_t pad[SHA1_BLOCK_SIZE];
-    for (size_t i = 0; i < SHA1_BLOCK_SIZE; ++i)
-        pad[i] = padded[i] ^ 0x36;
-    Sha1State inner;
-    inner.Add(pad);
-    inner.Add(message);
-    Sha1Digest innerDigest = inner.Finish();
-    for (size_t i = 0; i < SHA1_BLOCK_SIZE; ++i)
-        pad[i] = padded[i] ^ 0x5c;
-    Sha1State outer;
-    outer.Add(pad);
-    outer.Add(innerDigest);
-    Wipe(padded);
-    Wipe(pad);
-    return outer.Finish();
+    return HmacSha1Key(key).Mac(message);
 }
 
 void Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> salt, uint32_t iterations,
                     std::span<uint8_t> out)
 {
+    HmacSha1Key mac(password);
     std::vector<uint8_t> saltAndIndex(salt.begin(), salt.end());
     saltAndIndex.resize(salt.size() + 4);
     for (uint32_t index = 1; !out.empty(); ++index) {
         for (int i = 0; i < 4; ++i)
             saltAndIndex[salt.size() + i] = static_cast<uint8_t>(index >> (24 - 8 * i));
-        Sha1Digest u = HmacSha1(password, saltAndIndex);
+        Sha1Digest u = mac.Mac(saltAndIndex);
         Sha1Digest t = u;
         for (uint32_t round = 1; round < iterations; ++round) {
-            u = HmacSha1(password, u);
+            u = mac.Mac(u);
             for (size_t i = 0; i < SHA1_SIZE; ++i)
                 t[i] ^= u[i];
         }
@@ -381,16 +400,16 @@ std::optional<std::vector<uint8_t>> Aes256CbcDecrypt(std::span<const uint8_t, AE
 
 std::string Base64Encode(std::span<const uint8_t> data)
 {
-    std::string text;
-    text.reserve((data.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < data.size(); i += 3) {
+    std::string text((data.size() + 2) / 3 * 4, '=');
+    char* out = text.data();
+    for (size_t i = 0; i < data.size(); i += 3, out += 4) {
         size_t left = data.size() - i;
         uint32_t group = uint32_t(data[i]) << 16 | (left > 1 ? uint32_t(data[i + 1]) << 8 : 0) |
                          (left > 2 ? uint32_t(data[i + 2]) : 0);
-        text += ALPHABET[group >> 18];
-        text += ALPHABET[(group >> 12) & 63];
-        text += left > 1 ? ALPHABET[(group >> 6) & 63] : '=';
-        text += left > 2 ? ALPHABET[group & 63] : '=';
+        out[0] = ALPHABET[group >> 18];
+        out[1] = ALPHABET[(group >> 12) & 63];
+        if (left > 1) out[2] = ALPHABET[(group >> 6) & 63];
+        if (left > 2) out[3] = ALPHABET[group & 63];
     }
     return text;
 }

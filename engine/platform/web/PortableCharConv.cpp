@@ -138,7 +138,8 @@ template <class T> Decimal Shortest(T value)
 {
     Decimal best;
     int low = 1, high = Kind<T>::MAX_DIGITS;
-    ReadsBackWith(value, high, best);
+    // Nine digits always read back to a float and seventeen to a double, with a correct C library.
+    if (!ReadsBackWith(value, high, best)) best = Rounded(value, high);
     while (low < high) {
         int middle = (low + high) / 2;
         Decimal d;
@@ -154,7 +155,8 @@ template <class T> Decimal Shortest(T value)
     return best;
 }
 
-// Room for any shortest form: a whole number in fixed notation is never longer than its scientific form.
+// Room for any shortest form: fixed notation is taken only when it is no longer than the scientific one,
+// which has at most 17 digits, a point, a sign and "e-308".
 struct Text
 {
     char data[64];

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ TEST(SaveCryptoReference, AesCbcPaddingChecksMatchEvp)
     int accepted = 0;
     for (int padding = 0; padding < 256; ++padding) {
         std::vector<uint8_t> block = RandomBytes(random, 16);
-        for (int i = 0; i < std::min(padding, 16); ++i)
+        // The last byte says how many bytes of padding there are (0 and over 16 are wrong).
+        for (int i = 0; i < std::clamp(padding, 1, 16); ++i)
             block[15 - i] = static_cast<uint8_t>(padding);
         accepted += check(block);
         if (padding >= 2 && padding <= 16) {
@@ -252,6 +254,14 @@ TEST(SaveCryptoReference, SerializerTextsMatchTheOpenSslBuild)
             EXPECT_EQ(Serializer::Decrypt(text, password), OpenSslDecrypt(text, password))
                 << "'" << text << "'";
         EXPECT_EQ(Serializer::Decrypt(cipher, password + "x"), OpenSslDecrypt(cipher, password + "x"));
+    }
+    // Random Base64 texts of whole groups reach the cipher with any length and padding.
+    const char BASE64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/= ";
+    for (int i = 0; i < 40; ++i) {
+        std::string text;
+        for (size_t k = 4 * (random() % 12); k > 0; --k)
+            text += BASE64[random() % (sizeof BASE64 - 1)];
+        EXPECT_EQ(Serializer::Decrypt(text, "pw"), OpenSslDecrypt(text, "pw")) << "'" << text << "'";
     }
 }
 

@@ -146,6 +146,24 @@ TEST(SaveCrypto, DecryptRefusesWhatIsNotPaddedBlocks)
     std::vector<uint8_t> longer = cipher;
     longer.push_back(0);
     EXPECT_FALSE(Aes256CbcDecrypt(keySpan, ivSpan, longer));
+    // The first block of a longer text decrypts to that block alone: its last bytes are the padding.
+    struct Case
+    {
+        uint8_t last2[2];
+        int clearSize; // -1: refused
+    };
+    const Case CASES[] = {{{0, 0}, -1}, {{5, 1}, 15},   {{2, 2}, 14},
+                          {{3, 2}, -1}, {{17, 17}, -1}, {{16, 16}, 0}};
+    for (const Case& c : CASES) {
+        std::vector<uint8_t> block(16, 16); // all sixteen: one whole block of padding
+        block[14] = c.last2[0];
+        block[15] = c.last2[1];
+        std::vector<uint8_t> first = Aes256CbcEncrypt(keySpan, ivSpan, block);
+        first.resize(16);
+        std::optional<std::vector<uint8_t>> clear = Aes256CbcDecrypt(keySpan, ivSpan, first);
+        EXPECT_EQ(clear ? static_cast<int>(clear->size()) : -1, c.clearSize)
+            << int(c.last2[0]) << " " << int(c.last2[1]);
+    }
     std::vector<uint8_t> otherKey(32, 8);
     EXPECT_FALSE(Aes256CbcDecrypt(std::span<const uint8_t, 32>(otherKey.data(), 32), ivSpan, cipher));
 }

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -87,6 +88,13 @@ template <class T> void CheckShortest(T value, Mismatches& mismatches)
     auto [end, ec] = Engine::Portable::FromChars(text.data(), text.data() + text.size(), back);
     if (ec != std::errc() || end != text.data() + text.size() || Bits(back) != Bits(value))
         mismatches.Add("'" + text + "' does not read back");
+    if constexpr (std::is_same_v<T, float>) {
+        // Preferences and save snapshots read a float's shortest text as a double (0.1f is kept as 0.1).
+        double expected = 7, wide = 7;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        Engine::Portable::FromChars(text.data(), text.data() + text.size(), wide);
+        if (Bits(wide) != Bits(expected)) mismatches.Add("'" + text + "' reads as another double");
+    }
 }
 
 template <class T> std::vector<T> EdgeValues()
