@@ -108,8 +108,7 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
         const int count = levels ? static_cast<int>(levels.value()->Levels().size()) : 0;
         Bot::Settings settings;
         settings.seed = seed;
-        // Through the window's own touch events (the page's, in a browser), as a finger's taps come.
-        if (o.botTouch) settings.tap = [](Vector2 point) { TouchRelay::Tap(point); };
+        if (o.botTouch) settings.tap = [](Vector2 p) { TouchRelay::Tap(p); };
         settings.firstLevel = o.firstLevel > 0 ? o.firstLevel : 1;
         settings.lastLevel = o.firstLevel > 0 ? o.lastLevel : count;
         if (settings.lastLevel > count) {
@@ -231,6 +230,8 @@ int FrameLoop::Finish()
                      last.level, last.tries, last.failedStage, last.failure.c_str());
         code = play_.bot->ExitCode();
     }
+    if (play_.bot && options_.botTouch)
+        std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(), Input::pressCount());
     if (play_.bot || play_.recording) {
         std::printf("State hash: %s\n", StateHashText(StateHash()).c_str());
         std::fflush(stdout);

@@ -55,8 +55,15 @@
     }
 
     // `?arg=--levels&arg=1-3` becomes the game's command line, for testing builds on a phone.
+    const query = new URLSearchParams(location.search);
     function ArgumentsFromQuery() {
-        return new URLSearchParams(location.search).getAll('arg');
+        return query.getAll('arg');
+    }
+    // `?data=/libsdl/test/` plays in another data folder (under /libsdl it is kept in IndexedDB too), so a
+    // test or a bot run never touches the player's own save.
+    function DataFolderFromQuery() {
+        const folder = query.get('data');
+        return folder && folder.startsWith('/') ? folder : null;
     }
 
     // Taps the game asks the page to make as real touches (a test harness picks them up).
@@ -143,7 +150,12 @@
         onExit(code) {
             window.SudsfireShell.exitCode = code;
         },
-        preRun: [],
+        preRun: [
+            () => {
+                const folder = DataFolderFromQuery();
+                if (folder) ENV.SUDSFIRE_DATA_DIR = folder;
+            },
+        ],
         postRun: [],
     };
 

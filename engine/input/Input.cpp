@@ -16,6 +16,7 @@ struct InputState
     std::vector<InputEvent> queue;
     std::function<void(const InputEvent&)> observer;
     bool held = false, down = false, up = false;
+    int presses = 0;
     Vector2 position;
     bool keyHeld[KEY_COUNT] = {};
     bool keyDown[KEY_COUNT] = {};
@@ -46,6 +47,7 @@ bool Input::GetPointerDown() { return S().down; }
 bool Input::GetPointer() { return S().held; }
 bool Input::GetPointerUp() { return S().up; }
 Vector2 Input::pointerPosition() { return S().position; }
+int Input::pressCount() { return S().presses; }
 bool Input::GetKeyDown(KeyCode key) { return S().keyDown[static_cast<int>(key)]; }
 bool Input::GetKey(KeyCode key) { return S().keyHeld[static_cast<int>(key)]; }
 
@@ -71,7 +73,10 @@ void Input::BeginFrame()
     for (const InputEvent& e : s.queue) {
         switch (e.kind) {
         case InputEvent::Down:
-            if (!s.held) s.down = true;
+            if (!s.held) {
+                s.down = true;
+                ++s.presses;
+            }
             s.held = true;
             s.position = e.position;
             break;

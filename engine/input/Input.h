@@ -28,6 +28,8 @@ public:
     /// The pointer went up in this frame.
     static bool GetPointerUp();
     static Vector2 pointerPosition();
+    /// Presses begun since the start (or the last Reset): one a finger down, however it was delivered.
+    static int pressCount();
     /// Same as the pointer calls for button 0 (the only button).
     static bool GetMouseButtonDown(int button) { return button == 0 && GetPointerDown(); }
     static bool GetMouseButton(int button) { return button == 0 && GetPointer(); }

@@ -153,6 +153,7 @@ void Bot::Tap(Vector2 p)
 {
     const Vector2 at{p.x + Jitter(-TAP_JITTER_PIXELS, TAP_JITTER_PIXELS),
                      p.y + Jitter(-TAP_JITTER_PIXELS, TAP_JITTER_PIXELS)};
+    ++tapCount;
     if (settings.tap)
         settings.tap(at);
     else

@@ -63,6 +63,8 @@ public:
     /// 0 when every level was cleared, 1 when one could not be.
     int ExitCode() const { return exitCode; }
     const std::vector<LevelResult>& Results() const { return results; }
+    /// Every tap made, on pages and in levels.
+    int TapCount() const { return tapCount; }
 
     /// "level 3: cleared, 7 taps, 2 stages, 1 try, 21.4 s game, 0.12 s wall"
     static std::string FormatLine(const LevelResult& result);
@@ -119,6 +121,7 @@ private:
     std::vector<BotVision::Target> seen;
     std::map<int, double> readyAt;      // target id -> when the bot has reacted to it
     std::map<int, double> lastTappedAt; // target id -> last tap on it
+    int tapCount = 0;
 };
 
 } // namespace Lumora::Sudsfire

@@ -143,6 +143,13 @@ if [ "$mode" = shots ]; then
     then fail "the bot in a window: exit $code"
     elif grep -q "running headless" "$scratch/err"; then fail "the bot in a window ran headless"
     else passed=$((passed + 1)); fi
+    # Its taps sent as touch screen events through the window: each one is exactly one press.
+    run "$scratch/content" "$scratch/touch" --bot --bot-touch --levels 1 --seed 1
+    touches="$(sed -n 's/^bot: \([0-9]*\) taps sent as touches, \([0-9]*\) presses seen$/\1 \2/p' "$scratch/out")"
+    if [ "$code" -ne 0 ] || ! grep -q "^level 1: cleared, " "$scratch/out"; then fail "the bot by touch: exit $code"
+    elif [ -z "$touches" ] || [ "${touches% *}" != "${touches#* }" ] || [ "${touches% *}" -eq 0 ]
+    then fail "the bot by touch: taps and presses differ: '$touches'"
+    else passed=$((passed + 1)); fi
     while IFS='|' read -r args wanted message; do
         read -ra argv <<<"$args"
         SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot "${argv[@]}" >"$scratch/out" 2>"$scratch/err"

@@ -78,7 +78,8 @@ async function Main() {
     const failures = [];
     try {
         // 1. A first visit: the bot plays through touch.
-        const botUrl = `${base}?arg=--bot&arg=--levels&arg=${encodeURIComponent(o.levels)}&arg=--seed&arg=1&arg=--bot-touch`;
+        const data = 'data=' + encodeURIComponent('/libsdl/web-test/');
+        const botUrl = `${base}?${data}&arg=--bot&arg=--levels&arg=${encodeURIComponent(o.levels)}&arg=--seed&arg=1&arg=--bot-touch`;
         const started = Date.now();
         await browser.Send('Page.navigate', {url: botUrl});
         await WaitFor('the game to start', 60, () => browser.Evaluate('!!(window.SudsfireShell && SudsfireShell.loaded)'));
@@ -104,7 +105,7 @@ async function Main() {
 
         // 2. A reload, as a player coming back: the save must be found.
         log.lines.length = 0;
-        await browser.Send('Page.navigate', {url: base});
+        await browser.Send('Page.navigate', {url: `${base}?${data}`});
         const nextLevel = Number(String(o.levels).split('-').pop()) + 1;
         const menu = new RegExp(`level ${nextLevel} on the main menu`);
         try {
