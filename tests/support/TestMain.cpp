@@ -13,7 +13,9 @@
 int main(int argc, char** argv)
 {
     // Tests never touch the player's real data folder, nor one another's: a fresh folder per process, named
-    // from the system's random source (under node every process has the same id, and mkdtemp the same names).
+    // from the system's random source (under node every process has the same id, and mkdtemp the same
+    // names), removed when the tests are done.
+    std::filesystem::path scratch;
     if (!std::getenv("SUDSFIRE_DATA_DIR")) {
         std::random_device entropy;
         std::filesystem::path dir;
@@ -29,11 +31,15 @@ int main(int argc, char** argv)
             return 1;
         }
         setenv("SUDSFIRE_DATA_DIR", dir.c_str(), 1);
+        scratch = dir;
     }
     Engine::Assets::SetRoot(SUDSFIRE_SOURCE_DIR "/content");
     Engine::Physics::RegisterLayerNames();
     ::testing::InitGoogleTest(&argc, argv);
     // Also when only listing: a test program without its components fails as it is built.
     if (!Lumora::Sudsfire::CheckComponentsRegistered()) return 1;
-    return RUN_ALL_TESTS();
+    int code = RUN_ALL_TESTS();
+    std::error_code ignored;
+    if (!scratch.empty()) std::filesystem::remove_all(scratch, ignored);
+    return code;
 }
