@@ -7,7 +7,7 @@ XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 # A window when a display is there, otherwise a short headless run that prints what happened.
 RUN_ARGS ?= $(if $(DISPLAY),,--headless --frames 600)
 
-.PHONY: all bootstrap build run test test-asan bench validate clean
+.PHONY: all bootstrap build run test test-asan bench validate clean web test-web
 
 all: build
 
@@ -43,6 +43,22 @@ bench: bootstrap
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $(XRUN) $$b; done
+
+# The browser build: build/web is the static site (the page shell from web/, sudsfire.js, .wasm, .data).
+# tools/web-deps builds SDL2, Bullet, tinyxml2 and GoogleTest for WebAssembly once (cached by version).
+WEB_CMAKE := build/web-cmake
+web: bootstrap
+	@tools/web-deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS) --target sudsfire
+	@if [ -f tools/web/package.mjs ]; then node tools/web/package.mjs web build/web; fi
+
+# The unit tests that do not draw, built for WebAssembly and run under node.
+test-web: bootstrap
+	@tools/web-deps
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+	cd $(WEB_CMAKE) && ctest --output-on-failure -j $(JOBS) -LE render --timeout 900
 
 clean:
 	rm -rf build

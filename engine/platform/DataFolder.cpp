@@ -1,6 +1,7 @@
 #include "engine/platform/DataFolder.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/internal/PlatformDefaults.h"
 
 #include <SDL.h>
 
@@ -228,6 +229,7 @@ bool DataFolder::WriteFileAtomic(const std::string& path, std::span<const uint8_
         SetError(error, "write of \"" + path + "\" stopped (injected crash)");
         return false;
     }
+    PlatformDefaults::DataFileWritten(path);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/NetworkReachability.h"
 
+#include "engine/platform/internal/PlatformDefaults.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,6 +63,11 @@ bool NetworkReachability::HasDefaultRoute(std::string_view routeTable)
 bool NetworkReachability::IsReachable()
 {
     if (Query()) return Query()();
+    return PlatformDefaults::IsReachable();
+}
+
+bool NetworkReachability::RouteTableHasDefaultRoute()
+{
     std::ifstream file(RouteTablePath());
     if (!file) return false;
     std::stringstream text;

@@ -1,15 +1,9 @@
 #include "engine/platform/OpenURL.h"
 
 #include "engine/base/Log.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
+#include "engine/platform/internal/PlatformDefaults.h"
 
 #include <cctype>
-#include <cstring>
-#include <vector>
-
-extern char** environ;
 
 namespace Engine {
 
@@ -19,12 +13,6 @@ std::unique_ptr<IUrlOpener>& Installed()
 {
     static std::unique_ptr<IUrlOpener> installed;
     return installed;
-}
-
-DesktopUrlOpener& Desktop()
-{
-    static DesktopUrlOpener desktop;
-    return desktop;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
@@ -60,28 +48,6 @@ bool IsOpenableUrl(std::string_view url)
     return !host.empty() && host[0] != ':';
 }
 
-void DesktopUrlOpener::ReapFinished()
-{
-    std::erase_if(children_, [](pid_t child) {
-        int status = 0;
-        return waitpid(child, &status, WNOHANG) != 0;
-    });
-}
-
-bool DesktopUrlOpener::Open(const std::string& url)
-{
-    ReapFinished();
-    std::vector<char*> argv = {const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (rc != 0) {
-        Log::Error("[OpenURL]: Could not start '" + program_ + "': " + std::strerror(rc));
-        return false;
-    }
-    children_.push_back(pid);
-    return true;
-}
-
 std::unique_ptr<IUrlOpener> UrlOpener::Install(std::unique_ptr<IUrlOpener> opener)
 {
     std::unique_ptr<IUrlOpener> previous = std::move(Installed());
@@ -92,7 +58,7 @@ std::unique_ptr<IUrlOpener> UrlOpener::Install(std::unique_ptr<IUrlOpener> opene
 IUrlOpener& UrlOpener::Current()
 {
     if (Installed()) return *Installed();
-    return Desktop();
+    return PlatformDefaults::UrlOpener();
 }
 
 bool OpenURL(std::string_view url)

@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Engine {
 
 /// Opens web pages in the platform's browser. A platform bridge (Android) installs its own opener with
 /// `UrlOpener::Install`; on desktop the system's opener program is started with the address as its one
-/// argument (never through a shell). Tests install a recording opener so that no browser starts.
+/// argument (never through a shell); in the browser build the page opens it in a new tab. Tests install a
+/// recording opener so that no browser starts.
 class IUrlOpener
 {
 public:
@@ -18,28 +18,11 @@ public:
     virtual bool Open(const std::string& url) = 0;
 };
 
-/// Desktop opener: runs `program url` through posix_spawnp and does not wait for it (the opener may stay
-/// in the foreground with the browser); finished openers are reaped on the next call.
-class DesktopUrlOpener final : public IUrlOpener
-{
-public:
-    static constexpr const char* DEFAULT_PROGRAM = "xdg-open";
-
-    explicit DesktopUrlOpener(std::string program = DEFAULT_PROGRAM) : program_(std::move(program)) {}
-    bool Open(const std::string& url) override;
-    /// Collects openers that have exited.
-    void ReapFinished();
-
-private:
-    std::string program_;
-    std::vector<int> children_; // process ids of openers not yet reaped
-};
-
 class UrlOpener
 {
 public:
-    /// Replaces the opener; null goes back to the desktop one. Returns the previous opener (null when it
-    /// was the built-in desktop one).
+    /// Replaces the opener; null goes back to the platform's own. Returns the previous opener (null when it
+    /// was the platform's own).
     static std::unique_ptr<IUrlOpener> Install(std::unique_ptr<IUrlOpener> opener);
     static IUrlOpener& Current();
 };

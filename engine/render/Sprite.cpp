@@ -50,7 +50,7 @@ Color SpriteImage::Get(int x, int y) const
 struct SpriteAtlas::Page
 {
     std::unique_ptr<Texture2D> texture;
-    int size = PAGE_SIZE;
+    int size = ATLAS_PAGE_SIZE;
     int shelfY = 0;      // bottom of the open shelf
     int shelfHeight = 0; // tallest picture on it
     int cursorX = 0;
@@ -97,7 +97,7 @@ SpriteAtlas::Page* SpriteAtlas::Reserve(int width, int height, int& x, int& y)
     const int w = width + 2 * PADDING, h = height + 2 * PADDING;
     for (auto& p : pages_)
         if (p->Reserve(w, h, x, y)) return p.get();
-    pages_.push_back(std::make_unique<Page>(std::max({PAGE_SIZE, w, h})));
+    pages_.push_back(std::make_unique<Page>(std::max({ATLAS_PAGE_SIZE, w, h})));
     pages_.back()->Reserve(w, h, x, y);
     return pages_.back().get();
 }

@@ -61,7 +61,7 @@ struct SpriteImage
 class SpriteAtlas
 {
 public:
-    static constexpr int PAGE_SIZE = 1024;
+    static constexpr int ATLAS_PAGE_SIZE = 1024;
     static constexpr int PADDING = 2;
 
     SpriteAtlas();

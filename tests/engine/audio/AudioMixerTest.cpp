@@ -1,5 +1,6 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioClip.h"
+#include "tests/support/BrowserBuild.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -260,6 +261,7 @@ TEST(AudioMixer, PlayWithoutClipDoesNothing)
 
 TEST(AudioMixer, SoundCardDeviceKeepsTheSameClock)
 {
+    SKIP_IN_BROWSER_BUILD("SDL's dummy sound card plays on a thread of its own");
     // SDL's dummy driver stands in for a sound card, so the queueing path runs on any machine.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     AudioMixer mixer;
@@ -318,6 +320,7 @@ TEST(AudioMixer, ANewSoundWaitsBehindAShortQueueEvenAfterAStall)
 
 TEST(AudioMixer, PausedSoundCardQueuesNothingWhileVoicesGoOn)
 {
+    SKIP_IN_BROWSER_BUILD("SDL's dummy sound card plays on a thread of its own");
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     AudioMixer mixer;
     if (!mixer.OpenDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";

@@ -1,4 +1,5 @@
 #include "engine/platform/NetworkReachability.h"
+#include "tests/support/BrowserBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST(NetworkReachabilityTest, OnlyAnUpRouteToEverywhereCountsAsADefaultRoute)
 
 TEST(NetworkReachabilityTest, TheDesktopQueryReadsTheRouteTableAndAnInstalledQueryWins)
 {
+    SKIP_IN_BROWSER_BUILD("the browser says whether it is online; there is no route table");
     std::filesystem::path table = std::filesystem::temp_directory_path() / "sudsfire_route_test";
     auto write = [&](const char* routes) {
         std::ofstream out(table);
