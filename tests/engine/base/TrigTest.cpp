@@ -125,4 +125,37 @@ TEST(Trig, BulletTurnsABodyWithTheSameSine)
     }
 }
 
+TEST(Trig, BulletIntegratesATumblingBodyToTheSamePose)
+{
+    // A free body turning about a slanted axis, with gravity, damping and the gyroscopic term, for 4 s. The
+    // start angles go through Opaque: a compiler may fold the sines of literal angles at build time, and gcc
+    // and clang do not fold the same calls (docs/DETERMINISM.md).
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher(&configuration);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btBoxShape box(btVector3(0.5f, 0.25f, 1.0f));
+    btVector3 inertia;
+    box.calculateLocalInertia(2.0f, inertia);
+    btDefaultMotionState motion(
+        btTransform(btQuaternion(Opaque(0.1f), Opaque(0.2f), Opaque(0.3f)), btVector3(0, 10, 0)));
+    btRigidBody body(btRigidBody::btRigidBodyConstructionInfo(2.0f, &motion, &box, inertia));
+    body.setAngularVelocity(btVector3(1.3f, -2.1f, 0.7f));
+    body.setDamping(0.0f, 0.05f);
+    world.addRigidBody(&body);
+    for (int i = 0; i < 240; ++i)
+        world.stepSimulation(1.0f / 60.0f, 4, 1.0f / 120.0f);
+    const btTransform& t = body.getWorldTransform();
+    Digest d;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            d.Add(t.getBasis()[row][col]);
+    for (int axis = 0; axis < 3; ++axis)
+        d.Add(t.getOrigin()[axis]);
+    world.removeRigidBody(&body);
+    EXPECT_EQ(d.h, 0x23603a5b47cc0e8eull) << std::hex << "digest 0x" << d.h;
+}
+
 } // namespace
