@@ -27,8 +27,8 @@ run() {
     mkdir -p "$scratch/$name"
     local command=("$native")
     [ "$platform" = web ] && command=(node --no-experimental-fetch "$web")
-    SUDSFIRE_DATA_DIR="$scratch/$name" "${command[@]}" --headless "$@" >"$scratch/$name.out" 2>"$scratch/$name.err" \
-        </dev/null
+    SUDSFIRE_DATA_DIR="$scratch/$name" "${command[@]}" --headless "$@" \
+        >"$scratch/$name.out" 2>"$scratch/$name.err" </dev/null
     local code=$? hash
     hash="$(sed -n 's/^State hash: //p' "$scratch/$name.out")"
     if [ "$code" -ne 0 ] || [ -z "$hash" ]; then
@@ -39,13 +39,15 @@ run() {
     echo "$hash"
 }
 
-desktop="$(run desktop-bot native --bot --levels "$levels" --seed "$seed" --record "$scratch/desktop.rec")" || exit 2
-browser="$(run browser-bot web --bot --levels "$levels" --seed "$seed")" || exit 2
+bot=(--bot --levels "$levels" --seed "$seed")
+desktop="$(run desktop-bot native "${bot[@]}" --record "$scratch/desktop.rec")" || exit 2
+browser="$(run browser-bot web "${bot[@]}")" || exit 2
 desktopReplay="$(run desktop-replay native --replay "$scratch/desktop.rec")" || exit 2
 browserReplay="$(run browser-replay web --replay "$scratch/desktop.rec")" || exit 2
 
 printf '%-40s %s\n' "desktop bot, levels $levels, seed $seed:" "$desktop" "browser bot, the same:" "$browser" \
-    "desktop replay of the desktop's run:" "$desktopReplay" "browser replay of the desktop's run:" "$browserReplay"
+    "desktop replay of the desktop's run:" "$desktopReplay" \
+    "browser replay of the desktop's run:" "$browserReplay"
 if [ "$desktop" = "$browser" ] && [ "$desktop" = "$desktopReplay" ] && [ "$desktop" = "$browserReplay" ]; then
     echo "compare-hash: the desktop and the browser build agree"
     exit 0

@@ -78,7 +78,8 @@ TEST(Trig, EveryFunctionGivesTheSameBitsOverItsRange)
         {"asinf", [](float x) { return std::asin(x); }, -1.0f, 1.0f, 0xbe261842f816d158ull},
         {"acosf", [](float x) { return std::acos(x); }, -1.0f, 1.0f, 0x3cafac7b230a7c4dull},
         {"atanf", [](float x) { return std::atan(x); }, -20.0f, 20.0f, 0xb288ea6f16827dffull},
-        {"atan2f", [](float y) { return std::atan2(y, Opaque(-0.75f)); }, -20.0f, 20.0f, 0x412c3a86060e29a2ull},
+        {"atan2f", [](float y) { return std::atan2(y, Opaque(-0.75f)); }, -20.0f, 20.0f,
+         0x412c3a86060e29a2ull},
     };
     constexpr int STEPS = 40000;
     for (const Case& c : CASES) {
