@@ -15,7 +15,7 @@ class Window;
 namespace Lumora::Sudsfire {
 
 class Bot;
-class Recording;
+struct Recording;
 
 /// What a run plays besides the options: the bot, a recording being made or played back.
 struct Play

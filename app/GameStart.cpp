@@ -90,7 +90,7 @@ std::optional<int> StartGame(const Options& options, Play& play)
     return std::nullopt;
 }
 
-std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustBeNamed)
+std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustBeNamed, bool gles)
 {
     bool wantWindow = !options.headless || !options.screenshot.empty();
     if (wantWindow && !options.headless && displayMustBeNamed && !DisplayNamed()) {
@@ -101,6 +101,7 @@ std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustB
     if (!wantWindow) return nullptr;
     WindowSettings settings;
     settings.hidden = options.headless;
+    settings.gles = gles;
     std::unique_ptr<Window> window = Window::Open(settings);
     if (!window && !options.headless)
         std::fprintf(stderr, "sudsfire: the display cannot be opened: running headless\n");
@@ -140,7 +141,7 @@ std::unique_ptr<GameRun> GameRun::Start(int argc, const char* const* argv, const
         exitCode = *failed;
         return nullptr;
     }
-    run->window_ = OpenGameWindow(run->options(), settings.displayMustBeNamed);
+    run->window_ = OpenGameWindow(run->options(), settings.displayMustBeNamed, settings.gles);
     run->loop_ = std::make_unique<FrameLoop>(run->options(), run->play_, run->window_.get(), settings.loop);
     exitCode = 0;
     return run;

@@ -66,3 +66,34 @@ include(GoogleTest)
 # Unit tests run under node with the host's file system (content/, fixtures and scratch folders as on
 # desktop); node 20's fetch breaks the loader of emscripten 3.1.6.
 set(SUDSFIRE_WEB_TEST_LINK_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sENVIRONMENT=node -sTOTAL_STACK=1048576)
+
+# The fonts are most of the download: the page gets them cut down to the characters the game can show
+# (Latin with its accents, punctuation, a few symbols; everything in content/ and the code is in there),
+# made with fonttools from Debian. Without fonttools the whole fonts go in.
+find_program(SUDSFIRE_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(SUDSFIRE_FONT_UNICODES "U+0020-007E,U+00A0-017F,U+2000-206F,U+20AC,U+2122,U+2190-2193,U+2212,U+FFFD")
+function(sudsfire_web_subset_fonts target)
+    execute_process(COMMAND ${SUDSFIRE_PYTHON3} -c "import fontTools.subset" RESULT_VARIABLE missing
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(missing)
+        message(WARNING "fonttools (python3-fonttools) is missing: the web build carries the whole fonts")
+        return()
+    endif()
+    file(GLOB fonts "${PROJECT_SOURCE_DIR}/content/fonts/*.ttf")
+    set(out_dir "${CMAKE_BINARY_DIR}/web-fonts")
+    set(subsets)
+    foreach(font ${fonts})
+        get_filename_component(name ${font} NAME)
+        add_custom_command(OUTPUT "${out_dir}/${name}"
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${out_dir}"
+            COMMAND ${SUDSFIRE_PYTHON3} -m fontTools.subset "${font}" "--unicodes=${SUDSFIRE_FONT_UNICODES}"
+                    --layout-features=kern,liga --no-hinting "--output-file=${out_dir}/${name}"
+            DEPENDS "${font}" COMMENT "Cutting ${name} down for the web" VERBATIM)
+        list(APPEND subsets "${out_dir}/${name}")
+    endforeach()
+    add_custom_target(${target}_fonts DEPENDS ${subsets})
+    add_dependencies(${target} ${target}_fonts)
+    target_link_options(${target} PRIVATE "--exclude-file=${PROJECT_SOURCE_DIR}/content/fonts/*.ttf"
+                                          "--preload-file=${out_dir}@/content/fonts")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${subsets})
+endfunction()

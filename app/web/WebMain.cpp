@@ -48,6 +48,7 @@ int main(int argc, char** argv)
     GameRun::Settings settings;
     // The page's canvas is the display; the browser paces the frames (one per animation frame).
     settings.displayMustBeNamed = false;
+    settings.gles = true;
     settings.loop.pace = false;
     int code = 0;
     run = GameRun::Start(argc, argv, settings, code);

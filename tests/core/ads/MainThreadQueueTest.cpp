@@ -1,4 +1,5 @@
 #include "core/ads/MainThreadQueue.h"
+#include "tests/support/BrowserBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ TEST(MainThreadQueue, RunsInOrderAndCallbacksQueuedByCallbacksRunInTheSameDrain)
 
 TEST(MainThreadQueue, AnEntryPushedByAnotherThreadDuringADrainIsKept)
 {
+    SKIP_IN_BROWSER_BUILD("a second thread pushes");
     MainThreadQueue queue;
     int late = 0;
     // The service answers while game code runs inside the drain.

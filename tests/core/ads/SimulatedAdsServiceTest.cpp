@@ -2,6 +2,7 @@
 // an answer is due, never inside the call that asked.
 #include "core/ads/SimulatedAdsService.h"
 
+#include "tests/support/BrowserBuild.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,7 @@ TEST_F(SimulatedAdsServiceTest, WithoutThreadsNothingAnswersAfterTheServiceIsGon
 
 TEST_F(SimulatedAdsServiceTest, WithThreadsAnswersComeFromTheServiceThreads)
 {
+    SKIP_IN_BROWSER_BUILD("the service's own threads");
     auto service = MakeService(0, false);
     service->Initialize(Note("initialised"));
     service->WaitIdle();

@@ -79,6 +79,8 @@ TEST_F(SaveWithoutThreadsTest, TheWriteRunsOnAWorkerWithThreadsAndAtTheFrameEndO
     for (bool threads : {true, false}) {
         SCOPED_TRACE(threads ? "threads" : "no threads");
         Platform::SetThreads(threads);
+        // A build without threads (the browser's) has the main-thread path only.
+        if (threads && !Platform::HasThreads()) continue;
         SaveController::Unload();
         std::filesystem::remove(PathOf("save"));
         SaveController::Initialise(false, false, 0.0f);
