@@ -202,6 +202,10 @@ bool FrameLoop::Tick()
     }
     Application::Step(fixedStep_ ? FIXED_FRAME : measured);
     ++frame_;
+    // Set, every frame's body poses go to stdout: two runs' traces diff to the first frame and body apart.
+    static const bool traceBodies = std::getenv("SUDSFIRE_TRACE_BODIES") != nullptr;
+    if (traceBodies && (play_.bot || play_.recording))
+        std::fputs(BodyTrace(Time::frameCount).c_str(), stdout);
     return true;
 }
 

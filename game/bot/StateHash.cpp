@@ -16,21 +16,33 @@
 #include "ui/pages/UIGameOver.h"
 #include "ui/pages/UIMainMenu.h"
 
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
 namespace Lumora::Sudsfire {
 
 using namespace Engine;
 
 namespace {
 
-void MixBodies(Fnv64& fnv, Scene& scene)
+template <typename Visit>
+void ForEachBody(Scene& scene, Visit visit)
 {
     for (GameObject* root : scene.GetRootGameObjects())
         for (Rigidbody* body : root->GetComponentsInChildren<Rigidbody>(true)) {
             Vector3 p = body->transform()->position();
             Quaternion q = body->transform()->rotation();
-            for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w})
-                fnv.Float(f);
+            visit(*body, std::initializer_list<float>{p.x, p.y, p.z, q.x, q.y, q.z, q.w});
         }
+}
+
+void MixBodies(Fnv64& fnv, Scene& scene)
+{
+    ForEachBody(scene, [&fnv](Rigidbody&, std::initializer_list<float> pose) {
+        for (float f : pose)
+            fnv.Float(f);
+    });
 }
 
 bool Shown(const std::type_info& page)
@@ -69,6 +81,25 @@ uint64_t StateHash()
         fnv.Bytes(bytes.data(), bytes.size());
     }
     return fnv.h;
+}
+
+std::string BodyTrace(int frame)
+{
+    std::string text;
+    auto line = [&text, frame](Rigidbody& body, std::initializer_list<float> pose) {
+        text += std::to_string(frame) + " " + body.gameObject()->name;
+        for (float f : pose) {
+            uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            char hex[12];
+            std::snprintf(hex, sizeof hex, " %08x", static_cast<unsigned>(bits));
+            text += hex;
+        }
+        text += '\n';
+    };
+    ForEachBody(SceneManager::GetActiveScene(), line);
+    ForEachBody(SceneManager::persistentScene(), line);
+    return text;
 }
 
 std::string StateHashText(uint64_t hash)

@@ -11,5 +11,8 @@ namespace Lumora::Sudsfire {
 /// Two runs that end alike print the same hash.
 uint64_t StateHash();
 std::string StateHashText(uint64_t hash);
+/// One line per rigid body of the loaded scenes: the frame, the object's name and the bits of its position
+/// and rotation, for finding the first frame and body where two runs part (SUDSFIRE_TRACE_BODIES).
+std::string BodyTrace(int frame);
 
 } // namespace Lumora::Sudsfire
