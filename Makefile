@@ -7,7 +7,7 @@ XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 # A window when a display is there, otherwise a short headless run that prints what happened.
 RUN_ARGS ?= $(if $(DISPLAY),,--headless --frames 600)
 
-.PHONY: all bootstrap build run test test-asan bench validate clean web test-web
+.PHONY: all bootstrap build run test test-asan bench validate clean web test-web serve-web
 
 all: build
 
@@ -31,6 +31,7 @@ test: build
 	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(BUILD)/app/sudsfire-content validate content
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-web
 	@if [ -x tools/ci-extra ]; then tools/ci-extra; fi
 
 # The unit tests once more with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -51,14 +52,21 @@ web: bootstrap
 	@tools/web-deps
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS) --target sudsfire
-	@if [ -f tools/web/package.mjs ]; then node tools/web/package.mjs web build/web; fi
+	@node tools/web/package.mjs web build/web
 
-# The unit tests that do not draw, built for WebAssembly and run under node.
+# The unit tests that do not draw, built for WebAssembly and run under node; then the served page in headless
+# Chromium: the bot plays level 1 by touch, nothing is logged as an error, and a reload finds the save.
 test-web: bootstrap
 	@tools/web-deps
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 	cd $(WEB_CMAKE) && ctest --output-on-failure -j $(JOBS) -LE render --timeout 900
+	@node tools/web/package.mjs web build/web
+	node tools/web/test.mjs --root build/web
+
+# Serves build/web on 127.0.0.1:8080 (HOST=0.0.0.0 to reach it from a phone on the same network, PORT=N).
+serve-web: web
+	node tools/web/serve.mjs --root build/web --host $(or $(HOST),127.0.0.1) --port $(or $(PORT),8080)
 
 clean:
 	rm -rf build
