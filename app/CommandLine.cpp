@@ -81,11 +81,13 @@ const char* CommandLine::Usage()
            "  --bot-touch       the bot's taps go through the window's touch events (the page's, in a browser)\n"
            "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
            "                    alone); every level by default\n"
-           "  --record FILE     write every input with its frame to FILE and print the state hash at the\n"
-           "                    end (needs --headless)\n"
-           "  --replay FILE     play a recording back from a data folder like the recorded run's and\n"
-           "                    print the state hash (needs --headless; no other input)\n"
+           "  --record FILE     write every input with its frame and the final state hash to FILE and\n"
+           "                    print the hash at the end (needs --headless)\n"
+           "  --replay FILE     play a recording back from a data folder like the recorded run's, print\n"
+           "                    the state hash and exit 1 naming what differs when it is not the recorded\n"
+           "                    one (needs --headless; no other input, --seed or --frames)\n"
            "  --help, -h        print this and exit\n"
+           "Options other than --tap are given once.\n"
            "Without a display the game runs headless. Escape is the back key, F11 or Alt+Enter switch\n"
            "fullscreen, SIGINT or SIGTERM quit (and save) at the end of the frame.\n";
 }

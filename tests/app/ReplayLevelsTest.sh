@@ -22,15 +22,18 @@ if [ -z "$count" ]; then
     exit 1
 fi
 
-# One level and seed: "LEVEL SEED RECORDED REPLAYED", a hash "-" when that run failed.
+# One level and seed: "LEVEL SEED RECORDED REPLAYED CODE", a hash "-" when that run printed none, CODE the
+# replay's exit code (1 when it names a part of the state that differs).
 one() {
-    local level="$1" seed="$2" base="$SCRATCH/$1-$2" recorded replayed
+    local level="$1" seed="$2" base="$SCRATCH/$1-$2" recorded replayed code
     mkdir -p "$base.rec.d" "$base.play.d"
     recorded="$(SUDSFIRE_DATA_DIR="$base.rec.d" "$GAME" --headless --bot --levels "$level" --seed "$seed" \
         --record "$base.rec" 2>/dev/null </dev/null | sed -n 's/^State hash: //p')"
-    replayed="$(SUDSFIRE_DATA_DIR="$base.play.d" "$GAME" --headless --replay "$base.rec" 2>/dev/null </dev/null |
-        sed -n 's/^State hash: //p')"
-    echo "$level $seed ${recorded:--} ${replayed:--}"
+    SUDSFIRE_DATA_DIR="$base.play.d" "$GAME" --headless --replay "$base.rec" >"$base.out" 2>"$base.err" </dev/null
+    code=$?
+    replayed="$(sed -n 's/^State hash: //p' "$base.out")"
+    echo "$level $seed ${recorded:--} ${replayed:--} $code"
+    grep "^sudsfire: " "$base.err" >&2
 }
 export -f one
 for seed in "${seeds[@]}"; do
@@ -38,9 +41,9 @@ for seed in "${seeds[@]}"; do
 done | xargs -P 3 -n 2 bash -c 'one "$0" "$1"' >"$scratch/table"
 
 failed=0
-while read -r level seed recorded replayed; do
-    if [ "$recorded" = - ] || [ "$recorded" != "$replayed" ]; then
-        echo "FAIL: level $level, seed $seed: recorded $recorded, replayed $replayed"
+while read -r level seed recorded replayed code; do
+    if [ "$recorded" = - ] || [ "$recorded" != "$replayed" ] || [ "$code" -ne 0 ]; then
+        echo "FAIL: level $level, seed $seed: recorded $recorded, replayed $replayed, exit $code"
         failed=$((failed + 1))
     fi
 done < <(sort -n -k2 -k1 "$scratch/table")
