@@ -179,9 +179,11 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
     if (o.botTouch && o.headless) return Fail("--bot-touch taps through the window: it does not go with --headless");
     if (o.bot && !o.taps.empty()) return Fail("--tap does not go with --bot: the bot makes its own taps");
     if (!o.replay.empty()) {
-        const std::pair<bool, const char*> conflicts[] = {
-            {o.bot, "--bot"}, {!o.taps.empty(), "--tap"}, {!o.record.empty(), "--record"},
-            {o.seeded, "--seed"}, {framesGiven, "--frames"}};
+        const std::pair<bool, const char*> conflicts[] = {{o.bot, "--bot"},
+                                                          {!o.taps.empty(), "--tap"},
+                                                          {!o.record.empty(), "--record"},
+                                                          {o.seeded, "--seed"},
+                                                          {framesGiven, "--frames"}};
         for (const auto& [set, name] : conflicts)
             if (set)
                 return Fail(std::string("--replay plays the recorded input with the recorded seed for the "

@@ -26,9 +26,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -88,8 +88,9 @@ int CompareHash(const StateHashParts& recorded, const StateHashParts& replayed)
     int part = 0;
     for (int p = 1; p < StateHashParts::COUNT && part == 0; ++p)
         if (recorded[p] != replayed[p]) part = p;
-    std::fprintf(stderr, "sudsfire: --replay: the run ends in another state than the recorded one: %s differ (%s: "
-                         "recorded %s, replayed %s)\n",
+    std::fprintf(stderr,
+                 "sudsfire: --replay: the run ends in another state than the recorded one, first in %s (%s: "
+                 "recorded %s, replayed %s)\n",
                  StateHashParts::Description(part), StateHashParts::Name(part),
                  StateHashText(recorded[part]).c_str(), StateHashText(replayed[part]).c_str());
     return 1;
@@ -119,7 +120,8 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
     // Found out now rather than when the run is over and its input would be lost.
     if (!o.record.empty())
         if (std::string error = CannotWrite(o.record); !error.empty()) {
-            std::fprintf(stderr, "sudsfire: --record: cannot write %s: %s\n", o.record.c_str(), error.c_str());
+            std::fprintf(stderr, "sudsfire: --record: cannot write %s: %s\n", o.record.c_str(),
+                         error.c_str());
             return 2;
         }
     int startLevel = 0;
@@ -282,7 +284,8 @@ int FrameLoop::Finish()
         std::printf("State hash: %s\n", StateHashText(hash.state).c_str());
         std::fflush(stdout);
         if (play_.recording && !play_.replaying) play_.recording->hash = hash;
-        if (play_.replaying && play_.recording->hash && code == 0) code = CompareHash(*play_.recording->hash, hash);
+        if (play_.replaying && play_.recording->hash && code == 0)
+            code = CompareHash(*play_.recording->hash, hash);
     }
     if (play_.recording && !play_.replaying) {
         std::string error;

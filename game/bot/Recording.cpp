@@ -53,7 +53,8 @@ bool ParseFloat(std::string_view text, float& out)
 {
     if (text.empty()) return false;
     for (char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+')) return false;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
+            return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
@@ -165,7 +166,14 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
         return fail("not a recording (the first line should be '" + std::string(FIRST_LINE) + "')");
     }
 
-    enum Header { Seed, StartLevel, Data, Frames, HeaderCount };
+    enum Header
+    {
+        Seed,
+        StartLevel,
+        Data,
+        Frames,
+        HeaderCount
+    };
     constexpr const char* HEADER_NAMES[] = {"seed", "start-level", "data", "frames"};
     int headerLine[HeaderCount] = {};
     int hashLine[StateHashParts::COUNT] = {};
@@ -198,7 +206,8 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
                 hashLine[part] = number;
                 continue;
             }
-            if (headerLine[header]) return fail("given twice (line " + std::to_string(headerLine[header]) + ")");
+            if (headerLine[header])
+                return fail("given twice (line " + std::to_string(headerLine[header]) + ")");
             headerLine[header] = number;
             const std::string_view v = words[1];
             const std::string got = ", got '" + std::string(v) + "'";
@@ -218,7 +227,8 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
                 break;
             case Frames:
                 if (!ParseWhole(v, r.frames) || r.frames > MAX_FRAMES)
-                    return fail("wants a whole number of frames from 0 to " + std::to_string(MAX_FRAMES) + got);
+                    return fail("wants a whole number of frames from 0 to " + std::to_string(MAX_FRAMES) +
+                                got);
                 break;
             }
             continue;
@@ -247,7 +257,8 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
         e.event.kind = static_cast<Input::Event::Kind>(k);
         const bool key = e.event.kind == Input::Event::KeyDown || e.event.kind == Input::Event::KeyUp;
         const size_t wanted = key ? 3 : 4;
-        if (words.size() < wanted) return fail(key ? "a key event wants its key" : "a pointer event wants X Y");
+        if (words.size() < wanted)
+            return fail(key ? "a key event wants its key" : "a pointer event wants X Y");
         if (words.size() > wanted) return fail("'" + std::string(words[wanted]) + "' after the event");
         if (key) {
             field = "key";

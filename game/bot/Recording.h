@@ -21,7 +21,7 @@ namespace Lumora::Sudsfire {
 struct Recording
 {
     static constexpr const char* FIRST_LINE = "sudsfire-recording 1";
-    static constexpr size_t MAX_BYTES = 16u << 20;  // far more than hours of taps
+    static constexpr size_t MAX_BYTES = 16u << 20;      // far more than hours of taps
     static constexpr int MAX_FRAMES = 60 * 60 * 60 * 2; // two hours of 1/60 s frames
 
     /// What a recording may hold besides its own rules: the game's levels and the screen it replays on.

@@ -61,9 +61,9 @@ bool Shown(const std::type_info& page)
 }
 
 constexpr const char* PART_NAMES[StateHashParts::COUNT] = {"state", "bodies", "session", "coins", "save"};
-constexpr const char* PART_DESCRIPTIONS[StateHashParts::COUNT] = {
-    "the state hash", "the rigid bodies' poses", "the session (scene, level, stage, pages)",
-    "the coin balance", "the save bytes"};
+constexpr const char* PART_DESCRIPTIONS[StateHashParts::COUNT] = {"the state hash", "the rigid bodies' poses",
+                                                                  "the session (scene, level, stage, pages)",
+                                                                  "the coin balance", "the save bytes"};
 
 } // namespace
 

@@ -85,7 +85,7 @@ lastDown="$(grep -n ' down ' "$scratch/run.rec" | tail -n 1 | cut -d: -f1)"
 sed "${lastDown},$((lastDown + 1))d" "$scratch/run.rec" >"$scratch/short.rec"
 run "$scratch/content" "$scratch/short" --headless --replay "$scratch/short.rec"
 if [ "$code" -ne 1 ] || [ -z "$(hashOf)" ] || [ "$(hashOf)" = "$recorded" ] ||
-    ! grep -q "^sudsfire: --replay: the run ends in another state than the recorded one: the rigid bodies' poses differ (bodies: recorded [0-9a-f]*, replayed [0-9a-f]*)" "$scratch/err"; then
+    ! grep -q "^sudsfire: --replay: the run ends in another state than the recorded one, first in the rigid bodies' poses (bodies: recorded [0-9a-f]*, replayed [0-9a-f]*)" "$scratch/err"; then
     fail "a recording without its last tap: exit $code, hash '$(hashOf)'"
 else passed=$((passed + 1)); fi
 # A recording from before the hash lines replays as before: it prints the hash and exits 0.
@@ -97,7 +97,7 @@ else passed=$((passed + 1)); fi
 # Only the save bytes changed in the recording: they are named.
 sed 's/^hash save .*/hash save 0000000000000000/' "$scratch/run.rec" >"$scratch/save.rec"
 run "$scratch/content" "$scratch/save" --headless --replay "$scratch/save.rec"
-if [ "$code" -ne 1 ] || ! grep -q "the save bytes differ (save: recorded 0000000000000000" "$scratch/err"; then
+if [ "$code" -ne 1 ] || ! grep -q "first in the save bytes (save: recorded 0000000000000000" "$scratch/err"; then
     fail "a recording with another save hash: exit $code"
 else passed=$((passed + 1)); fi
 

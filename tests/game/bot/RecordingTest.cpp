@@ -12,7 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string HEADER = "sudsfire-recording 1\nseed 7\nstart-level 2\ndata 0123456789abcdef-0\nframes 100\n";
+const std::string HEADER =
+    "sudsfire-recording 1\nseed 7\nstart-level 2\ndata 0123456789abcdef-0\nframes 100\n";
 const std::string HASHES = "hash state 0000000000000001\nhash bodies 0000000000000002\n"
                            "hash session 0000000000000003\nhash coins 0000000000000004\n"
                            "hash save 00000000000000ff\n";
@@ -20,7 +21,9 @@ const std::string HASHES = "hash state 0000000000000001\nhash bodies 00000000000
 class RecordingFile : public ::testing::Test
 {
 protected:
-    fs::path path = fs::temp_directory_path() / ("recording-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".rec");
+    fs::path path =
+        fs::temp_directory_path() /
+        ("recording-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".rec");
     void TearDown() override { fs::remove(path); }
     void WriteText(const std::string& text)
     {
@@ -51,8 +54,9 @@ TEST_F(RecordingFile, BadRecordingsNameTheLineAndTheField)
         {"sudsfire-recording 1\nseed 1\n", "line 2: the header lacks start-level"},
         {HEADER + "seed 8\n", "line 6: seed: given twice (line 2)"},
         {HEADER + "frames 100\n", "line 6: frames: given twice (line 5)"},
-        {"sudsfire-recording 1\nseed -1\n", "line 2: seed: wants a whole number from 0 to 18446744073709551615, "
-                                            "got '-1'"},
+        {"sudsfire-recording 1\nseed -1\n",
+         "line 2: seed: wants a whole number from 0 to 18446744073709551615, "
+         "got '-1'"},
         {"sudsfire-recording 1\nseed 18446744073709551616\n", "line 2: seed: wants a whole number"},
         {"sudsfire-recording 1\nseed 1 2\n", "line 2: seed: '2' after the value"},
         {"sudsfire-recording 1\nseed\n", "line 2: seed: no value"},
@@ -68,8 +72,9 @@ TEST_F(RecordingFile, BadRecordingsNameTheLineAndTheField)
         {HEADER + "3 down 1 2\nframes 100\n", "line 7: frames: the header comes before the first event"},
         {HEADER + "3 down 1 2\nhash state 0000000000000001\n",
          "line 7: hash: the header comes before the first event"},
-        {"sudsfire-recording 1\nseed 1\n3 down 1 2\n", "line 3: frame: the header before the first event lacks "
-                                                       "start-level"},
+        {"sudsfire-recording 1\nseed 1\n3 down 1 2\n",
+         "line 3: frame: the header before the first event lacks "
+         "start-level"},
         {HEADER + "100 down 1 2\n", "line 6: frame: an event comes after the last frame (100, frames 100)"},
         {HEADER + "5 down 1 2\n4 up 1 2\n", "line 7: frame: events are out of frame order"},
         {HEADER + "-3 down 1 2\n", "line 6: frame: an event starts with its frame, a whole number, got '-3'"},
@@ -100,7 +105,8 @@ TEST_F(RecordingFile, BadRecordingsNameTheLineAndTheField)
         EXPECT_FALSE(ReadBack(error)) << c.text;
         EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(path.string() + ": " + c.message), std::string::npos)
-            << "for:\n" << c.text << "\ngot: " << error;
+            << "for:\n"
+            << c.text << "\ngot: " << error;
     }
 }
 

@@ -91,7 +91,8 @@ TEST_F(SessionTest, ASavedLevelIndexOutOfRangeIsClamped)
         {INT_MAX, GameController::MAX_LEVEL_INDEX, GameController::MAX_LEVEL_INDEX},
         {INT_MIN, 0, 1},
         {-2, 0, 1},
-        {GameController::MAX_LEVEL_INDEX + 1, GameController::MAX_LEVEL_INDEX, GameController::MAX_LEVEL_INDEX},
+        {GameController::MAX_LEVEL_INDEX + 1, GameController::MAX_LEVEL_INDEX,
+         GameController::MAX_LEVEL_INDEX},
         {7, 7, 8},
     };
     for (const Case& c : CASES) {
