@@ -161,7 +161,9 @@ TEST_F(RecordingFile, WrittenRecordingsReadBackWithCrlfAndWithoutHashes)
         EXPECT_EQ(back->entries[0].event.position.x, 1.5f);
         EXPECT_EQ(back->entries.size(), text == crlf ? 2u : 1u);
         ASSERT_EQ(back->hash.has_value(), text == crlf);
-        if (back->hash) EXPECT_EQ(back->hash->save, 0xffu);
+        if (back->hash) {
+            EXPECT_EQ(back->hash->save, 0xffu);
+        }
     }
 }
 
