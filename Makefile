@@ -38,7 +38,7 @@ test: build
 test-asan: bootstrap
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
-	cd build/asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp $(XRUN) ctest --output-on-failure -j $(JOBS) -LE render --timeout 900
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp $(XRUN) ctest --output-on-failure -j $(JOBS) -LE 'render|replay' --timeout 900
 
 bench: bootstrap
 	@cmake --preset release >/dev/null

@@ -1,10 +1,13 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Lumora::Sudsfire {
 
@@ -78,11 +81,13 @@ const char* CommandLine::Usage()
            "  --bot-touch       the bot's taps go through the window's touch events (the page's, in a browser)\n"
            "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
            "                    alone); every level by default\n"
-           "  --record FILE     write every input with its frame to FILE and print the state hash at the\n"
-           "                    end (needs --headless)\n"
-           "  --replay FILE     play a recording back from a data folder like the recorded run's and\n"
-           "                    print the state hash (needs --headless; no other input)\n"
+           "  --record FILE     write every input with its frame and the final state hash to FILE and\n"
+           "                    print the hash at the end (needs --headless)\n"
+           "  --replay FILE     play a recording back from a data folder like the recorded run's, print\n"
+           "                    the state hash and exit 1 naming what differs when it is not the recorded\n"
+           "                    one (needs --headless; no other input, --seed or --frames)\n"
            "  --help, -h        print this and exit\n"
+           "Options other than --tap are given once.\n"
            "Without a display the game runs headless. Escape is the back key, F11 or Alt+Enter switch\n"
            "fullscreen, SIGINT or SIGTERM quit (and save) at the end of the frame.\n";
 }
@@ -92,8 +97,14 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
     CommandLine result;
     Options& o = result.options;
     bool framesGiven = false;
+    std::vector<std::string_view> given; // the options seen so far; only --tap may come again
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        if (a != "--tap" && a.rfind("--", 0) == 0) {
+            if (std::find(given.begin(), given.end(), a) != given.end())
+                return Fail(std::string(a) + " is given twice");
+            given.push_back(a);
+        }
         // The value of an option that takes one.
         auto value = [&](std::string_view& out) {
             if (i + 1 >= argc) return false;
@@ -166,9 +177,19 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
     if (o.firstLevel > 0 && !o.bot) return Fail("--levels chooses the levels of --bot");
     if (o.botTouch && !o.bot) return Fail("--bot-touch sends the taps of --bot as touches: add --bot");
     if (o.botTouch && o.headless) return Fail("--bot-touch taps through the window: it does not go with --headless");
-    if (!o.replay.empty() && (o.bot || !o.taps.empty() || !o.record.empty() || o.seeded))
-        return Fail(
-            "--replay plays the recorded input with the recorded seed: no --bot, --tap, --record or --seed");
+    if (o.bot && !o.taps.empty()) return Fail("--tap does not go with --bot: the bot makes its own taps");
+    if (!o.replay.empty()) {
+        const std::pair<bool, const char*> conflicts[] = {{o.bot, "--bot"},
+                                                          {!o.taps.empty(), "--tap"},
+                                                          {!o.record.empty(), "--record"},
+                                                          {o.seeded, "--seed"},
+                                                          {framesGiven, "--frames"}};
+        for (const auto& [set, name] : conflicts)
+            if (set)
+                return Fail(std::string("--replay plays the recorded input with the recorded seed for the "
+                                        "recorded frames: it does not go with ") +
+                            name);
+    }
     // A tap past the last frame would never happen.
     if (framesGiven)
         for (const Options::Tap& t : o.taps)

@@ -23,11 +23,14 @@
 #include "game/session/GameController.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -50,6 +53,20 @@ void InjectTaps(const Options& o, int frame)
         if (t.frame == frame) Input::InjectTap({t.x, t.y});
 }
 
+/// Why `path` cannot be written, or nothing when it can: opened for writing without truncating, and taken
+/// away again if it was not there before.
+std::string CannotWrite(const std::string& path)
+{
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(path, ec);
+    if (existed && !std::filesystem::is_regular_file(path, ec)) return "not a regular file";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    if (!existed) std::filesystem::remove(path, ec);
+    return {};
+}
+
 /// Frames the run may take: a replay as long as the recorded run, the bot until it is done; otherwise what
 /// --frames says, HEADLESS_FRAMES headless, 60 for a screenshot, no limit in a window.
 int FrameBudget(const Options& o, const Play& play, bool windowed)
@@ -59,6 +76,24 @@ int FrameBudget(const Options& o, const Play& play, bool windowed)
     if (play.bot) return windowed ? -1 : std::numeric_limits<int>::max();
     if (!windowed) return Options::HEADLESS_FRAMES;
     return o.screenshot.empty() ? -1 : 60;
+}
+
+/// 0 when the replay ended as the recorded run did; otherwise 1, naming the first part that differs.
+int CompareHash(const StateHashParts& recorded, const StateHashParts& replayed)
+{
+    if (recorded == replayed) {
+        std::printf("Replay: the state hash is the recorded one\n");
+        return 0;
+    }
+    int part = 0;
+    for (int p = 1; p < StateHashParts::COUNT && part == 0; ++p)
+        if (recorded[p] != replayed[p]) part = p;
+    std::fprintf(stderr,
+                 "sudsfire: --replay: the run ends in another state than the recorded one, first in %s (%s: "
+                 "recorded %s, replayed %s)\n",
+                 StateHashParts::Description(part), StateHashParts::Name(part),
+                 StateHashText(recorded[part]).c_str(), StateHashText(replayed[part]).c_str());
+    return 1;
 }
 
 } // namespace
@@ -82,14 +117,27 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
         ::setenv("SUDSFIRE_DATA_DIR", scratch.c_str(), 1);
         Log::Info("Bot data folder: " + scratch.string());
     }
+    // Found out now rather than when the run is over and its input would be lost.
+    if (!o.record.empty())
+        if (std::string error = CannotWrite(o.record); !error.empty()) {
+            std::fprintf(stderr, "sudsfire: --record: cannot write %s: %s\n", o.record.c_str(),
+                         error.c_str());
+            return 2;
+        }
     int startLevel = 0;
     std::string digest = DataFolderDigest();
+    auto levels = Assets::Load<LevelsDatabase>("databases/levels");
+    const int levelCount = levels ? static_cast<int>(levels.value()->Levels().size()) : 0;
     if (!o.replay.empty()) {
         std::string error;
-        std::optional<Recording> read = Recording::Read(o.replay, error);
+        Recording::Limits limits;
+        // Pointer positions keep the default bound, the largest screen: the bot's jittered taps at an
+        // enemy on the screen's edge can land a few pixels past it.
+        limits.levelCount = levelCount;
+        std::optional<Recording> read = Recording::Read(o.replay, error, limits);
         if (!read) {
             std::fprintf(stderr, "sudsfire: --replay: %s\n", error.c_str());
-            return 1;
+            return 2;
         }
         if (read->dataDigest != digest) {
             std::fprintf(
@@ -104,8 +152,7 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
         startLevel = play.recording->startLevel;
     }
     if (o.bot) {
-        auto levels = Assets::Load<LevelsDatabase>("databases/levels");
-        const int count = levels ? static_cast<int>(levels.value()->Levels().size()) : 0;
+        const int count = levelCount;
         Bot::Settings settings;
         settings.seed = seed;
         if (o.botTouch) settings.tap = [](Vector2 p) { TouchRelay::Tap(p); };
@@ -237,8 +284,12 @@ int FrameLoop::Finish()
     if (play_.bot && options_.botTouch)
         std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(), Input::pressCount());
     if (play_.bot || play_.recording) {
-        std::printf("State hash: %s\n", StateHashText(StateHash()).c_str());
+        const StateHashParts hash = StateHashOfParts();
+        std::printf("State hash: %s\n", StateHashText(hash.state).c_str());
         std::fflush(stdout);
+        if (play_.recording && !play_.replaying) play_.recording->hash = hash;
+        if (play_.replaying && play_.recording->hash && code == 0)
+            code = CompareHash(*play_.recording->hash, hash);
     }
     if (play_.recording && !play_.replaying) {
         std::string error;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/input/Input.h"
+#include "game/bot/StateHash.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +14,22 @@ namespace Lumora::Sudsfire {
 /// A recorded headless run: how it started and every input event with the frame it came before, so that
 /// `--replay` can play it back without the bot or the scripted taps and reach the same state.
 ///
-/// The file is text: a first line "sudsfire-recording 1", then "seed S", "start-level L" (0 keeps the
-/// save's own level), "data DIGEST" (the data folder at the start), "frames N", then one line per event:
-/// "FRAME down|move|up X Y" or "FRAME keydown|keyup KEY".
+/// The file is text: a first line "sudsfire-recording 1", then the header: "seed S", "start-level L" (0 keeps
+/// the save's own level), "data DIGEST" (the data folder at the start), "frames N" and, in recordings made
+/// since the hash was kept, "hash PART HEX" for the whole state and each of its parts (see StateHashParts);
+/// then one line per event: "FRAME down|move|up X Y" or "FRAME keydown|keyup KEY". Lines may end in CRLF.
 struct Recording
 {
     static constexpr const char* FIRST_LINE = "sudsfire-recording 1";
+    static constexpr size_t MAX_BYTES = 16u << 20;      // far more than hours of taps
+    static constexpr int MAX_FRAMES = 60 * 60 * 60 * 2; // two hours of 1/60 s frames
+
+    /// What a recording may hold besides its own rules: the game's levels and the screen it replays on.
+    struct Limits
+    {
+        int levelCount = std::numeric_limits<int>::max();
+        float width = 65535.0f, height = 65535.0f; // pointer positions from 0 to these (the largest screen)
+    };
 
     struct Entry
     {
@@ -30,10 +42,16 @@ struct Recording
     std::string dataDigest;
     int frames = 0;
     std::vector<Entry> entries;
+    std::optional<StateHashParts> hash; // how the recorded run ended; none in older recordings
 
     bool Write(const std::string& path, std::string& error) const;
-    /// Nothing and `error` set ("line 4: ...") when the file cannot be read or is not a recording.
-    static std::optional<Recording> Read(const std::string& path, std::string& error);
+    /// Nothing and `error` set ("PATH: line 4: frames: ...", naming the line and the field) when the file
+    /// cannot be read or is not a well-formed recording within `limits`.
+    static std::optional<Recording> Read(const std::string& path, std::string& error, const Limits& limits);
+    static std::optional<Recording> Read(const std::string& path, std::string& error)
+    {
+        return Read(path, error, Limits());
+    }
 
     /// Starts keeping every event the input layer receives, stamped with the current frame.
     void StartRecording();

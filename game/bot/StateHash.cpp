@@ -26,6 +26,24 @@ using namespace Engine;
 
 namespace {
 
+// Feeds the whole hash and the part being hashed alike, so that the whole stays one stream over every part.
+struct Mix
+{
+    Fnv64 whole, part;
+
+    void Float(float f) { whole.Float(f), part.Float(f); }
+    void Int(int64_t v) { whole.Int(v), part.Int(v); }
+    void Text(const std::string& t) { whole.Text(t), part.Text(t); }
+    void Bytes(const void* data, size_t size) { whole.Bytes(data, size), part.Bytes(data, size); }
+    // The part's hash; the next part starts afresh.
+    uint64_t EndPart()
+    {
+        uint64_t h = part.h;
+        part = Fnv64{};
+        return h;
+    }
+};
+
 template <typename Visit>
 void ForEachBody(Scene& scene, Visit visit)
 {
@@ -37,7 +55,7 @@ void ForEachBody(Scene& scene, Visit visit)
         }
 }
 
-void MixBodies(Fnv64& fnv, Scene& scene)
+void MixBodies(Mix& fnv, Scene& scene)
 {
     ForEachBody(scene, [&fnv](Rigidbody&, std::initializer_list<float> pose) {
         for (float f : pose)
@@ -54,13 +72,36 @@ bool Shown(const std::type_info& page)
     return false;
 }
 
+constexpr const char* PART_NAMES[StateHashParts::COUNT] = {"state", "bodies", "session", "coins", "save"};
+constexpr const char* PART_DESCRIPTIONS[StateHashParts::COUNT] = {"the state hash", "the rigid bodies' poses",
+                                                                  "the session (scene, level, stage, pages)",
+                                                                  "the coin balance", "the save bytes"};
+
 } // namespace
 
-uint64_t StateHash()
+const char* StateHashParts::Name(int part)
 {
-    Fnv64 fnv;
+    return PART_NAMES[part];
+}
+
+const char* StateHashParts::Description(int part)
+{
+    return PART_DESCRIPTIONS[part];
+}
+
+uint64_t& StateHashParts::operator[](int part)
+{
+    uint64_t* parts[COUNT] = {&state, &bodies, &session, &coins, &save};
+    return *parts[part];
+}
+
+StateHashParts StateHashOfParts()
+{
+    StateHashParts parts;
+    Mix fnv;
     MixBodies(fnv, SceneManager::GetActiveScene());
     MixBodies(fnv, SceneManager::persistentScene());
+    parts.bodies = fnv.EndPart();
 
     fnv.Text(SceneManager::GetActiveScene().name());
     fnv.Int(GameController::instance ? GameController::LevelIndex() : -1);
@@ -69,8 +110,10 @@ uint64_t StateHash()
     for (const std::type_info* page :
          {&typeid(UIMainMenu), &typeid(UIGame), &typeid(UIComplete), &typeid(UIGameOver)})
         fnv.Int(Shown(*page));
+    parts.session = fnv.EndPart();
 
     fnv.Int(SaveController::IsSaveLoaded() ? CurrenciesController::Get(Currency::Type::Money) : -1);
+    parts.coins = fnv.EndPart();
 
     if (SaveController::IsSaveLoaded()) {
         SaveController::ForceSave();
@@ -80,7 +123,14 @@ uint64_t StateHash()
             SerializerTraits<GlobalSave>::EncodeBinary(save, Serializer::libraryName);
         fnv.Bytes(bytes.data(), bytes.size());
     }
-    return fnv.h;
+    parts.save = fnv.EndPart();
+    parts.state = fnv.whole.h;
+    return parts;
+}
+
+uint64_t StateHash()
+{
+    return StateHashOfParts().state;
 }
 
 std::string BodyTrace(int frame)

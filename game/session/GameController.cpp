@@ -27,6 +27,8 @@
 #include "ui/pages/UIGameOver.h"
 #include "ui/pages/UIMainMenu.h"
 
+#include <algorithm>
+
 namespace Lumora::Sudsfire {
 
 using namespace Engine;
@@ -106,13 +108,14 @@ void GameController::LoadGame()
 
 int GameController::LevelIndex()
 {
-    return levelIndexSave ? levelIndexSave->Value() : 0;
+    // A damaged or edited save may hold any int; the next level is index + 1.
+    return levelIndexSave ? std::clamp(levelIndexSave->Value(), 0, MAX_LEVEL_INDEX) : 0;
 }
 
 void GameController::SetLevelIndex(int value)
 {
     if (!levelIndexSave) return;
-    levelIndexSave->SetValue(value);
+    levelIndexSave->SetValue(std::clamp(value, 0, MAX_LEVEL_INDEX));
     SaveController::MarkAsSaveIsRequired();
 }
 

@@ -43,6 +43,9 @@ class GameController : public Engine::Behaviour
 public:
     static constexpr const char* LEVEL_INDEX_HASH = "level_index";
     static constexpr const char* GAME_SCENE_NAME = "Game";
+    /// The highest level index kept: far past any player's reach (the levels repeat), and the level number
+    /// shown (index + 1) and the next index still fit an int. A saved index outside 0 to this is clamped.
+    static constexpr int MAX_LEVEL_INDEX = 999999;
 
     const HatsDatabase* hatsDatabase = nullptr;
     const LevelsDatabase* levelsDatabase = nullptr;

@@ -79,24 +79,56 @@ if [ "$code" -ne 0 ] || [ "$(hashOf)" != "$recorded" ]; then
     fail "without threads the hash '$(hashOf)' is not the threaded run's '$recorded'"
 else passed=$((passed + 1)); fi
 
-# Without the last shot the run ends elsewhere: the hash tells.
+# Without the last shot the run ends elsewhere: the replay names the first part of the state that differs
+# and exits 1.
 lastDown="$(grep -n ' down ' "$scratch/run.rec" | tail -n 1 | cut -d: -f1)"
 sed "${lastDown},$((lastDown + 1))d" "$scratch/run.rec" >"$scratch/short.rec"
 run "$scratch/content" "$scratch/short" --headless --replay "$scratch/short.rec"
-if [ "$code" -ne 0 ] || [ -z "$(hashOf)" ] || [ "$(hashOf)" = "$recorded" ]; then
-    fail "a recording without its last tap still gave hash '$(hashOf)'"
+if [ "$code" -ne 1 ] || [ -z "$(hashOf)" ] || [ "$(hashOf)" = "$recorded" ] ||
+    ! grep -q "^sudsfire: --replay: the run ends in another state than the recorded one, first in the rigid bodies' poses (bodies: recorded [0-9a-f]*, replayed [0-9a-f]*)" "$scratch/err"; then
+    fail "a recording without its last tap: exit $code, hash '$(hashOf)'"
+else passed=$((passed + 1)); fi
+# A recording from before the hash lines replays as before: it prints the hash and exits 0.
+grep -v '^hash ' "$scratch/run.rec" >"$scratch/old.rec"
+run "$scratch/content" "$scratch/old" --headless --replay "$scratch/old.rec"
+if [ "$code" -ne 0 ] || [ "$(hashOf)" != "$recorded" ] || grep -q "Replay: " "$scratch/out"; then
+    fail "a recording without hash lines: exit $code, hash '$(hashOf)'"
+else passed=$((passed + 1)); fi
+# Only the save bytes changed in the recording: they are named.
+sed 's/^hash save .*/hash save 0000000000000000/' "$scratch/run.rec" >"$scratch/save.rec"
+run "$scratch/content" "$scratch/save" --headless --replay "$scratch/save.rec"
+if [ "$code" -ne 1 ] || ! grep -q "first in the save bytes (save: recorded 0000000000000000" "$scratch/err"; then
+    fail "a recording with another save hash: exit $code"
 else passed=$((passed + 1)); fi
 
-# A replay insists on the data folder the recording started from, and on a well-formed file.
+# A replay insists on the data folder the recording started from (exit 1), and on a well-formed file (exit 2,
+# naming the line and the field).
 run "$scratch/content" "$scratch/rec" --headless --replay "$scratch/run.rec"
 if [ "$code" -ne 1 ] || ! grep -q "is not as it was when" "$scratch/err"; then
     fail "a replay on the recorded run's used data folder: exit $code"
 else passed=$((passed + 1)); fi
-printf 'sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n12 down 1 2\n' >"$scratch/bad.rec"
-run "$scratch/content" "$scratch/bad" --headless --replay "$scratch/bad.rec"
-if [ "$code" -ne 1 ] || ! grep -q "line 6: an event comes after the last frame" "$scratch/err"; then
-    fail "a recording with an event past its end: exit $code"
-else passed=$((passed + 1)); fi
+while IFS='|' read -r text message; do
+    printf "$text" >"$scratch/bad.rec"
+    run "$scratch/content" "$scratch/bad" --headless --replay "$scratch/bad.rec"
+    if [ "$code" -ne 2 ] || ! grep -q -- "^sudsfire: --replay: $scratch/bad.rec: $message" "$scratch/err"; then
+        fail "the recording '$text': exit $code"
+    else passed=$((passed + 1)); fi
+done <<'CASES'
+sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n12 down 1 2\n|line 6: frame: an event comes after the last frame (12, frames 10)
+sudsfire-recording 1\nseed 1\nstart-level 2147483647\n|line 3: start-level: wants a level number from 0 (the save's own level) to 4, got '2147483647'
+sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n2 down 1 2\nframes 20\n|line 7: frames: the header comes before the first event
+sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n2 down 65536 2\n|line 6: x: wants a position on the screen, 0 to 65535, got '65536'
+sudsfire-recording 1\nseed 1\nstart-level 1\ndata x\nframes 10\n2 down 5 -1\n|line 6: y: wants a position on the screen, 0 to 65535, got '-1'
+sudsfire-recording 1\nframes 2147483647\n|line 2: frames: wants a whole number of frames from 0 to 432000
+CASES
+# --record to a place that cannot be written stops the run before it starts.
+for target in "$scratch/missing/run.rec" "$scratch"; do
+    run "$content" "$scratch/unwritable" --headless --bot --levels 1 --seed 1 --record "$target"
+    if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --record: cannot write $target: " "$scratch/err" ||
+        grep -q "^level 1: " "$scratch/out"; then
+        fail "--record $target: exit $code"
+    else passed=$((passed + 1)); fi
+done
 
 # givesUp WHAT DIR LEVEL REASON LOST [FAILED]: the bot plays one level and gives it up: exit 1, stderr starting
 # with REASON, three stdout lines matching LOST and, if given, one matching FAILED.

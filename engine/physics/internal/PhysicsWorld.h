@@ -133,6 +133,10 @@ public:
 
     void OnPhysicsStep(float fixedDeltaTime) override;
     void OnAfterPhysicsStep() override;
+    /// Applies the frame's pending work at the same point of every frame. A query or body read flushes too,
+    /// but after this it finds nothing left to do, so a query from outside the game (the bot's sight rays,
+    /// made before a frame and absent from its replay) never changes when that work happens.
+    void OnFrameEnd() override { Flush(); }
     /// A fresh Bullet world once nothing is left in it, so that a reloaded scene simulates exactly as it
     /// did the first time (the broadphase and pair cache otherwise keep the order of what came before).
     void OnSceneUnloaded() override;

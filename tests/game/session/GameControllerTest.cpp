@@ -1,11 +1,14 @@
 #include "tests/game/level/LevelFixture.h"
 
+#include "core/save/SimpleSaveObjects.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Time.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/session/TimeController.h"
 #include "ui/pages/RewardedVideoOffer.h"
+
+#include <climits>
 
 namespace Lumora::Sudsfire::Testing {
 
@@ -76,6 +79,32 @@ TEST_F(SessionTest, AnEngineResetMidLevelLeavesNoPlayBehind)
     Restart();
     EXPECT_FALSE(GameController::IsGameActive()) << "shots of the next run would fire outside play";
     EXPECT_FALSE(GameController::instance);
+}
+
+TEST_F(SessionTest, ASavedLevelIndexOutOfRangeIsClamped)
+{
+    struct Case
+    {
+        int saved, index, next; // the save's value, the index read, the index after completing the level
+    };
+    const Case CASES[] = {
+        {INT_MAX, GameController::MAX_LEVEL_INDEX, GameController::MAX_LEVEL_INDEX},
+        {INT_MIN, 0, 1},
+        {-2, 0, 1},
+        {GameController::MAX_LEVEL_INDEX + 1, GameController::MAX_LEVEL_INDEX,
+         GameController::MAX_LEVEL_INDEX},
+        {7, 7, 8},
+    };
+    for (const Case& c : CASES) {
+        SaveController::GetSaveObject<SimpleIntSave>(GameController::LEVEL_INDEX_HASH)->SetValue(c.saved);
+        EXPECT_EQ(GameController::LevelIndex(), c.index) << "saved " << c.saved;
+        GameController::OnGameOverPageClosed();
+        StepFrames(2);
+        GameController::OnTapToShoot();
+        GameController::LevelComplete();
+        EXPECT_EQ(GameController::LevelIndex(), c.next) << "saved " << c.saved;
+        EXPECT_GT(GameController::LevelIndex() + 1, 0) << "the level number shown stays positive";
+    }
 }
 
 TEST_F(SessionTest, SkipMovesOnOnlyAfterAWatchedVideo)
