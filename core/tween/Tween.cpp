@@ -191,8 +191,10 @@ void Tween::StepList(TweenType tweenType, float deltaTime, float unscaledDeltaTi
     const uint32_t runValue = timeScale == 0.0f ? TweenCase::ACTIVE_UNSCALED : TweenCase::ACTIVE;
     const Internal::StepContext context{{deltaTime, unscaledDeltaTime}, runMask, runValue};
     // The count and the slot array are read again for every slot: callbacks may start cases (and grow
-    // the array) during the walk. Cases made by Create step in runs of one type.
-    for (int i = 0; i < list.tweensCount;) {
+    // the array) during the walk, and those step in it too, up to a bound. Cases made by Create step in runs
+    // of one type.
+    list.walkEnd = list.tweensCount + UpdateList::MAX_CASES_STARTED_IN_A_STEP;
+    for (int i = 0; i < list.WalkEnd();) {
         TweenCase* c = list.tweens[i];
         if (!c) [[unlikely]] {
             i++;

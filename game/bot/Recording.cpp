@@ -1,5 +1,6 @@
 #include "game/bot/Recording.h"
 
+#include "engine/platform/CharConv.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/scene/Time.h"
 #include "game/bot/Fnv64.h"
@@ -55,7 +56,8 @@ bool ParseFloat(std::string_view text, float& out)
     for (char c : text)
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '-' || c == '+'))
             return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    // Floats through the engine's conversions: the browser's standard library has no float from_chars.
+    auto [end, ec] = Engine::FromChars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 

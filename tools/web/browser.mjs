@@ -108,6 +108,11 @@ export class Browser {
         }
         this.child.kill('SIGKILL');
         await this.exited;
-        rmSync(this.profile, {recursive: true, force: true});
+        // Chromium's helper processes may still be writing the profile for a moment after it exits.
+        try {
+            rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+        } catch (e) {
+            console.warn(`chromium: could not remove ${this.profile}: ${e.message}`);
+        }
     }
 }

@@ -26,6 +26,14 @@ struct TweenUpdateList
     int maxActiveLookupID = -1;                // highest slot in use
     std::vector<TweenCase*> killingTweens;     // killed since the last step; removed at its end
     int framesCount = 0;                       // steps performed
+    // Slots below this are stepped by the step under way: the cases there when it began and the first
+    // MAX_CASES_STARTED_IN_A_STEP its callbacks start. Later ones first step in the next step; otherwise a
+    // chain of cases shorter than one long frame (a hitch, a page coming back) would start and finish cases
+    // for ever within that frame.
+    int walkEnd = 0;
+    static constexpr int MAX_CASES_STARTED_IN_A_STEP = 256;
+
+    int WalkEnd() const { return walkEnd < tweensCount ? walkEnd : tweensCount; }
 };
 
 namespace Internal {
@@ -51,7 +59,7 @@ public:
                 if (c->stepRun_ != &StepRun<Case>) break;
                 StepCase(static_cast<Case*>(c), context);
             }
-        } while (++slot < list.tweensCount);
+        } while (++slot < list.WalkEnd());
         return slot;
     }
 

@@ -1,3 +1,4 @@
+#include <functional>
 #include "core/tween/Tween.h"
 #include "core/tween/TweenCases.h"
 #include "tests/core/tween/TweenFixtures.h"
@@ -298,6 +299,26 @@ TEST_F(TweenLists, CasesStartedByCallbacksAreSteppedInTheSamePass)
     Step();
     ASSERT_EQ(values.size(), 1u);
     EXPECT_NEAR(values[0], 0.125f, 1e-5f);
+}
+
+// A tutorial hand presses and lifts for ever, each move starting the next; one frame longer than many moves
+// (a hitch, a page shown again) must not run the chain for ever inside that frame.
+TEST_F(TweenLists, AChainOfCasesShorterThanTheFrameEndsTheStepAndGoesOnInTheNext)
+{
+    int links = 0;
+    std::function<void()> next = [&] {
+        ++links;
+        Tween::DelayedCall(STEP / 100, next);
+    };
+    next();
+    Step();
+    const int firstStep = links;
+    EXPECT_GT(firstStep, 1) << "cases started by callbacks still step in the same pass";
+    EXPECT_LE(firstStep, Tween::UpdateList::MAX_CASES_STARTED_IN_A_STEP + 2);
+    Step();
+    EXPECT_GT(links, firstStep) << "the chain goes on in the next step";
+    next = [] {};
+    Tween::RemoveAll();
 }
 
 TEST_F(TweenLists, WaitForConditionCompletesOnTheStepAfterItsConditionHolds)
