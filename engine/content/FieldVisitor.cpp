@@ -1,7 +1,9 @@
 #include "engine/content/FieldVisitor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Engine {
 
@@ -46,10 +48,22 @@ void FailType(ReadContext& ctx, const char* expected, const nlohmann::json& got)
     ctx.Fail(std::string("expected ") + expected + ", got " + JsonTypeName(got));
 }
 
+void FailIntegerRange(ReadContext& ctx, const nlohmann::json& got, long double min, long double max)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), " does not fit the field (%.0Lf to %.0Lf)", min, max);
+    ctx.Fail(got.dump() + text);
+}
+
 float ReadFloat(const nlohmann::json& j, ReadContext& ctx)
 {
     if (!j.is_number()) FailType(ctx, "a number", j);
-    return j.get<float>();
+    // Past the float range a value turns into infinity, and one infinite position or angle spreads NaN
+    // through everything it touches.
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        ctx.Fail(j.dump() + " is too large for a float (at most about 3.4e38 either way)");
+    return static_cast<float>(d);
 }
 
 void ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount, ReadContext& ctx, const char* what)
