@@ -48,6 +48,32 @@ void FailType(ReadContext& ctx, const char* expected, const nlohmann::json& got)
     ctx.Fail(std::string("expected ") + expected + ", got " + JsonTypeName(got));
 }
 
+namespace {
+template <class List>
+std::string UnknownKeyIn(const nlohmann::json& object, const List& known)
+{
+    if (!object.is_object()) return {};
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
+        std::string list;
+        for (const auto& k : known)
+            list += (list.empty() ? "" : ", ") + std::string(k);
+        return "unknown key '" + it.key() + "' (keys: " + list + ")";
+    }
+    return {};
+}
+} // namespace
+
+std::string UnknownKeyError(const nlohmann::json& object, std::initializer_list<std::string_view> known)
+{
+    return UnknownKeyIn(object, known);
+}
+
+std::string UnknownKeyError(const nlohmann::json& object, const std::vector<std::string>& known)
+{
+    return UnknownKeyIn(object, known);
+}
+
 void FailIntegerRange(ReadContext& ctx, const nlohmann::json& got, long double min, long double max)
 {
     char text[96];

@@ -93,6 +93,10 @@ namespace Internal {
 [[noreturn]] void FailType(ReadContext& ctx, const char* expected, const nlohmann::json& got);
 [[noreturn]] void FailIntegerRange(ReadContext& ctx, const nlohmann::json& got, long double min, long double max);
 std::string DemangledName(const std::type_info& info); // engine/scene/GameObject.h
+/// For readers of hand-written descriptions: "unknown key 'x' (keys: a, b)" for the first key of an object
+/// that is not among `known`, empty when there is none (or it is no object). A typo must not pass silently.
+std::string UnknownKeyError(const nlohmann::json& object, std::initializer_list<std::string_view> known);
+std::string UnknownKeyError(const nlohmann::json& object, const std::vector<std::string>& known);
 float ReadFloat(const nlohmann::json& j, ReadContext& ctx);
 std::string JsonTypeName(const nlohmann::json& j);
 

@@ -1,8 +1,14 @@
 // Bad content gives a ContentError naming the file and the place in it, never a crash, a hang or an abort.
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/content/Prefab.h"
 #include "engine/content/Registry.h"
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSimulation.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Layers.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -92,11 +98,13 @@ protected:
         std::filesystem::create_directories(dir / "databases");
         Assets::UnloadAll();
         Assets::SetRoot(dir);
+        RenderAssets::Clear();
     }
     void TearDown() override
     {
         Assets::UnloadAll();
         Assets::SetRoot(previousRoot);
+        RenderAssets::Clear();
         std::filesystem::remove_all(dir);
         HeadlessFixture::TearDown();
     }
@@ -247,6 +255,64 @@ TEST_F(ContentSafetyTest, AFailedLoadIsReadOnceHoweverOftenItIsNamed)
     for (const ContentError& e : CheckContent({"prefabs/user_0"}))
         EXPECT_EQ(e.ToString().find("broken"), std::string::npos) << e.ToString();
     EXPECT_EQ(PrefabError("prefabs/user_0"), "(loaded)");
+}
+
+TEST_F(ContentSafetyTest, EveryAssetKindRefusesKeysItDoesNotRead)
+{
+    Write("materials/paint.json", R"({"shader": "lit", "colour": "#ff0000"})");
+    Write("effects/puff.json", R"({"duration": 1, "startLifetime": 1, "loopin": true})");
+    Write("sprites/dot.json", R"({"generator": "circle", "size": 64, "radius": 3})");
+    Write("audio/beep.json", R"({"layers": [{"wave": "sine", "duration": 0.1, "envelope": {"atack": 0.1}}]})");
+    Write("audio/boop.json", R"({"gain": 1, "layer": [], "layers": [{"wave": "sine"}]})");
+    Write("prefabs/box.json", R"({"name": "B", "components": [{"type": "MeshRenderer",
+        "mesh": {"generator": "merge", "parts": [{"generator": "box", "size": 1, "positon": [0, 1, 0]}]}}]})");
+    struct Case
+    {
+        std::function<std::string()> load;
+        const char* expected;
+    } cases[] = {
+        {[] { return Assets::Load<Material>("materials/paint").error().ToString(); }, "unknown key 'colour'"},
+        {[] { return Assets::Load<ParticleSystemSettings>("effects/puff").error().ToString(); },
+         "unknown key 'loopin'"},
+        {[] { return Assets::Load<Sprite>("sprites/dot").error().ToString(); }, "unknown key 'radius'"},
+        {[] { return Assets::Load<AudioClip>("audio/beep").error().ToString(); },
+         "layers[0].envelope: unknown key 'atack'"},
+        {[] { return Assets::Load<AudioClip>("audio/boop").error().ToString(); }, "unknown key 'layer'"},
+        {[this] { return PrefabError("prefabs/box"); }, "mesh.parts[0]: unknown key 'positon'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_HAS(c.load(), c.expected);
+}
+
+TEST_F(ContentSafetyTest, HandWrittenReadersGiveErrorsForWrongTypes)
+{
+    // An animator layer without "states", and sprite borders that are not numbers.
+    Write("animation/controllers/bare.json",
+          R"({"$type": "AnimatorController", "layers": [{"name": "Base Layer"}]})");
+    auto controller = Assets::Load<AnimatorController>("animation/controllers/bare");
+    ASSERT_FALSE(controller);
+    EXPECT_HAS(controller.error().ToString(), "bare.json: layers[0].states: a layer needs at least one state");
+
+    // A one-pixel picture with its slicing borders beside it.
+    const std::string PNG("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\x64\x60\xf8\x5f\x0f\x00\x02\x87\x01\x80\xeb\x47\xba\x92\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82", 70);
+    Write("sprites/pixel.png", PNG);
+    Write("sprites/pixel.json", R"({"border": [1, "2", 3, 4]})");
+    EXPECT_HAS(Assets::Load<Sprite>("sprites/pixel").error().ToString(),
+               "pixel.json: border[1]: expected a number, got a string");
+    Write("sprites/framed.png", PNG);
+    Write("sprites/framed.json", R"({"border": [1, 2, 3, 4], "borders": 1})");
+    EXPECT_HAS(Assets::Load<Sprite>("sprites/framed").error().ToString(), "framed.json: unknown key 'borders'");
+
+    Write("sprites/bad.json", R"({"generator": "roundedRect", "size": 1e300})");
+    EXPECT_HAS(Assets::Load<Sprite>("sprites/bad").error().ToString(), "'size' must be a number");
+}
+
+TEST_F(ContentSafetyTest, ASpriteFileThatDoesNotParseIsAParseError)
+{
+    Write("sprites/torn.json", R"({"generator": "circle", )");
+    std::string error = Assets::Load<Sprite>("sprites/torn").error().ToString();
+    EXPECT_HAS(error, "torn.json: invalid JSON");
+    EXPECT_EQ(error.find("no sprite"), std::string::npos) << error;
 }
 
 } // namespace
