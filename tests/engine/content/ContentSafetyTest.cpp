@@ -9,6 +9,7 @@
 #include "engine/render/ParticleSimulation.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Sprite.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Layers.h"
 #include "tests/support/HeadlessFixture.h"
 
@@ -70,6 +71,21 @@ public:
     }
 };
 REGISTER_COMPONENT(Counted);
+
+// Copies a template when it wakes, as an enemy puts on the hat the store selected: the link is code, not
+// content, so no load sees a loop.
+GameObject* spawnOnAwake = nullptr;
+class Spawner : public Behaviour
+{
+public:
+    GameObject* copy = nullptr;
+    void Fields(FieldVisitor&) override {}
+    void Awake() override
+    {
+        if (spawnOnAwake) copy = Object::Instantiate(spawnOnAwake);
+    }
+};
+REGISTER_COMPONENT(Spawner);
 
 std::string Repeat(const std::string& s, int n)
 {
@@ -186,6 +202,25 @@ TEST_F(ContentSafetyTest, AReferenceThatLoopsBackThroughAnotherAssetIsACycle)
     auto r = Assets::Load<LoopData>("databases/loop");
     ASSERT_FALSE(r);
     EXPECT_HAS(r.error().ToString(), "reference cycle: databases/loop -> prefabs/loop -> databases/loop");
+}
+
+TEST_F(ContentSafetyTest, ATemplateCopiedAgainWhileItsCopyWakesStopsThere)
+{
+    Write("prefabs/stage.json", R"({"name": "Stage", "children": [{"name": "Enemy",
+                                    "components": [{"type": "Spawner"}]}]})");
+    GameObject* stage = Assets::GetPrefab("prefabs/stage");
+    ASSERT_NE(stage, nullptr);
+    spawnOnAwake = stage;
+    LogCapture log;
+    GameObject* copy = Object::Instantiate(stage);
+    spawnOnAwake = nullptr;
+    ASSERT_NE(copy, nullptr);
+    // The first copy wakes and makes its hat; the hat's own copy of the stage stays asleep.
+    GameObject* hat = copy->transform()->Find("Enemy")->gameObject()->GetComponent<Spawner>()->copy;
+    ASSERT_NE(hat, nullptr);
+    EXPECT_FALSE(hat->activeSelf());
+    EXPECT_TRUE(log.Contains("[Instantiate]: 'Stage' is copied again while a copy of it wakes (content names a "
+                             "template inside itself); this copy stays inactive"));
 }
 
 TEST_F(ContentSafetyTest, NumbersOutsideWhatTheFieldHoldsAreRefused)
