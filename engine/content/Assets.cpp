@@ -29,7 +29,8 @@ struct AssetState
     std::map<std::type_index, Assets::ErasedLoader> dataAssetLoaders;
     std::map<std::pair<std::type_index, std::string>, Stored> assets;
     std::map<std::string, Ref<GameObject>> prefabs;
-    // A load that failed stays failed until UnloadAll: a broken file named from many places is read once.
+    // A load that failed stays failed until UnloadAll or ForgetFailures: a broken file named from many places
+    // is read once.
     std::map<std::pair<std::type_index, std::string>, ContentError> failedAssets;
     std::map<std::string, ContentError> failedPrefabs;
     // What is loading now, outermost first ("prefabs/stage", "databases/hats" ...), for loops and depth.
