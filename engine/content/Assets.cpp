@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <map>
@@ -177,14 +178,23 @@ size_t TooDeepAt(std::string_view text, int limit)
 {
     int depth = 0;
     const size_t n = text.size();
+    const char* data = text.data();
     for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
+        char c = data[i];
         if (c == '"') {
-            for (++i; i < n && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
-            while (i < n && text[i] != '\n') ++i;
-        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            // To the closing quote: one after an even run of backslashes.
+            for (;;) {
+                const void* quote = std::memchr(data + i + 1, '"', n - i - 1);
+                if (!quote) return std::string_view::npos;
+                i = static_cast<size_t>(static_cast<const char*>(quote) - data);
+                size_t slashes = 0;
+                while (slashes < i && data[i - 1 - slashes] == '\\') ++slashes;
+                if (slashes % 2 == 0) break;
+            }
+        } else if (c == '/' && i + 1 < n && data[i + 1] == '/') {
+            const void* end = std::memchr(data + i, '\n', n - i);
+            i = end ? static_cast<size_t>(static_cast<const char*>(end) - data) : n;
+        } else if (c == '/' && i + 1 < n && data[i + 1] == '*') {
             size_t end = text.find("*/", i + 2);
             i = end == std::string_view::npos ? n : end + 1;
         } else if (c == '[' || c == '{') {
