@@ -338,6 +338,11 @@ TEST_F(ContentSafetyTest, HandWrittenReadersGiveErrorsForWrongTypes)
     Write("sprites/framed.json", R"({"border": [1, 2, 3, 4], "borders": 1})");
     EXPECT_HAS(Assets::Load<Sprite>("sprites/framed").error().ToString(), "framed.json: unknown key 'borders'");
 
+    // A store icon drawn from a prefab whose component type is not text.
+    Write("prefabs/odd.json", R"({"name": "Odd", "components": [{"type": 5, "mesh": {"generator": "box"}}]})");
+    Write("sprites/odd_icon.json", R"({"generator": "model", "prefab": "prefabs/odd"})");
+    EXPECT_HAS(Assets::Load<Sprite>("sprites/odd_icon").error().ToString(), "odd_icon.json: prefabs/odd: ");
+
     Write("sprites/bad.json", R"({"generator": "roundedRect", "size": 1e300})");
     EXPECT_HAS(Assets::Load<Sprite>("sprites/bad").error().ToString(), "'size' must be a number");
 }
