@@ -182,6 +182,12 @@ TEST_F(ContentToolTest, EachFaultIsBlamedOnItsFileAndPrintedOnce)
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find("unknown layer"), std::string::npos) << r.err;
+    Outcome game = StartGame();
+    EXPECT_EQ(game.code, 1);
+    std::vector<std::string> said = GameLines(game.err);
+    ASSERT_EQ(said.size(), 1u) << game.err;
+    EXPECT_NE(said[0].find("physics.json: ignoredCollisions[0][0]: no layer named 'Projectil'"), std::string::npos)
+        << said[0];
 
     // A broken asset the code names and many files name: its fault is printed once.
     Fresh();
