@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,13 +94,31 @@ int Validate(const fs::path& folder)
     std::set<std::string>
         reported; // a file that fails in the walk and again as a required asset is one error
     auto report = [&](const std::string& error) {
-        if (!reported.insert(error).second) return;
+        // The same fault found again as an asset the code names adds only that note: it is printed once.
+        std::string fault = error.substr(0, error.find(" (the code loads this "));
+        if (!reported.insert(fault).second) return;
         std::fprintf(stderr, "%s\n", error.c_str());
         ++errors;
     };
+    // Every prefab's layers are named in the physics settings: when those do not load, each prefab would
+    // report an unknown layer, and the one file at fault would be lost among them.
+    if (fs::exists(root / "physics.json")) {
+        std::optional<ContentError> physics;
+        {
+            LogCapture capture(false);
+            physics = Physics::LoadSettings();
+        }
+        if (physics) {
+            report(physics->ToString());
+            std::fprintf(stderr, "validate: every prefab's layer names come from %s; mend it first\n",
+                         (root / "physics.json").string().c_str());
+            std::printf("validate: stopped at the physics settings, 1 error\n");
+            return 1;
+        }
+    }
     {
-        // Errors logged while loading (by loaders that log) count too.
-        LogCapture capture(true);
+        // Errors logged while loading (by loaders that log) count too, and are printed with the others.
+        LogCapture capture(false);
         for (const fs::path& file : files) {
             std::string name = AssetName(root, file);
             std::string kind = name.substr(0, name.find('/'));
@@ -129,7 +148,7 @@ int Validate(const fs::path& folder)
             if (!error.empty()) report(error);
         }
         for (const auto& e : capture.entries())
-            if (e.level == LogLevel::Error) ++errors;
+            if (e.level == LogLevel::Error) report(e.message);
     }
     std::string required;
     if (whole) {

@@ -144,10 +144,13 @@ Result<std::unique_ptr<AnimatorController>> AnimatorController::Load(const std::
     AnimatorController& c = *controller.value();
     // A state that does not say whether it loops plays its clip the way the clip is authored.
     for (size_t l = 0; l < c.layers.size(); ++l) {
-        const nlohmann::json& states = json.value().at("layers").at(l).at("states");
+        // The fields were read from here, so "layers" is a list of objects; a layer may leave out "states".
+        const nlohmann::json& layer = json.value()["layers"][l];
+        auto states = layer.find("states");
+        if (states == layer.end()) continue;
         for (size_t s = 0; s < c.layers[l].states.size(); ++s) {
             AnimatorState& state = c.layers[l].states[s];
-            if (state.motion && !states.at(s).contains("loop")) state.loop = state.motion->loop;
+            if (state.motion && !(*states)[s].contains("loop")) state.loop = state.motion->loop;
         }
     }
     ContentError fault = c.Prepare();

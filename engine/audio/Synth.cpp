@@ -1,4 +1,5 @@
 #include "engine/audio/Synth.h"
+#include "engine/content/FieldVisitor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
 namespace Engine {
 
@@ -79,9 +81,32 @@ public:
         if (ok()) error = path + ": " + what;
     }
 
+    /// Notes a key as read, so that the keys no one reads (typos) can be refused at the end.
+    void Known(const nlohmann::json& object, const std::string& path, const char* key)
+    {
+        for (auto& [o, at, keys] : asked) {
+            if (o != &object) continue;
+            keys.emplace_back(key);
+            return;
+        }
+        asked.push_back({&object, path, {key}});
+    }
+    void FailOnUnknownKeys()
+    {
+        for (const auto& [o, at, keys] : asked)
+            if (std::string unknown = Engine::Internal::UnknownKeyError(*o, keys); !unknown.empty())
+                Fail(at, unknown);
+    }
+
+private:
+    std::vector<std::tuple<const nlohmann::json*, std::string, std::vector<std::string>>> asked;
+
+public:
+
     double Number(const nlohmann::json& object, const std::string& path, const char* key, double fallback,
                   double min, double max)
     {
+        Known(object, path, key);
         auto it = object.find(key);
         if (it == object.end()) return fallback;
         std::string at = path.empty() ? key : path + "." + key;
@@ -102,6 +127,7 @@ public:
     std::string Text(const nlohmann::json& object, const std::string& path, const char* key,
                      const std::string& fallback)
     {
+        Known(object, path, key);
         auto it = object.find(key);
         if (it == object.end()) return fallback;
         if (!it->is_string()) {
@@ -113,6 +139,7 @@ public:
 
     const nlohmann::json* Object(const nlohmann::json& object, const std::string& path, const char* key)
     {
+        Known(object, path, key);
         auto it = object.find(key);
         if (it == object.end()) return nullptr;
         if (!it->is_object()) {
@@ -262,6 +289,7 @@ Layer ReadLayer(Reader& reader, const nlohmann::json& json, const std::string& p
         layer.filter.cutoffEnd = reader.Number(*filter, at, "cutoffEnd", -1, 10, nyquist);
         layer.filter.q = reader.Number(*filter, at, "q", 0.707, 0.1, 50);
     }
+    reader.Known(json, path, "formants");
     if (auto it = json.find("formants"); it != json.end()) {
         if (!it->is_array())
             reader.Fail(path + ".formants", "expected an array");
@@ -495,6 +523,7 @@ std::optional<Recipe> ReadRecipe(const nlohmann::json& recipe, std::string& erro
     double length = reader.Number(recipe, "", "length", -1, 0, MAX_CLIP_SECONDS);
     r.gain = reader.Number(recipe, "", "gain", 1, 0, 10);
     r.normalize = reader.Number(recipe, "", "normalize", -1, 0, 1);
+    reader.Known(recipe, "", "layers");
     auto it = recipe.find("layers");
     if (it == recipe.end() || !it->is_array() || it->empty())
         reader.Fail("layers", "expected a non-empty array");
@@ -503,6 +532,7 @@ std::optional<Recipe> ReadRecipe(const nlohmann::json& recipe, std::string& erro
             r.layers.push_back(
                 ReadLayer(reader, (*it)[i], "layers[" + std::to_string(i) + "]", r.sampleRate));
     }
+    reader.FailOnUnknownKeys();
     if (!reader.ok()) {
         error = reader.error;
         return std::nullopt;

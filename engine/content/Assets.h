@@ -57,8 +57,15 @@ public:
 
     /// Reads a JSON file below the content folder.
     static Result<nlohmann::json> ReadJson(std::string_view relativePath);
+    /// Parses content text: one JSON value (comments allowed), nested at most MAX_JSON_DEPTH deep, nothing
+    /// after it. `file` names the source in errors.
+    static Result<nlohmann::json> ParseJson(std::string_view text, const std::string& file);
+    static constexpr int MAX_JSON_DEPTH = 128;
 
     static void UnloadAll();
+    /// Forgets the loads that failed (kept so that a broken file named from many places is read once), so
+    /// that the next reference reads the file again: after content was edited.
+    static void ForgetFailures();
 
     // Type-erased storage behind the templates.
     using ErasedLoader = std::function<Result<std::shared_ptr<void>>(const std::string& name)>;

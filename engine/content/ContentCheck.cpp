@@ -34,6 +34,8 @@ std::optional<ContentError> Checked(const std::function<std::optional<ContentErr
 std::vector<ContentError> CheckContent(const std::vector<std::string>& scenePrefabs, bool stopAtFirst)
 {
     std::vector<ContentError> errors;
+    // A check looks at the content as it is now, also at files that failed before and may have been mended.
+    Assets::ForgetFailures();
     // The code's assets first: scenes depend on them (layer names come from the physics settings).
     for (const RequiredAsset& asset : RequiredAssets()) {
         auto error = Checked([&asset] { return asset.load(asset.name.c_str()); },

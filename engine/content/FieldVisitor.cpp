@@ -1,7 +1,9 @@
 #include "engine/content/FieldVisitor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Engine {
 
@@ -46,10 +48,48 @@ void FailType(ReadContext& ctx, const char* expected, const nlohmann::json& got)
     ctx.Fail(std::string("expected ") + expected + ", got " + JsonTypeName(got));
 }
 
+namespace {
+template <class List>
+std::string UnknownKeyIn(const nlohmann::json& object, const List& known)
+{
+    if (!object.is_object()) return {};
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
+        std::string list;
+        for (const auto& k : known)
+            list += (list.empty() ? "" : ", ") + std::string(k);
+        return "unknown key '" + it.key() + "' (keys: " + list + ")";
+    }
+    return {};
+}
+} // namespace
+
+std::string UnknownKeyError(const nlohmann::json& object, std::initializer_list<std::string_view> known)
+{
+    return UnknownKeyIn(object, known);
+}
+
+std::string UnknownKeyError(const nlohmann::json& object, const std::vector<std::string>& known)
+{
+    return UnknownKeyIn(object, known);
+}
+
+void FailIntegerRange(ReadContext& ctx, const nlohmann::json& got, long double min, long double max)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), " does not fit the field (%.0Lf to %.0Lf)", min, max);
+    ctx.Fail(got.dump() + text);
+}
+
 float ReadFloat(const nlohmann::json& j, ReadContext& ctx)
 {
     if (!j.is_number()) FailType(ctx, "a number", j);
-    return j.get<float>();
+    // Past the float range a value turns into infinity, and one infinite position or angle spreads NaN
+    // through everything it touches.
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        ctx.Fail(j.dump() + " is too large for a float (at most about 3.4e38 either way)");
+    return static_cast<float>(d);
 }
 
 void ReadFloats(const nlohmann::json& j, float* out, int minCount, int maxCount, ReadContext& ctx, const char* what)

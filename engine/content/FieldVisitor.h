@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <concepts>
 #include <functional>
 #include <limits>
@@ -90,6 +91,12 @@ public:
 
 namespace Internal {
 [[noreturn]] void FailType(ReadContext& ctx, const char* expected, const nlohmann::json& got);
+[[noreturn]] void FailIntegerRange(ReadContext& ctx, const nlohmann::json& got, long double min, long double max);
+std::string DemangledName(const std::type_info& info); // engine/scene/GameObject.h
+/// For readers of hand-written descriptions: "unknown key 'x' (keys: a, b)" for the first key of an object
+/// that is not among `known`, empty when there is none (or it is no object). A typo must not pass silently.
+std::string UnknownKeyError(const nlohmann::json& object, std::initializer_list<std::string_view> known);
+std::string UnknownKeyError(const nlohmann::json& object, const std::vector<std::string>& known);
 float ReadFloat(const nlohmann::json& j, ReadContext& ctx);
 std::string JsonTypeName(const nlohmann::json& j);
 
@@ -147,12 +154,28 @@ struct FieldTraits<T>
     static std::string Name() { return "int"; }
     static void Read(const nlohmann::json& j, T& v, ReadContext& ctx)
     {
-        if (j.is_number_integer()) {
-            v = j.get<T>();
+        // The value must fit the field: a wrapped number is a different number.
+        if (j.is_number_unsigned()) {
+            if (j.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+                Internal::FailIntegerRange(ctx, j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+            v = static_cast<T>(j.get<unsigned long long>());
             return;
         }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            v = static_cast<T>(j.get<double>());
+        if (j.is_number_integer()) {
+            long long n = j.get<long long>();
+            if ((std::is_unsigned_v<T> && n < 0) ||
+                (std::is_signed_v<T> && (n < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                                         n > static_cast<long long>(std::numeric_limits<T>::max()))))
+                Internal::FailIntegerRange(ctx, j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+            v = static_cast<T>(n);
+            return;
+        }
+        if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>()) {
+            double d = j.get<double>();
+            if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                  d <= static_cast<double>(std::numeric_limits<T>::max())))
+                Internal::FailIntegerRange(ctx, j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
+            v = static_cast<T>(d);
             return;
         }
         Internal::FailType(ctx, "an integer", j);
@@ -370,7 +393,9 @@ struct FieldTraits<Ref<T>>
         }
         Object* o = Internal::ResolveObjectReference(j, ctx);
         T* t = Internal::FindOn<T>(o);
-        if (!t) ctx.Fail("the object at '" + j.get<std::string>() + "' has no component of the referenced type");
+        if (!t)
+            ctx.Fail("the object at '" + j.get<std::string>() + "' has no " + Internal::DemangledName(typeid(T)) +
+                     (std::is_same_v<T, GameObject> ? "" : " component"));
         v.Reset(t);
     }
     static nlohmann::json Write(const Ref<T>& v, WriteContext& ctx)

@@ -8,6 +8,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,27 @@ const char* const NODE_KEYS[] = {"name",  "active",     "layer",    "tag",    "p
                                  "scale", "components", "children", "prefab", "overrides"};
 const char* const NODE_KEY_LIST =
     "name, active, layer, tag, position, rotation, scale, components, children, prefab, overrides";
+
+// Deeper trees are no authored content; copying, waking and destroying a tree recurse once per level.
+constexpr int MAX_OBJECT_DEPTH = 100;
+
+/// Levels below (and with) t.
+int SubtreeDepth(const Transform& t)
+{
+    int deepest = 0;
+    for (const Transform* c : t.children())
+        deepest = std::max(deepest, SubtreeDepth(*c));
+    return deepest + 1;
+}
+
+/// Levels above (and with) t.
+int DepthOf(const Transform& t)
+{
+    int depth = 0;
+    for (const Transform* p = &t; p; p = p->parent())
+        ++depth;
+    return depth;
+}
 
 /// The name content uses for a component's type; empty for the plain transform, the instance marker and
 /// unregistered types, which are not authored as components.
@@ -109,7 +131,14 @@ struct Builder
                 index = LayerMask::NameToLayer(layer->get<std::string>());
             else
                 Internal::FailType(ctx, "a layer name or number", *layer);
-            if (index < 0 || index > 31) ctx.Fail("unknown layer " + layer->dump());
+            if (index < 0 || index > 31) {
+                std::string known;
+                for (int i = 0; i < 32; ++i) {
+                    std::string n = LayerMask::LayerToName(i);
+                    if (!n.empty()) known += (known.empty() ? "" : ", ") + n;
+                }
+                ctx.Fail("unknown layer " + layer->dump() + " (layers: " + known + ", or a number 0 to 31)");
+            }
             go.SetLayer(index);
             ctx.path.pop_back();
         }
@@ -282,6 +311,10 @@ struct Builder
             if (!parent) go->SetActive(false); // the root stays inactive until every field is read
         }
         if (!*root) *root = go;
+        // A nested instance brings its prefab's levels along.
+        int depth = DepthOf(*go->transform()) + (prefabName.empty() ? 0 : SubtreeDepth(*go->transform()) - 1);
+        if (depth > MAX_OBJECT_DEPTH)
+            ctx.Fail("objects nest more than " + std::to_string(MAX_OBJECT_DEPTH) + " deep");
         ApplyObjectData(node, *go);
 
         if (const nlohmann::json* overrides = Member(node, "overrides")) {

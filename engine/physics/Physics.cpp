@@ -91,7 +91,47 @@ std::optional<ContentError> Physics::LoadSettings(const std::string& assetName)
     return std::nullopt;
 }
 
+namespace {
+std::optional<ContentError> CheckSettings(const PhysicsSettings& s);
+} // namespace
+
+void PhysicsSettings::Validate(ReadContext& ctx) const
+{
+    if (auto error = CheckSettings(*this)) {
+        ctx.path = {error->path};
+        ctx.Fail(error->message);
+    }
+}
+
 std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
+{
+    if (auto error = CheckSettings(s)) return error;
+    std::vector<std::pair<int, int>> ignored;
+    for (const auto& pair : s.ignoredCollisions) {
+        int a = -1, b = -1;
+        for (size_t i = 0; i < s.layers.size(); ++i) {
+            if (a < 0 && s.layers[i] == pair[0]) a = static_cast<int>(i);
+            if (b < 0 && s.layers[i] == pair[1]) b = static_cast<int>(i);
+        }
+        ignored.emplace_back(a, b);
+    }
+    for (int i = 0; i < 32; ++i)
+        LayerMask::SetLayerName(i, i < static_cast<int>(s.layers.size()) ? s.layers[i] : "");
+    PhysicsWorld& w = PhysicsWorld::Get();
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b)
+            w.SetLayerCollision(a, b, true);
+    for (auto [a, b] : ignored)
+        w.SetLayerCollision(a, b, false);
+    w.SetGravity(s.gravity);
+    w.queriesHitTriggers = s.queriesHitTriggers;
+    w.SetSleeping(s.sleepLinearThreshold, s.sleepAngularThreshold, s.sleepTime);
+    w.SetSolverIterations(s.solverIterations);
+    return std::nullopt;
+}
+
+namespace {
+std::optional<ContentError> CheckSettings(const PhysicsSettings& s)
 {
     auto fail = [](std::string path, std::string message) {
         ContentError e;
@@ -111,33 +151,18 @@ std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
             if (s.layers[i] == name) return static_cast<int>(i);
         return -1;
     };
-    std::vector<std::pair<int, int>> ignored;
     for (size_t i = 0; i < s.ignoredCollisions.size(); ++i) {
         const auto& pair = s.ignoredCollisions[i];
         std::string path = "ignoredCollisions[" + std::to_string(i) + "]";
         if (pair.size() != 2) return fail(path, "expected two layer names");
-        int a = indexOf(pair[0]), b = indexOf(pair[1]);
-        if (a < 0) return fail(path + "[0]", "no layer named '" + pair[0] + "'");
-        if (b < 0) return fail(path + "[1]", "no layer named '" + pair[1] + "'");
-        ignored.emplace_back(a, b);
+        if (indexOf(pair[0]) < 0) return fail(path + "[0]", "no layer named '" + pair[0] + "'");
+        if (indexOf(pair[1]) < 0) return fail(path + "[1]", "no layer named '" + pair[1] + "'");
     }
     if (!(s.sleepLinearThreshold >= 0.0f) || !(s.sleepAngularThreshold >= 0.0f) || !(s.sleepTime >= 0.0f))
         return fail("sleepLinearThreshold", "sleeping thresholds and time must not be negative");
-
-    for (int i = 0; i < 32; ++i)
-        LayerMask::SetLayerName(i, i < static_cast<int>(s.layers.size()) ? s.layers[i] : "");
-    PhysicsWorld& w = PhysicsWorld::Get();
-    for (int a = 0; a < 32; ++a)
-        for (int b = a; b < 32; ++b)
-            w.SetLayerCollision(a, b, true);
-    for (auto [a, b] : ignored)
-        w.SetLayerCollision(a, b, false);
-    w.SetGravity(s.gravity);
-    w.queriesHitTriggers = s.queriesHitTriggers;
-    w.SetSleeping(s.sleepLinearThreshold, s.sleepAngularThreshold, s.sleepTime);
-    w.SetSolverIterations(s.solverIterations);
     return std::nullopt;
 }
+} // namespace
 
 Vector3 Physics::gravity()
 {

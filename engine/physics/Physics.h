@@ -55,6 +55,9 @@ struct PhysicsSettings
     int solverIterations = 10;
 
     void Fields(FieldVisitor& v);
+    /// The rules across fields (names used twice, pairs naming no layer), so that loading the file fails on
+    /// them and names it, before any prefab is read against its layers.
+    void Validate(ReadContext& ctx) const;
 };
 
 /// Queries and settings of the physics world. Main thread only.

@@ -1,4 +1,5 @@
 #include "engine/render/Material.h"
+#include "engine/content/FieldVisitor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,6 +96,12 @@ std::shared_ptr<Material> Material::FromDescription(const nlohmann::json& d, con
         error = "material." + field + ": " + what;
         return nullptr;
     };
+    if (std::string unknown = Internal::UnknownKeyError(d, {"name", "shader", "blend", "color", "texture", "emission",
+                                                             "doubleSided", "grayscale", "glossiness"});
+        !unknown.empty()) {
+        error = "material: " + unknown;
+        return nullptr;
+    }
     if (d.contains("name")) {
         if (!d["name"].is_string()) return fail("name", "expected text");
         m->name = d["name"].get<std::string>();

@@ -1,4 +1,5 @@
 #include "engine/render/MeshBuilder.h"
+#include "engine/content/FieldVisitor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -310,11 +311,17 @@ struct DescriptionReader
     const json& node;
     std::string path;
     std::string& error;
+    std::vector<std::string>* asked = nullptr; // the keys looked at, for the unknown-key check
 
     bool Has(const char* key) const { return node.contains(key); }
+    void Note(const char* key)
+    {
+        if (asked) asked->emplace_back(key);
+    }
 
     float Float(const char* key, float fallback, float minimum = -1e9f)
     {
+        Note(key);
         if (!error.empty() || !node.contains(key)) return fallback;
         const json& v = node[key];
         if (!v.is_number()) {
@@ -322,12 +329,17 @@ struct DescriptionReader
             return fallback;
         }
         float f = v.get<float>();
+        if (!std::isfinite(f)) {
+            error = path + "." + key + ": " + v.dump() + " is too large for a float";
+            return fallback;
+        }
         if (!(f >= minimum)) error = path + "." + key + ": must be at least " + std::to_string(minimum);
         return f;
     }
 
     int Int(const char* key, int fallback, int minimum, int maximum)
     {
+        Note(key);
         if (!error.empty() || !node.contains(key)) return fallback;
         const json& v = node[key];
         if (!v.is_number_integer()) {
@@ -344,6 +356,7 @@ struct DescriptionReader
 
     Vector3 Vec3(const char* key, Vector3 fallback)
     {
+        Note(key);
         if (!error.empty() || !node.contains(key)) return fallback;
         const json& v = node[key];
         if (v.is_number()) {
@@ -359,6 +372,7 @@ struct DescriptionReader
 
     Color Col(const char* key, Color fallback)
     {
+        Note(key);
         if (!error.empty() || !node.contains(key)) return fallback;
         const json& v = node[key];
         if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
@@ -382,7 +396,9 @@ struct DescriptionReader
     }
 };
 
-bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out);
+bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out,
+               const std::vector<std::string>& alsoKnown = {});
+const std::vector<std::string> PART_KEYS = {"subMesh", "position", "rotation", "scale", "color", "bone"};
 
 bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh& out)
 {
@@ -417,7 +433,7 @@ bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh
             if (!error.empty()) return false;
             if (partSub != sub) continue;
             Mesh shape;
-            if (!BuildInto(part, partPath, error, shape)) return false;
+            if (!BuildInto(part, partPath, error, shape, PART_KEYS)) return false;
             Vector3 position = r.Vec3("position", Vector3::zero());
             Vector3 rotation = r.Vec3("rotation", Vector3::zero());
             Vector3 scale = r.Vec3("scale", Vector3::one());
@@ -433,14 +449,31 @@ bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh
     return true;
 }
 
-bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out)
+bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh& out,
+                std::vector<std::string>& asked);
+
+bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out,
+               const std::vector<std::string>& alsoKnown)
+{
+    std::vector<std::string> asked = alsoKnown;
+    asked.insert(asked.end(), {"generator", "name"});
+    if (!BuildShape(d, path, error, out, asked)) return false;
+    if (std::string unknown = Internal::UnknownKeyError(d, asked); !unknown.empty()) {
+        error = path + ": " + unknown;
+        return false;
+    }
+    return true;
+}
+
+bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh& out,
+                std::vector<std::string>& asked)
 {
     if (!d.is_object() || !d.contains("generator") || !d["generator"].is_string()) {
         error = path + ".generator: expected the name of a mesh generator";
         return false;
     }
     std::string g = d["generator"].get<std::string>();
-    DescriptionReader r{d, path, error};
+    DescriptionReader r{d, path, error, &asked};
     if (g == "box") {
         out = MeshBuilder::Box(r.Vec3("size", Vector3::one()));
     } else if (g == "roundedBox") {
@@ -479,6 +512,7 @@ bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh&
         float height = r.Float("height", 1.0f, 0.0f);
         out = MeshBuilder::Quad(width, height);
     } else if (g == "merge") {
+        asked.emplace_back("parts");
         return BuildMerge(d, path, error, out);
     } else {
         error = path + ".generator: unknown mesh generator '" + g +

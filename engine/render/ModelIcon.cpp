@@ -22,7 +22,7 @@ bool ReadVec3(const json& node, const char* key, Vector3 fallback, Vector3& out)
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         return false;
     out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-    return true;
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
 }
 
 bool CollectParts(const json& node, const Matrix4x4& parent, const std::string& path, std::vector<Part>& out,
@@ -44,7 +44,9 @@ bool CollectParts(const json& node, const Matrix4x4& parent, const std::string& 
 
     if (node.contains("components") && node["components"].is_array()) {
         for (const json& c : node["components"]) {
-            if (!c.is_object() || c.value("type", "") != "MeshRenderer" || !c.contains("mesh")) continue;
+            // A type that is not text is the prefab's own error; here it is just no mesh.
+            if (!c.is_object() || !c.contains("mesh")) continue;
+            if (auto type = c.find("type"); type == c.end() || !type->is_string() || *type != "MeshRenderer") continue;
             if (c.contains("enabled") && c["enabled"].is_boolean() && !c["enabled"].get<bool>()) continue;
             std::shared_ptr<Mesh> mesh = RenderAssets::GetMesh(c["mesh"], error);
             if (!mesh) {

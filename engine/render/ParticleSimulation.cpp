@@ -1,4 +1,5 @@
 #include "engine/render/ParticleSimulation.h"
+#include "engine/content/FieldVisitor.h"
 
 #include "engine/base/Random.h"
 #include "engine/render/Material.h"
@@ -259,6 +260,15 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
         return false;
     };
     if (!d.is_object()) return fail("", "expected an object");
+    if (std::string unknown = Internal::UnknownKeyError(
+            d, {"duration", "startDelay", "gravityModifier", "drag", "rateOverTime", "looping", "playOnAwake",
+                "startLifetime", "startSpeed", "startSize", "startRotation", "angularVelocity", "startColor",
+                "startColor2", "simulationSpace", "maxParticles", "bursts", "shape", "sizeOverLifetime",
+                "colorOverLifetime", "stopAction", "material"});
+        !unknown.empty()) {
+        error = "effect: " + unknown;
+        return false;
+    }
     ParticleSystemSettings s;
     try {
         for (const char* key : {"duration", "startDelay", "gravityModifier", "drag", "rateOverTime"}) {

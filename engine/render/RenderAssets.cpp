@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <sstream>
 #include <map>
 
 namespace Engine {
@@ -43,12 +44,15 @@ bool ReadJson(const std::string& path, nlohmann::json& out, std::string& error)
         error = path + ": cannot open";
         return false;
     }
-    try {
-        out = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::exception& e) {
-        error = path + ": " + e.what();
+    std::stringstream text;
+    text << in.rdbuf();
+    // The same rules as every content file (depth, nothing after the value).
+    auto parsed = Assets::ParseJson(text.str(), path);
+    if (!parsed) {
+        error = parsed.error().ToString();
         return false;
     }
+    out = std::move(parsed.value());
     return true;
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 namespace Engine {
 
@@ -434,14 +435,26 @@ std::optional<Planned> Plan(const nlohmann::json& d, std::string& error)
     }
     auto number = [&](const char* key, float fallback) {
         if (!d.contains(key)) return fallback;
-        if (!d[key].is_number()) {
+        if (!d[key].is_number() || !std::isfinite(d[key].get<float>())) {
             error = std::string("'") + key + "' must be a number";
             return fallback;
         }
         return d[key].get<float>();
     };
     const std::string generator = d["generator"].get<std::string>();
-    int size = static_cast<int>(number("size", 128));
+    static const std::map<std::string, std::vector<std::string>> KEYS = {
+        {"roundedRect", {"generator", "size", "radius", "border"}},
+        {"circle", {"generator", "size"}},
+        {"ring", {"generator", "size", "thickness"}},
+        {"icon", {"generator", "size", "icon", "locked"}},
+        {"model", {"generator", "size", "prefab", "yaw", "pitch", "locked"}},
+    };
+    if (auto keys = KEYS.find(generator); keys != KEYS.end()) {
+        error = Internal::UnknownKeyError(d, keys->second);
+        if (!error.empty()) return std::nullopt;
+    }
+    float sizeValue = number("size", 128);
+    int size = sizeValue >= 4 && sizeValue <= 1024 ? static_cast<int>(sizeValue) : 0;
     if (size < 4 || size > 1024) {
         error = "'size' must be between 4 and 1024 pixels";
         return std::nullopt;
@@ -531,21 +544,33 @@ Result<std::unique_ptr<Sprite>> LoadSprite(const std::string& name)
         image.pixels = loaded->pixels(); // both bottom row first
         Vector4 border;
         // Optional slicing borders beside the picture: "name.json" {"border": [l, b, r, t]}.
-        auto meta = Assets::ReadJson(name + ".json");
-        if (meta && meta.value().contains("border")) {
-            const auto& b = meta.value()["border"];
-            if (!b.is_array() || b.size() != 4)
-                return ContentError{Assets::PathOf(name + ".json").string(), "border",
-                                    "expected [left, bottom, right, top]"};
-            border = {b[0].get<float>(), b[1].get<float>(), b[2].get<float>(), b[3].get<float>()};
+        std::filesystem::path metaPath = Assets::PathOf(name + ".json");
+        if (std::filesystem::exists(metaPath, ec)) {
+            auto meta = Assets::ReadJson(name + ".json");
+            if (!meta) return meta.error();
+            if (!meta.value().is_object())
+                return ContentError{metaPath.string(), "", "expected {\"border\": [left, bottom, right, top]}"};
+            if (std::string unknown = Internal::UnknownKeyError(meta.value(), {"border"}); !unknown.empty())
+                return ContentError{metaPath.string(), "", unknown};
+            if (auto b = meta.value().find("border"); b != meta.value().end()) {
+                ReadContext ctx;
+                ctx.file = metaPath.string();
+                ctx.path = {"border"};
+                try {
+                    Internal::ReadFloats(*b, &border.x, 4, 4, ctx, "[left, bottom, right, top]");
+                } catch (const ContentException& e) {
+                    return e.error;
+                }
+            }
         }
         auto sprite = SpriteAtlas::Default().Add(name, image, border);
         if (!sprite) return ContentError{png.string(), "", "empty image"};
         return std::make_unique<Sprite>(*sprite);
     }
-    auto json = Assets::ReadJson(name + ".json");
-    if (!json)
+    if (!std::filesystem::exists(Assets::PathOf(name + ".json"), ec))
         return ContentError{Assets::PathOf(name).string(), "", "no sprite: neither .png nor .json found"};
+    auto json = Assets::ReadJson(name + ".json");
+    if (!json) return json.error(); // there, but not readable JSON
     // The description is checked now; the picture is drawn into its page when the sprite is first drawn.
     std::string error;
     auto plan = SpriteGenerator::Plan(json.value(), error);

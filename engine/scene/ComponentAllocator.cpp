@@ -59,7 +59,8 @@ void* Component::operator new(size_t size)
         c.free = n->next;
         return n;
     }
-    if (c.cursor + bytes > c.end) {
+    // No arithmetic on the null cursor of a class that has no slab yet.
+    if (!c.cursor || bytes > static_cast<size_t>(c.end - c.cursor)) {
         void* slab = std::aligned_alloc(64, SLAB_BYTES);
         if (!slab) throw std::bad_alloc();
         S().owned.push_back(slab);

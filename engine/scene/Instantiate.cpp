@@ -3,6 +3,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Engine {
 
 namespace {
@@ -85,7 +88,18 @@ GameObject* Object::Instantiate(const GameObject* original, Transform* parent)
     RemapVisitor remap(table);
     for (const CopyJob& job : jobs) job.copy->Fields(remap);
 
+    // A copy whose waking copies its own template again (a hat template naming a stage whose enemies put on
+    // that hat) would recurse until the stack runs out: the inner copy stays asleep and the content is named.
+    static std::vector<const GameObject*> waking;
+    if (std::find(waking.begin(), waking.end(), original) != waking.end()) {
+        Log::Error("[Instantiate]: '" + original->name +
+                   "' is copied again while a copy of it wakes (content names a template inside itself); "
+                   "this copy stays inactive");
+        return root;
+    }
+    waking.push_back(original);
     root->SetActive(original->activeSelf());
+    waking.pop_back();
     return root;
 }
 

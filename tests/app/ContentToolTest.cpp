@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -157,6 +158,53 @@ TEST_F(ContentToolTest, ValidateOfASubfolderLoadsWhatItHolds)
     fs::remove(content / "prefabs/broken.json");
     Outcome clean = Validate((content / "prefabs").string());
     EXPECT_EQ(clean.code, 0) << clean.err;
+}
+
+TEST_F(ContentToolTest, EachFaultIsBlamedOnItsFileAndPrintedOnce)
+{
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line);
+        return out;
+    };
+    // A misspelt layer in the physics settings: every prefab's layer would be unknown.
+    std::string physics = Slurp(content / "physics.json");
+    size_t at = physics.find("\"Projectile\"", physics.find("ignoredCollisions"));
+    ASSERT_NE(at, std::string::npos);
+    Write("physics.json", physics.replace(at, 12, "\"Projectil\""));
+    Outcome r = Validate(content.string());
+    EXPECT_EQ(r.code, 1);
+    std::vector<std::string> errors = lines(r.err);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("physics.json: ignoredCollisions[0][0]: no layer named 'Projectil'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("unknown layer"), std::string::npos) << r.err;
+    Outcome game = StartGame();
+    EXPECT_EQ(game.code, 1);
+    std::vector<std::string> said = GameLines(game.err);
+    ASSERT_EQ(said.size(), 1u) << game.err;
+    EXPECT_NE(said[0].find("physics.json: ignoredCollisions[0][0]: no layer named 'Projectil'"), std::string::npos)
+        << said[0];
+
+    // A broken asset the code names and many files name: its fault is printed once.
+    Fresh();
+    std::string required;
+    for (const Engine::RequiredAsset& asset : Engine::RequiredAssets())
+        if (asset.name != "physics") required = asset.name + ".json";
+    ASSERT_FALSE(required.empty());
+    Write(required, "{\"$type\": 5}");
+    r = Validate(content.string());
+    EXPECT_EQ(r.code, 1);
+    std::vector<std::string> all = lines(r.err);
+    std::set<std::string> unique(all.begin(), all.end());
+    EXPECT_EQ(unique.size(), all.size()) << r.err;
+    int own = 0;
+    for (const std::string& line : all)
+        own += line.rfind((content / required).string() + ": ", 0) == 0;
+    EXPECT_EQ(own, 1) << r.err;
 }
 
 TEST_F(ContentToolTest, DescribeShowsPosesInstancesOverridesAndColours)
