@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "engine/platform/CharConv.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,15 +17,7 @@ namespace {
 
 constexpr const char* PROGRAM = "sudsfire";
 
-// Digits only: no sign, no spaces, nothing after. from_chars itself refuses values out of range.
-template <class T> bool ParseWhole(std::string_view text, T& out)
-{
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
+using Engine::ParseWholeNumber;
 
 // A plain decimal number of pixels from 0 to MAX_TAP_PIXEL ("12", "12.5"); no sign, exponent, inf or nan.
 bool ParsePixel(std::string_view text, float& out)
@@ -121,13 +115,13 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
             o.fps = true;
         } else if (a == "--frames") {
             if (!value(v)) return Fail("--frames needs a number of frames");
-            if (!ParseWhole(v, o.frames))
+            if (!ParseWholeNumber(v, o.frames))
                 return Fail("--frames wants a whole number of frames from 0 to " +
                             std::to_string(std::numeric_limits<int>::max()) + ", got " + Quoted(v));
             framesGiven = true;
         } else if (a == "--seed") {
             if (!value(v)) return Fail("--seed needs a number");
-            if (!ParseWhole(v, o.seed))
+            if (!ParseWholeNumber(v, o.seed))
                 return Fail("--seed wants a whole number from 0 to " +
                             std::to_string(std::numeric_limits<uint64_t>::max()) + ", got " + Quoted(v));
             o.seeded = true;
@@ -140,7 +134,7 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
             size_t first = v.find(':');
             size_t second = first == std::string_view::npos ? first : v.find(':', first + 1);
             Options::Tap t{};
-            if (second == std::string_view::npos || !ParseWhole(v.substr(0, first), t.frame) ||
+            if (second == std::string_view::npos || !ParseWholeNumber(v.substr(0, first), t.frame) ||
                 !ParsePixel(v.substr(first + 1, second - first - 1), t.x) ||
                 !ParsePixel(v.substr(second + 1), t.y))
                 return Fail("--tap wants FRAME:X:Y, a frame from 0 to " +
@@ -156,7 +150,7 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
             size_t dash = v.find('-');
             std::string_view first = v.substr(0, dash);
             std::string_view last = dash == std::string_view::npos ? first : v.substr(dash + 1);
-            if (!ParseWhole(first, o.firstLevel) || !ParseWhole(last, o.lastLevel) || o.firstLevel < 1 ||
+            if (!ParseWholeNumber(first, o.firstLevel) || !ParseWholeNumber(last, o.lastLevel) || o.firstLevel < 1 ||
                 o.lastLevel < o.firstLevel)
                 return Fail("--levels wants A-B or A, level numbers from 1 with A <= B, got " + Quoted(v));
         } else if (a == "--record" || a == "--replay") {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <concepts>
+#include <string_view>
+#include <system_error>
 #include <type_traits>
 
 // The web build's standard library (libc++ 13) has no floating-point to_chars/from_chars; there, and in a
@@ -91,6 +93,16 @@ requires(!std::same_as<Integer, bool>) std::from_chars_result
     FromChars(const char* first, const char* last, Integer& value)
 {
     return std::from_chars(first, last, value);
+}
+
+/// Digits only, the whole text: no sign, no spaces, nothing after; false also when out of the type's range.
+template <std::integral Integer> bool ParseWholeNumber(std::string_view text, Integer& out)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
 }
 
 } // namespace Engine

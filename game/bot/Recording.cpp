@@ -31,15 +31,7 @@ template <size_t N> int IndexOf(const char* const (&names)[N], const std::string
     return -1;
 }
 
-// Digits only: no sign, no spaces, nothing after. from_chars itself refuses values out of range.
-template <class T> bool ParseWhole(std::string_view text, T& out)
-{
-    if (text.empty()) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
+using Engine::ParseWholeNumber;
 
 bool ParseHex(std::string_view text, uint64_t& out)
 {
@@ -215,12 +207,12 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
             const std::string got = ", got '" + std::string(v) + "'";
             switch (header) {
             case Seed:
-                if (!ParseWhole(v, r.seed))
+                if (!ParseWholeNumber(v, r.seed))
                     return fail("wants a whole number from 0 to " +
                                 std::to_string(std::numeric_limits<uint64_t>::max()) + got);
                 break;
             case StartLevel:
-                if (!ParseWhole(v, r.startLevel) || r.startLevel > limits.levelCount)
+                if (!ParseWholeNumber(v, r.startLevel) || r.startLevel > limits.levelCount)
                     return fail("wants a level number from 0 (the save's own level) to " +
                                 std::to_string(limits.levelCount) + got);
                 break;
@@ -228,7 +220,7 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
                 r.dataDigest = std::string(v);
                 break;
             case Frames:
-                if (!ParseWhole(v, r.frames) || r.frames > MAX_FRAMES)
+                if (!ParseWholeNumber(v, r.frames) || r.frames > MAX_FRAMES)
                     return fail("wants a whole number of frames from 0 to " + std::to_string(MAX_FRAMES) +
                                 got);
                 break;
@@ -245,7 +237,7 @@ std::optional<Recording> Recording::Read(const std::string& path, std::string& e
             inEvents = true;
         }
         Entry e;
-        if (!ParseWhole(first, e.frame))
+        if (!ParseWholeNumber(first, e.frame))
             return fail("an event starts with its frame, a whole number, got '" + std::string(first) + "'");
         if (e.frame < lastFrame) return fail("events are out of frame order");
         if (e.frame >= r.frames)
