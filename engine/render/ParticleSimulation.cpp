@@ -330,6 +330,10 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
                 const json& b = d["bursts"][i];
                 std::string path = "bursts[" + std::to_string(i) + "]";
                 if (!b.is_object()) return fail(path, "expected an object");
+                if (std::string unknown =
+                        Internal::UnknownKeyError(b, {"time", "count", "cycles", "interval", "probability"});
+                    !unknown.empty())
+                    return fail(path, unknown);
                 ParticleBurst burst;
                 if (b.contains("time")) {
                     if (!b["time"].is_number() || b["time"].get<float>() < 0)
@@ -365,6 +369,8 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
         if (d.contains("shape")) {
             const json& sh = d["shape"];
             if (!sh.is_object()) return fail("shape", "expected an object");
+            if (std::string unknown = Internal::UnknownKeyError(sh, {"type", "radius", "angle"}); !unknown.empty())
+                return fail("shape", unknown);
             std::string type =
                 sh.contains("type") && sh["type"].is_string() ? sh["type"].get<std::string>() : "";
             if (type == "sphere")

@@ -296,6 +296,8 @@ TEST_F(ContentSafetyTest, EveryAssetKindRefusesKeysItDoesNotRead)
 {
     Write("materials/paint.json", R"({"shader": "lit", "colour": "#ff0000"})");
     Write("effects/puff.json", R"({"duration": 1, "startLifetime": 1, "loopin": true})");
+    Write("effects/cone.json", R"({"duration": 1, "shape": {"type": "cone", "angel": 30}})");
+    Write("effects/pop.json", R"({"duration": 1, "bursts": [{"time": 0, "cout": 5}]})");
     Write("sprites/dot.json", R"({"generator": "circle", "size": 64, "radius": 3})");
     Write("audio/beep.json", R"({"layers": [{"wave": "sine", "duration": 0.1, "envelope": {"atack": 0.1}}]})");
     Write("audio/boop.json", R"({"gain": 1, "layer": [], "layers": [{"wave": "sine"}]})");
@@ -309,6 +311,10 @@ TEST_F(ContentSafetyTest, EveryAssetKindRefusesKeysItDoesNotRead)
         {[] { return Assets::Load<Material>("materials/paint").error().ToString(); }, "unknown key 'colour'"},
         {[] { return Assets::Load<ParticleSystemSettings>("effects/puff").error().ToString(); },
          "unknown key 'loopin'"},
+        {[] { return Assets::Load<ParticleSystemSettings>("effects/cone").error().ToString(); },
+         "effect.shape: unknown key 'angel'"},
+        {[] { return Assets::Load<ParticleSystemSettings>("effects/pop").error().ToString(); },
+         "effect.bursts[0]: unknown key 'cout'"},
         {[] { return Assets::Load<Sprite>("sprites/dot").error().ToString(); }, "unknown key 'radius'"},
         {[] { return Assets::Load<AudioClip>("audio/beep").error().ToString(); },
          "layers[0].envelope: unknown key 'atack'"},
