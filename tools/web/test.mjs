@@ -122,6 +122,7 @@ async function Main() {
         failures.push(e.message);
     } finally {
         await browser.Close();
+        server.closeAllConnections();
         server.close();
     }
     for (const e of log.errors) failures.push('the page logged: ' + e);
@@ -133,6 +134,8 @@ async function Main() {
         process.exit(1);
     }
     console.log('web test: passed');
+    // Nothing of the page may keep the process waiting once the verdict is out.
+    process.exit(0);
 }
 
 Main().catch((e) => {
