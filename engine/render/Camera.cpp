@@ -114,4 +114,18 @@ void Camera::Fields(FieldVisitor& v)
     v("rect", rect);
 }
 
+Rect Camera::ScreenRectOf(const Bounds& box) const
+{
+    Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+    for (int i = 0; i < 8; ++i) {
+        Vector3 corner(i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
+                       i & 4 ? box.max().z : box.min().z);
+        Vector3 s = WorldToScreenPoint(corner);
+        if (s.z <= 0) continue;
+        lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
+        hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
+    }
+    return hi.x > lo.x ? Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y) : Rect();
+}
+
 } // namespace Engine

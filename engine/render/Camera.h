@@ -55,6 +55,9 @@ public:
     Vector3 WorldToViewportPoint(Vector3 world) const { return view().WorldToViewportPoint(world); }
     Vector3 ScreenToWorldPoint(Vector3 screen) const { return view().ScreenToWorldPoint(screen); }
     Vector3 ViewportToWorldPoint(Vector3 viewport) const { return view().ViewportToWorldPoint(viewport); }
+    /// The screen rectangle (pixels, origin bottom left) round the corners of a world box that lie in front
+    /// of the camera; empty when none does.
+    Rect ScreenRectOf(const Bounds& box) const;
     Matrix4x4 worldToCameraMatrix() const { return view().worldToCameraMatrix(); }
     Matrix4x4 projectionMatrix() const { return view().projectionMatrix(); }
 

@@ -51,21 +51,6 @@ void WarningBehaviour::LateUpdate()
 
 namespace {
 
-// The screen box of a world box seen through the camera; empty when it lies behind it.
-Rect ScreenBox(const Camera& camera, const Bounds& box)
-{
-    Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
-    for (int i = 0; i < 8; ++i) {
-        Vector3 corner(i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
-                       i & 4 ? box.max().z : box.min().z);
-        Vector3 s = camera.WorldToScreenPoint(corner);
-        if (s.z <= 0) continue;
-        lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
-        hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
-    }
-    return hi.x > lo.x ? Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y) : Rect();
-}
-
 // The disc of `radius` at `p` lies in `inner` (the screen shrunk by the radius) and outside every cover.
 bool InClear(Vector2 p, const Rect& inner, const std::vector<Rect>& grown)
 {
@@ -137,7 +122,7 @@ std::vector<Rect> WarningBehaviour::ScreenCovers(const Camera& camera)
         covers.push_back(r);
     }
     for (const Renderer* renderer : camera.gameObject()->GetComponentsInChildren<Renderer>()) {
-        Rect r = ScreenBox(camera, renderer->bounds());
+        Rect r = camera.ScreenRectOf(renderer->bounds());
         if (r.width > 0) covers.push_back(r);
     }
     return covers;

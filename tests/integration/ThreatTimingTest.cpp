@@ -176,15 +176,10 @@ protected:
     {
         Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
         for (Renderer* renderer : root.GetComponentsInChildren<Renderer>()) {
-            Bounds b = renderer->bounds();
-            for (int i = 0; i < 8; ++i) {
-                Vector3 corner(i & 1 ? b.max().x : b.min().x, i & 2 ? b.max().y : b.min().y,
-                               i & 4 ? b.max().z : b.min().z);
-                Vector3 s = camera.WorldToScreenPoint(corner);
-                if (s.z <= 0) continue;
-                lo = Vector2(std::min(lo.x, s.x), std::min(lo.y, s.y));
-                hi = Vector2(std::max(hi.x, s.x), std::max(hi.y, s.y));
-            }
+            Rect r = camera.ScreenRectOf(renderer->bounds());
+            if (r.width <= 0) continue;
+            lo = Vector2(std::min(lo.x, r.x), std::min(lo.y, r.y));
+            hi = Vector2(std::max(hi.x, r.x + r.width), std::max(hi.y, r.y + r.height));
         }
         return hi.x > lo.x ? Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y) : Rect();
     }
