@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace Lumora::Sudsfire::Testing {
 namespace {
 
@@ -21,9 +23,10 @@ const std::string HASHES = "hash state 0000000000000001\nhash bodies 00000000000
 class RecordingFile : public ::testing::Test
 {
 protected:
-    fs::path path =
-        fs::temp_directory_path() /
-        ("recording-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".rec");
+    // CTest runs each case in a process of its own, side by side: one file per case and process.
+    fs::path path = fs::temp_directory_path() /
+                    ("recording-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(::getpid()) + ".rec");
     void TearDown() override { fs::remove(path); }
     void WriteText(const std::string& text)
     {
