@@ -103,6 +103,11 @@ async function Main() {
         console.log(`web test: transferred ${(bytesAtStart / 1048576).toFixed(2)} MiB compressed before start; ` +
                     `first frame ${(firstFrameMs / 1000).toFixed(2)} s after navigation; bot run ${wallSeconds.toFixed(1)} s wall`);
 
+        // The last save is copied into IndexedDB asynchronously; a reload before that copy ends would lose it.
+        await sleep(300);
+        await WaitFor('the save to reach IndexedDB', 30, () => browser.Evaluate(
+            '!window.Module || !Module.sudsfireStorage || !(Module.sudsfireStorage.busy || Module.sudsfireStorage.again)'));
+
         // 2. A reload, as a player coming back: the save must be found.
         log.lines.length = 0;
         await browser.Send('Page.navigate', {url: `${base}?${data}`});
