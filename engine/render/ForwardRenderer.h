@@ -150,6 +150,8 @@ private:
     void DrawSpritePass(const CameraPass& pass);
     /// The UI canvas and the frame-rate overlay over the screen.
     void DrawCanvasPass();
+    /// Resolves the multisampled frame and, when `present`, copies it to the window.
+    void ResolveFrame(bool present);
     std::unique_ptr<Gpu> gpu_;
     std::vector<DrawItem> items_;
     std::vector<Matrix4x4> skinPalette_;
