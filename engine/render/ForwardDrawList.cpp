@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CameraMath.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
@@ -17,11 +18,65 @@ namespace Engine {
 
 using namespace Internal;
 
+namespace {
+
+// What each camera sees of sizes: where it is and the screen height a length of 1 spans 1 unit away.
+struct LodEye
+{
+    Vector3 position;
+    float heightAtOne = 1; // world units; 0 for an orthographic camera (sizes do not shrink with distance)
+};
+
+std::vector<LodEye> LodEyes()
+{
+    std::vector<LodEye> eyes;
+    for (const Camera* camera : Camera::allCameras()) {
+        CameraView view = camera->view();
+        eyes.push_back({view.position, view.orthographic
+                                           ? 0.0f
+                                           : 2.0f * std::tan(view.fieldOfView * 0.5f * Mathf::Deg2Rad)});
+    }
+    return eyes;
+}
+
+// The tier's level everywhere, coarser again for what is small on every camera's screen (a store preview
+// far from the level sees its product large).
+int LodOf(const Bounds& bounds, const QualityLevel& q, const std::vector<LodEye>& eyes)
+{
+    if (!QualitySettings::reduceGeometry) return 0;
+    int level = q.lodBias;
+    if (!eyes.empty() && (q.lod1Below > 0 || q.lod2Below > 0)) {
+        float share = 0;
+        for (const LodEye& eye : eyes) {
+            if (eye.heightAtOne <= 0) return std::min(level, Mesh::LOD_COUNT - 1);
+            float distance = std::max((bounds.center - eye.position).magnitude(), 0.01f);
+            share = std::max(share, 2.0f * bounds.extents.magnitude() / (distance * eye.heightAtOne));
+        }
+        if (share < q.lod2Below)
+            level = std::max(level, 2);
+        else if (share < q.lod1Below)
+            level = std::max(level, 1);
+    }
+    return std::min(level, Mesh::LOD_COUNT - 1);
+}
+
+bool PastTheFog(const Bounds& bounds, Vector3 eye)
+{
+    const Vector3 mn = bounds.min(), mx = bounds.max();
+    const Vector3 nearest(std::clamp(eye.x, mn.x, mx.x), std::clamp(eye.y, mn.y, mx.y),
+                          std::clamp(eye.z, mn.z, mx.z));
+    return (nearest - eye).magnitude() > RenderSettings::fogEndDistance;
+}
+
+} // namespace
+
 void ForwardRenderer::CollectItems()
 {
     items_.clear();
     skinPalette_.clear();
     std::vector<Matrix4x4> skin;
+    const QualityLevel& quality = QualitySettings::currentLevel();
+    const std::vector<LodEye> lodEyes = LodEyes();
     for (const Renderer* r : Renderer::all()) {
         if (!r->gameObject()->activeInHierarchy() || !r->enabled()) continue;
         const Mesh* mesh = nullptr;
@@ -41,12 +96,23 @@ void ForwardRenderer::CollectItems()
         }
         if (!mesh || mesh->vertices.empty() || r->sharedMaterials.empty()) continue;
         Bounds bounds = r->bounds();
+        const int lod = LodOf(bounds, quality, lodEyes);
+        const Mesh* drawn = &mesh->Lod(lod);
+        const Mesh* shadow =
+            QualitySettings::reduceGeometry ? &mesh->Lod(std::max(lod, quality.shadowLod)) : mesh;
+        Vector3 unitScale;
+        if (const Mesh* unit =
+                QualitySettings::reduceGeometry && skinOffset < 0 ? mesh->UnitShape(unitScale) : nullptr) {
+            drawn = shadow = unit;
+            model = model * Matrix4x4::Scale(unitScale);
+        }
         const MaterialPropertyBlock& block = r->propertyBlock();
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             const Material* m = r->sharedMaterials[std::min<size_t>(s, r->sharedMaterials.size() - 1)].get();
             if (!m) continue;
             DrawItem item;
-            item.mesh = mesh;
+            item.mesh = drawn;
+            item.shadowMesh = shadow;
             item.subMesh = s;
             item.material = m;
             item.renderer = r;
@@ -84,10 +150,15 @@ void ForwardRenderer::BuildDrawList(const Camera& camera, DrawList& out) const
     Frustum frustum = Frustum::FromMatrix(view.viewProjectionMatrix());
     Vector3 eye = view.position;
 
+    // Past the fog's end a surface is the fog's colour whatever it is: not worth a draw where the tier says.
+    const bool fogCulling = QualitySettings::reduceGeometry && QualitySettings::currentLevel().fogCulling &&
+                            RenderSettings::fog && RenderSettings::fogEndDistance > 0;
+
     std::vector<int> transparent;
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         const DrawItem& item = items_[i];
-        if (!(camera.cullingMask & (1 << item.layer)) || !frustum.Intersects(item.worldBounds)) {
+        if (!(camera.cullingMask & (1 << item.layer)) || !frustum.Intersects(item.worldBounds) ||
+            (fogCulling && PastTheFog(item.worldBounds, eye))) {
             ++out.culled;
             continue;
         }

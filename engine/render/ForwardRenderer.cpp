@@ -3,6 +3,8 @@
 #include "engine/content/LazyContent.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/render/internal/ForwardGpu.h"
@@ -108,6 +110,7 @@ void ForwardRenderer::DrawCamera(const Camera& camera, bool toScreen)
     ClearCameraTarget(pass, target);
     BeginLitPasses(pass);
     DrawOpaquePass(pass);
+    DrawBlobShadows(pass);
     DrawTransparentPass(pass);
     DrawParticlePass(pass);
     DrawSpritePass(pass);
@@ -142,7 +145,9 @@ void ForwardRenderer::RenderFrame(bool present)
     Gpu& g = *gpu_;
     if (!g.ok && !g.Init()) return;
     ActiveGpu() = &g;
-    if (!g.EnsureTargets(Screen::width(), Screen::height())) return;
+    const int samples = std::min(RenderSettings::msaaSamples, QualitySettings::currentLevel().msaaSamples);
+    if (!g.EnsureTargets(Screen::width(), Screen::height(), samples)) return;
+    stats_.msaaSamples = g.samples;
 
     std::vector<Camera*> cameras = Camera::allCameras();
     for (Camera* c : cameras) {

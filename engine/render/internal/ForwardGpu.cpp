@@ -241,8 +241,8 @@ bool ForwardRenderer::Gpu::Init()
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::min(maxSamples, MAX_SAMPLES);
-    if (samples < 2) samples = 0;
+    this->maxSamples = std::min(maxSamples, MAX_SAMPLES);
+    if (this->maxSamples < 2) this->maxSamples = 0;
     return !Internal::GLDevice::CheckError("renderer set-up");
 }
 
@@ -277,10 +277,13 @@ bool ForwardRenderer::Gpu::EnsureShadow(int size)
     return true;
 }
 
-bool ForwardRenderer::Gpu::EnsureTargets(int w, int h)
+bool ForwardRenderer::Gpu::EnsureTargets(int w, int h, int wantSamples)
 {
-    if (w == targetWidth && h == targetHeight && resolveFbo) return true;
+    int want = samplesFailed ? 0 : std::min(wantSamples, maxSamples);
+    if (want < 2) want = 0;
+    if (w == targetWidth && h == targetHeight && want == samples && resolveFbo) return true;
     ReleaseTargets();
+    samples = want;
     glGenTextures(1, &resolveColor);
     glBindTexture(GL_TEXTURE_2D, resolveColor);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -312,6 +315,7 @@ bool ForwardRenderer::Gpu::EnsureTargets(int w, int h)
             glDeleteRenderbuffers(2, rbs);
             msaaFbo = msaaColor = msaaDepth = 0;
             samples = 0;
+            samplesFailed = true;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -117,7 +117,10 @@ struct ForwardRenderer::Gpu
 
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
-    int targetWidth = 0, targetHeight = 0, samples = 0;
+    int targetWidth = 0, targetHeight = 0;
+    int samples = 0;            // of the targets made (0: drawn straight into the resolve target)
+    int maxSamples = 0;         // what the GL offers, up to MAX_SAMPLES
+    bool samplesFailed = false; // a multisampled target was refused once: none is asked again
     bool frameDrawn = false;
 
     std::vector<float> instanceData;
@@ -132,8 +135,9 @@ struct ForwardRenderer::Gpu
     bool Init();
     /// A depth texture of `size` squared for the light's view; false (logged) when it cannot be made.
     bool EnsureShadow(int size);
-    /// The frame targets for a `w` x `h` screen (multisampled when the GL can).
-    bool EnsureTargets(int w, int h);
+    /// The frame targets for a `w` x `h` screen with `wantSamples` per pixel (fewer when the GL offers
+    /// fewer; below 2 none); remade when the size or the samples change.
+    bool EnsureTargets(int w, int h, int wantSamples);
     GLuint screenFbo() const { return msaaFbo ? msaaFbo : resolveFbo; }
     /// Uploads the mesh when its GPU copy is missing or older than the mesh.
     void Upload(const Mesh& mesh);
