@@ -27,6 +27,8 @@ struct LodEye
     float heightAtOne = 1; // world units; 0 for an orthographic camera (sizes do not shrink with distance)
 };
 
+constexpr float LARGE_ON_SCREEN = 0.35f; // share of the screen height
+
 std::vector<LodEye> LodEyes()
 {
     std::vector<LodEye> eyes;
@@ -45,7 +47,7 @@ int LodOf(const Bounds& bounds, const QualityLevel& q, const std::vector<LodEye>
 {
     if (!QualitySettings::reduceGeometry) return 0;
     int level = q.lodBias;
-    if (!eyes.empty() && (q.lod1Below > 0 || q.lod2Below > 0)) {
+    if (!eyes.empty()) {
         float share = 0;
         for (const LodEye& eye : eyes) {
             if (eye.heightAtOne <= 0) return std::min(level, Mesh::LOD_COUNT - 1);
@@ -56,6 +58,8 @@ int LodOf(const Bounds& bounds, const QualityLevel& q, const std::vector<LodEye>
             level = std::max(level, 2);
         else if (share < q.lod1Below)
             level = std::max(level, 1);
+        // What fills much of a screen (the gun in the hand) keeps its full curves at every tier.
+        if (share > LARGE_ON_SCREEN) level = 0;
     }
     return std::min(level, Mesh::LOD_COUNT - 1);
 }

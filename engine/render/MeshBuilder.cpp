@@ -466,7 +466,7 @@ bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh&
 }
 
 // Fewer segments at a coarser level: half at level 1, a quarter at level 2, never below `floor` (round
-// outlines keep eight sides, so a silhouette stays round) nor above what was authored.
+// outlines keep ten sides, so a silhouette stays round) nor above what was authored.
 int Coarser(int segments, int lod, int floor)
 {
     if (lod <= 0) return segments;
@@ -475,7 +475,8 @@ int Coarser(int segments, int lod, int floor)
     return std::min(segments, std::max(divided, floor));
 }
 
-constexpr int ROUND_FLOOR = 8;
+constexpr int ROUND_FLOOR = 10;
+constexpr int SPHERE_RING_FLOOR = 8;
 
 bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh& out,
                 std::vector<std::string>& asked, int lod)
@@ -496,7 +497,8 @@ bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh
     } else if (g == "sphere") {
         float radius = r.Float("radius", 0.5f, 0.0f);
         int segments = Coarser(r.Int("segments", 24, 3, MAX_SEGMENTS), lod, ROUND_FLOOR);
-        int rings = Coarser(r.Int("rings", 16, 2, MAX_SEGMENTS), lod, ROUND_FLOOR * 3 / 4);
+        // An even count keeps a row of vertices on the equator, so the outline keeps its full width.
+        int rings = Coarser(r.Int("rings", 16, 2, MAX_SEGMENTS), lod, SPHERE_RING_FLOOR);
         out = MeshBuilder::Sphere(radius, segments, rings);
     } else if (g == "capsule") {
         float radius = r.Float("radius", 0.5f, 0.0f);

@@ -21,7 +21,7 @@ namespace {
 // far-away meshes and shadow casters coarser.
 const QualityLevel LEVELS[3] = {
     {0, 0, 0.0f, true, 2, 0.0f, 0.0f, 2, true},
-    {2, 1024, 25.0f, false, 1, 0.0f, 0.12f, 2, true},
+    {2, 1024, 25.0f, false, 1, 0.0f, 0.07f, 2, true},
     {4, 2048, 40.0f, false, 0, 0.03f, 0.0f, 1, false},
 };
 
@@ -143,8 +143,11 @@ QualityTier QualitySettings::Choose(const PreferenceStore& store, const DeviceDe
 
 QualityTier QualitySettings::ChooseAtStart(const PreferenceStore& store, const DeviceDescription& device)
 {
-    QualityTier tier = FromEnvironment().value_or(Choose(store, device));
+    std::optional<QualityTier> forced = FromEnvironment();
+    QualityTier tier = forced.value_or(Choose(store, device));
     Apply(tier);
+    // A tier asked for by name stays: screenshots and timings of it mean that tier.
+    pinned_ = forced.has_value();
     Log::Info(std::string("[Render]: quality ") + TierName(tier) + " (" +
               (device.renderer.empty() ? "no GL" : device.renderer) + ", " +
               std::to_string(device.screenWidth) + "x" + std::to_string(device.screenHeight) + ")");
@@ -174,6 +177,7 @@ void QualitySettings::Store(QualityTier tier, PreferenceStore& store)
 
 bool QualitySettings::ReportFrame(double seconds, PreferenceStore& store)
 {
+    if (pinned_) return false;
     std::optional<QualityTier> lower = governor().AddFrame(seconds, current_);
     if (!lower) return false;
     Log::Info(std::string("[Render]: frames run long; quality lowered to ") + TierName(*lower));
@@ -191,6 +195,7 @@ QualityGovernor& QualitySettings::governor()
 void QualitySettings::Reset()
 {
     current_ = QualityTier::High;
+    pinned_ = false;
     reduceGeometry = true;
     governor() = QualityGovernor();
 }

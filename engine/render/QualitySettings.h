@@ -114,7 +114,7 @@ public:
     static inline bool reduceGeometry = true;
 
     /// Feeds a real frame time to the governor; when it lowers the tier, applies and stores it. Returns
-    /// whether the tier changed.
+    /// whether the tier changed. A tier SUDSFIRE_QUALITY named at start is never lowered.
     static bool ReportFrame(double seconds, PreferenceStore& store);
     static QualityGovernor& governor();
 
@@ -123,6 +123,7 @@ public:
 
 private:
     static inline QualityTier current_ = QualityTier::High;
+    static inline bool pinned_ = false; // named by SUDSFIRE_QUALITY: the governor leaves it
 };
 
 } // namespace Engine

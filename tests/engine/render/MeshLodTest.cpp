@@ -68,7 +68,7 @@ struct Tolerance
     float maxTriangleShare; // of the full mesh's triangles
     float minOverlap;       // silhouette overlap along each axis
 };
-const Tolerance LEVEL_TOLERANCE[3] = {{1.0f, 1.0f}, {0.6f, 0.95f}, {0.4f, 0.9f}};
+const Tolerance LEVEL_TOLERANCE[3] = {{1.0f, 1.0f}, {0.6f, 0.95f}, {0.45f, 0.9f}};
 
 // Checks both coarser levels of a mesh against its full detail.
 void ExpectCoarserKeepsItsShape(const Mesh& full, const std::string& what)

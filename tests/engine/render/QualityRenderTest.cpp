@@ -107,7 +107,7 @@ TEST_F(QualityRenderTest, EachTierDrawsLessThanTheOneAbove)
 
     // Medium: a phone's budget with the shadow map kept.
     EXPECT_LT(medium.triangles, today.triangles / 3) << "today " << today.triangles;
-    EXPECT_LE(medium.drawCalls, high.drawCalls);
+    EXPECT_LT(medium.drawCalls, today.drawCalls - 10);
     EXPECT_GT(medium.shadowDrawCalls, 0);
     EXPECT_LT(medium.msaaSamples, high.msaaSamples);
 

@@ -4,6 +4,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "tests/support/HeadlessFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,4 +222,21 @@ TEST_F(QualitySettingsTest, TheEngineResetGoesBackToTheFullLook)
     QualitySettings::Apply(QualityTier::Low);
     Application::Reset();
     EXPECT_EQ(QualitySettings::current(), QualityTier::High);
+}
+
+TEST_F(QualitySettingsTest, ATierNamedByTheEnvironmentWinsAndIsNeverLowered)
+{
+    PreferenceStore store(path);
+    store.SetString(QualitySettings::PREFERENCE_KEY, "Low");
+    ::setenv("SUDSFIRE_QUALITY", "high", 1);
+    EXPECT_EQ(QualitySettings::ChooseAtStart(store, Device("llvmpipe", 540, 960)), QualityTier::High);
+    for (int i = 0; i < 10 * QualityGovernor::WINDOW_FRAMES; ++i)
+        EXPECT_FALSE(QualitySettings::ReportFrame(1.0 / 10, store));
+    EXPECT_EQ(QualitySettings::current(), QualityTier::High);
+    EXPECT_EQ(store.GetString(QualitySettings::PREFERENCE_KEY), "Low") << "the stored choice stays";
+
+    ::setenv("SUDSFIRE_QUALITY", "ultra", 1);
+    EXPECT_EQ(QualitySettings::ChooseAtStart(store, Device("llvmpipe", 540, 960)), QualityTier::Low)
+        << "a bad name is ignored";
+    ::unsetenv("SUDSFIRE_QUALITY");
 }
