@@ -258,7 +258,13 @@ bool FrameLoop::Tick()
     ++frame_;
     if (window_ && !fixedStep_) {
         // Only a focused window's frames say what the device can draw (unfocused ones are held back).
-        if (Application::isFocused()) QualitySettings::ReportFrame(measured, PreferenceStore::Shared());
+        if (Application::isFocused()) {
+            // On time means the rate the loop aims at (the game's or the display's), a 30 Hz one too.
+            const int aim = FramePacer::CapFrameRate(true, window_->vsync(), window_->refreshRate());
+            QualitySettings::governor().SetBudget(
+                QualityGovernor::BudgetFor(aim > 0 ? aim : window_->refreshRate()));
+            QualitySettings::ReportFrame(measured, PreferenceStore::Shared());
+        }
         if (frame_ > FRAMES_BEFORE_TIMING) {
             frameSeconds_ += measured;
             slowestFrame_ = std::max(slowestFrame_, static_cast<double>(measured));

@@ -68,6 +68,13 @@ std::optional<QualityTier> QualityGovernor::AddFrame(double seconds, QualityTier
     return static_cast<QualityTier>(static_cast<int>(current) - 1);
 }
 
+double QualityGovernor::BudgetFor(int framesPerSecond)
+{
+    constexpr double LOOSEST_DEMAND = 1.0 / 45.0;
+    if (framesPerSecond <= 0) return LOOSEST_DEMAND;
+    return std::max(LOOSEST_DEMAND, 1.35 / framesPerSecond);
+}
+
 void QualityGovernor::Restart()
 {
     counted_ = slow_ = 0;

@@ -57,6 +57,12 @@ public:
     /// budgetSeconds: the longest frame that is on time (e.g. 1/45 s for a 60 fps target).
     explicit QualityGovernor(double budgetSeconds = 1.0 / 45.0) : budget_(budgetSeconds) {}
 
+    /// The budget for a loop that aims at `framesPerSecond`: a third over its frame, and never less than
+    /// 1/45 s (a 120 Hz display does not ask for 120 frames a second).
+    static double BudgetFor(int framesPerSecond);
+    void SetBudget(double seconds) { budget_ = seconds; }
+    double budget() const { return budget_; }
+
     /// Counts one frame of `seconds`; returns the lower tier to switch to, or none. `current` is the tier
     /// in use; at `Low` nothing lower exists.
     std::optional<QualityTier> AddFrame(double seconds, QualityTier current);

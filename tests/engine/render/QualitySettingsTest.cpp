@@ -170,6 +170,22 @@ TEST(QualityGovernor, LowersOnlyAfterAWindowOfLongFramesAndOneStepAtATime)
     }
 }
 
+TEST(QualityGovernor, TheBudgetFollowsTheAimedRateButNeverAsksMoreThan45Fps)
+{
+    struct Case
+    {
+        int framesPerSecond;
+        double budget;
+    };
+    const Case CASES[] = {{60, 1.35 / 60}, {120, 1.0 / 45}, {30, 1.35 / 30}, {20, 1.35 / 20}, {0, 1.0 / 45}};
+    for (const Case& c : CASES)
+        EXPECT_NEAR(QualityGovernor::BudgetFor(c.framesPerSecond), c.budget, 1e-9) << c.framesPerSecond;
+    // A 30 Hz display's frames are on time.
+    QualityGovernor g(QualityGovernor::BudgetFor(30));
+    QualityTier tier = QualityTier::High;
+    EXPECT_TRUE(Feed(g, tier, {{10 * QualityGovernor::WINDOW_FRAMES, 1.0 / 30}}).empty());
+}
+
 TEST(QualityGovernor, ARecoveryAfterADropNeverRaisesTheTierAgain)
 {
     QualityGovernor g(1.0 / 45);
