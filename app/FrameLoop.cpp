@@ -10,8 +10,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/platform/TouchRelay.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
@@ -40,6 +42,9 @@ using namespace Engine;
 namespace Lumora::Sudsfire {
 
 namespace {
+
+// The first second's frames (loading, uploads, shader compiles) are left out of the --fps summary.
+constexpr int FRAMES_BEFORE_TIMING = 60;
 
 double Now()
 {
@@ -205,6 +210,8 @@ FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLo
         };
         renderer_ = ForwardRenderer::Install();
         renderer_->showFps = options.fps;
+        // The stored tier, else the device's (a software rasteriser, a phone GPU ...).
+        QualitySettings::ChooseAtStart(PreferenceStore::Shared(), QualitySettings::CurrentDevice());
         // A screenshot of a hidden window is a reproducible run: fixed steps, no sound, no waiting.
         fixedStep_ = options.headless || settings.fixedStep;
         if (!fixedStep_) AudioMixer::Instance().OpenDevice();
@@ -251,6 +258,21 @@ bool FrameLoop::Tick()
     }
     Application::Step(fixedStep_ ? FIXED_FRAME : measured);
     ++frame_;
+    if (window_ && !fixedStep_) {
+        // Only a focused window's frames say what the device can draw (unfocused ones are held back).
+        if (Application::isFocused()) {
+            // On time means the rate the loop aims at (the game's or the display's), a 30 Hz one too.
+            const int aim = FramePacer::CapFrameRate(true, window_->vsync(), window_->refreshRate());
+            QualitySettings::governor().SetBudget(
+                QualityGovernor::BudgetFor(aim > 0 ? aim : window_->refreshRate()));
+            QualitySettings::ReportFrame(measured, PreferenceStore::Shared());
+        }
+        if (frame_ > FRAMES_BEFORE_TIMING) {
+            frameSeconds_ += measured;
+            slowestFrame_ = std::max(slowestFrame_, static_cast<double>(measured));
+            ++timedFrames_;
+        }
+    }
     // Set, every frame's body poses go to stdout: two runs' traces diff to the first frame and body apart.
     static const bool traceBodies = std::getenv("SUDSFIRE_TRACE_BODIES") != nullptr;
     if (traceBodies && (play_.bot || play_.recording))
@@ -284,7 +306,8 @@ int FrameLoop::Finish()
         code = play_.bot->ExitCode();
     }
     if (play_.bot && options_.botTouch)
-        std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(), Input::pressCount());
+        std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(),
+                    Input::pressCount());
     if (play_.bot || play_.recording) {
         const StateHashParts hash = StateHashOfParts();
         std::printf("State hash: %s\n", StateHashText(hash.state).c_str());
@@ -299,6 +322,13 @@ int FrameLoop::Finish()
             std::fprintf(stderr, "sudsfire: --record: %s\n", error.c_str());
             code = 1;
         }
+    }
+    if (window_ && options_.fps && timedFrames_ > 0) {
+        const double mean = frameSeconds_ / timedFrames_;
+        std::printf("frame time: %d frames, mean %.2f ms (%.1f fps), slowest %.2f ms, quality %s\n",
+                    timedFrames_, mean * 1000.0, 1.0 / mean, slowestFrame_ * 1000.0,
+                    QualitySettings::TierName(QualitySettings::current()));
+        std::fflush(stdout);
     }
     if (window_) {
         if (!options_.screenshot.empty() && !renderer_->CaptureScreenshot(options_.screenshot)) code = 1;

@@ -97,6 +97,9 @@ private:
     int code_ = 0;
     Engine::FramePacer pacer_;
     double last_ = 0; // seconds of the steady clock at the start of the last frame
+    // Real frame times in a window (after the first second), for the --fps summary at the end.
+    double frameSeconds_ = 0, slowestFrame_ = 0;
+    int timedFrames_ = 0;
 };
 
 } // namespace Lumora::Sudsfire

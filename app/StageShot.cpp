@@ -10,6 +10,7 @@
 #include "engine/content/Assets.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/render/ForwardRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
@@ -103,6 +104,8 @@ int RunStageShot(const std::vector<std::string>& args)
     }
     Application::headless = false;
     ForwardRenderer* renderer = ForwardRenderer::Install();
+    // Content is reviewed at the full look unless SUDSFIRE_QUALITY asks for a tier.
+    if (std::optional<QualityTier> tier = QualitySettings::FromEnvironment()) QualitySettings::Apply(*tier);
 
     // Consent given beforehand, the save on the level: the game starts straight into its menu there.
     PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);

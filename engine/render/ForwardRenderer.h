@@ -20,7 +20,8 @@ class SpriteRenderer;
 /// One sub-mesh of one renderer, ready to draw: the values a property block overrides already resolved.
 struct DrawItem
 {
-    const Mesh* mesh = nullptr;
+    const Mesh* mesh = nullptr;       // at the level of detail the quality tier and its size on screen ask
+    const Mesh* shadowMesh = nullptr; // what it casts its shadow with: the same or a coarser level
     int subMesh = 0;
     const Material* material = nullptr;
     const Renderer* renderer = nullptr;
@@ -67,7 +68,11 @@ struct FrameStats
     int skinnedDraws = 0;
     int particles = 0;
     int culled = 0;
-    int triangles = 0;
+    int triangles = 0;       // every pass's, the shadow map's included
+    int shadowDrawCalls = 0; // of drawCalls, those into the shadow map
+    int shadowTriangles = 0; // of triangles, those into the shadow map
+    int blobShadows = 0;     // soft discs drawn in place of the shadow map
+    int msaaSamples = 0;     // samples per pixel of the screen's frame (0: none)
     int canvasQuads = 0;
     int sprites = 0;            // world-space sprite quads
     double cpuMilliseconds = 0; // building and submitting the frame
@@ -144,12 +149,16 @@ private:
     /// The lit program's uniforms and the instances of both lit passes.
     void BeginLitPasses(CameraPass& pass);
     void DrawOpaquePass(const CameraPass& pass);
+    /// Soft discs under characters, at tiers without a shadow map.
+    void DrawBlobShadows(const CameraPass& pass);
     void DrawTransparentPass(const CameraPass& pass);
     void DrawLitBatches(const CameraPass& pass, const std::vector<DrawBatch>& batches);
     void DrawParticlePass(const CameraPass& pass);
     void DrawSpritePass(const CameraPass& pass);
     /// The UI canvas and the frame-rate overlay over the screen.
     void DrawCanvasPass();
+    /// Resolves the multisampled frame and, when `present`, copies it to the window.
+    void ResolveFrame(bool present);
     std::unique_ptr<Gpu> gpu_;
     std::vector<DrawItem> items_;
     std::vector<Matrix4x4> skinPalette_;

@@ -1,8 +1,12 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/render/MeshBuilder.h"
 #include "engine/render/internal/GpuResources.h"
 
 #include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace Engine {
 
@@ -109,6 +113,81 @@ std::string Mesh::Validate() const
         if (s.indexStart + s.indexCount > indices.size()) return "sub-mesh range past the end of the indices";
     }
     return {};
+}
+
+const Mesh& Mesh::Lod(int level) const
+{
+    if (level <= 0 || level >= LOD_COUNT || description.empty()) return *this;
+    LodSlot& slot = lods_[level - 1];
+    if (!slot.built || slot.description != description) {
+        slot = LodSlot{true, description, nullptr};
+        nlohmann::json d = nlohmann::json::parse(description, nullptr, false);
+        std::string error;
+        std::shared_ptr<Mesh> coarse =
+            d.is_discarded() ? nullptr : MeshBuilder::FromDescription(d, error, level);
+        // A coarser build that saves little is not worth a second copy on the GPU.
+        if (coarse && coarse->triangleCount() * 5 <= triangleCount() * 4 &&
+            coarse->subMeshCount() == subMeshCount()) {
+            coarse->name = name + " LOD" + std::to_string(level);
+            slot.mesh = std::move(coarse);
+        }
+    }
+    if (!slot.mesh) return *this;
+    // Bind poses may be given after the mesh is built (a skinned body bakes them in on first use).
+    if (slot.mesh->bindposes.size() != bindposes.size()) {
+        slot.mesh->bindposes = bindposes;
+        slot.mesh->MarkModified();
+    }
+    return *slot.mesh;
+}
+
+namespace {
+const Mesh& UnitBox()
+{
+    static const Mesh box = MeshBuilder::Box(Vector3::one());
+    return box;
+}
+const Mesh& UnitPlane()
+{
+    static const Mesh plane = MeshBuilder::Plane(1, 1, 1);
+    return plane;
+}
+bool OnlyKeys(const nlohmann::json& d, std::initializer_list<const char*> keys)
+{
+    for (auto it = d.begin(); it != d.end(); ++it)
+        if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) ==
+            keys.end())
+            return false;
+    return true;
+}
+} // namespace
+
+const Mesh* Mesh::UnitShape(Vector3& scale) const
+{
+    if (description.empty()) return nullptr;
+    if (unitShapeOf_ != description) {
+        unitShapeOf_ = description;
+        unitShape_ = nullptr;
+        std::string error;
+        nlohmann::json d = nlohmann::json::parse(description, nullptr, false);
+        std::shared_ptr<Mesh> built;
+        if (d.is_object() && d.value("generator", "") == "box" &&
+            OnlyKeys(d, {"generator", "size", "name"}) && (built = MeshBuilder::FromDescription(d, error))) {
+            unitScale_ = built->bounds.size();
+            unitShape_ = &UnitBox();
+        } else if (d.is_object() && d.value("generator", "") == "plane" &&
+                   OnlyKeys(d, {"generator", "width", "depth", "subdivisions", "name"}) &&
+                   d.value("subdivisions", 1) == 1 && (built = MeshBuilder::FromDescription(d, error))) {
+            unitScale_ = Vector3(built->bounds.size().x, 1, built->bounds.size().z);
+            unitShape_ = &UnitPlane();
+        }
+        // A flat side would have no direction to light.
+        if (unitShape_ && (unitScale_.x < 1e-4f || unitScale_.z < 1e-4f ||
+                           (unitShape_ == &UnitBox() && unitScale_.y < 1e-4f)))
+            unitShape_ = nullptr;
+    }
+    scale = unitScale_;
+    return unitShape_;
 }
 
 void Mesh::SetGpu(std::unique_ptr<Internal::GpuMesh> gpu) const

@@ -37,6 +37,8 @@ class Mesh
 public:
     /// Most bones a skinned mesh may use (GPU skinning palette size).
     static constexpr int MAX_BONES = 64;
+    /// Levels of detail: 0 (this mesh) and two coarser ones built from the description.
+    static constexpr int LOD_COUNT = 3;
 
     std::string name;
     /// Draws are sorted by it, so the order is the same from run to run.
@@ -81,6 +83,15 @@ public:
     void MarkModified() { ++version_; }
     uint32_t version() const { return version_; }
 
+    /// The mesh at a level of detail: level 0 is this mesh; levels 1 and 2 are its description built with
+    /// fewer segments (made on first use, bind poses copied). This mesh again when it has no description,
+    /// when the level is out of range or when the coarser build would not save a fifth of the triangles.
+    const Mesh& Lod(int level) const;
+    /// For a box or a one-cell plane built from its description: the shared unit shape this mesh is a
+    /// scaled copy of (positions, UVs and face directions agree exactly), and that scale; null for any
+    /// other mesh. Boxes and floors of every size then draw in one instanced call.
+    const Mesh* UnitShape(Vector3& scale) const;
+
     /// GPU state, owned by the mesh; the renderer creates it on first draw.
     Internal::GpuMesh* gpu() const { return gpu_.get(); }
     void SetGpu(std::unique_ptr<Internal::GpuMesh> gpu) const;
@@ -88,6 +99,16 @@ public:
 private:
     uint32_t version_ = 1;
     mutable std::unique_ptr<Internal::GpuMesh> gpu_;
+    struct LodSlot
+    {
+        bool built = false;
+        std::string description;    // what it was built from
+        std::shared_ptr<Mesh> mesh; // null: this mesh serves the level
+    };
+    mutable LodSlot lods_[LOD_COUNT - 1];
+    mutable std::string unitShapeOf_; // the description the two below were read from
+    mutable const Mesh* unitShape_ = nullptr;
+    mutable Vector3 unitScale_;
 };
 
 } // namespace Engine

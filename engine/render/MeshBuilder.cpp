@@ -396,11 +396,11 @@ struct DescriptionReader
     }
 };
 
-bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out,
+bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out, int lod,
                const std::vector<std::string>& alsoKnown = {});
 const std::vector<std::string> PART_KEYS = {"subMesh", "position", "rotation", "scale", "color", "bone"};
 
-bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh& out)
+bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh& out, int lod)
 {
     if (!d.contains("parts") || !d["parts"].is_array()) {
         error = path + ".parts: expected a list of parts";
@@ -433,7 +433,7 @@ bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh
             if (!error.empty()) return false;
             if (partSub != sub) continue;
             Mesh shape;
-            if (!BuildInto(part, partPath, error, shape, PART_KEYS)) return false;
+            if (!BuildInto(part, partPath, error, shape, lod, PART_KEYS)) return false;
             Vector3 position = r.Vec3("position", Vector3::zero());
             Vector3 rotation = r.Vec3("rotation", Vector3::zero());
             Vector3 scale = r.Vec3("scale", Vector3::one());
@@ -450,14 +450,14 @@ bool BuildMerge(const json& d, const std::string& path, std::string& error, Mesh
 }
 
 bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh& out,
-                std::vector<std::string>& asked);
+                std::vector<std::string>& asked, int lod);
 
-bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out,
+bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh& out, int lod,
                const std::vector<std::string>& alsoKnown)
 {
     std::vector<std::string> asked = alsoKnown;
     asked.insert(asked.end(), {"generator", "name"});
-    if (!BuildShape(d, path, error, out, asked)) return false;
+    if (!BuildShape(d, path, error, out, asked, lod)) return false;
     if (std::string unknown = Internal::UnknownKeyError(d, asked); !unknown.empty()) {
         error = path + ": " + unknown;
         return false;
@@ -465,8 +465,21 @@ bool BuildInto(const json& d, const std::string& path, std::string& error, Mesh&
     return true;
 }
 
+// Fewer segments at a coarser level: half at level 1, a quarter at level 2, never below `floor` (round
+// outlines keep ten sides, so a silhouette stays round) nor above what was authored.
+int Coarser(int segments, int lod, int floor)
+{
+    if (lod <= 0) return segments;
+    const int divisor = 1 << lod;
+    int divided = (segments + divisor - 1) / divisor;
+    return std::min(segments, std::max(divided, floor));
+}
+
+constexpr int ROUND_FLOOR = 10;
+constexpr int SPHERE_RING_FLOOR = 8;
+
 bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh& out,
-                std::vector<std::string>& asked)
+                std::vector<std::string>& asked, int lod)
 {
     if (!d.is_object() || !d.contains("generator") || !d["generator"].is_string()) {
         error = path + ".generator: expected the name of a mesh generator";
@@ -479,28 +492,29 @@ bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh
     } else if (g == "roundedBox") {
         Vector3 size = r.Vec3("size", Vector3::one());
         float radius = r.Float("radius", 0.1f, 0.0f);
-        int segments = r.Int("segments", 4, 1, MAX_SEGMENTS);
+        int segments = Coarser(r.Int("segments", 4, 1, MAX_SEGMENTS), lod, 1);
         out = MeshBuilder::RoundedBox(size, radius, segments);
     } else if (g == "sphere") {
         float radius = r.Float("radius", 0.5f, 0.0f);
-        int segments = r.Int("segments", 24, 3, MAX_SEGMENTS);
-        int rings = r.Int("rings", 16, 2, MAX_SEGMENTS);
+        int segments = Coarser(r.Int("segments", 24, 3, MAX_SEGMENTS), lod, ROUND_FLOOR);
+        // An even count keeps a row of vertices on the equator, so the outline keeps its full width.
+        int rings = Coarser(r.Int("rings", 16, 2, MAX_SEGMENTS), lod, SPHERE_RING_FLOOR);
         out = MeshBuilder::Sphere(radius, segments, rings);
     } else if (g == "capsule") {
         float radius = r.Float("radius", 0.5f, 0.0f);
         float height = r.Float("height", 2.0f, 0.0f);
-        int segments = r.Int("segments", 24, 3, MAX_SEGMENTS);
-        int rings = r.Int("rings", 8, 1, MAX_SEGMENTS);
+        int segments = Coarser(r.Int("segments", 24, 3, MAX_SEGMENTS), lod, ROUND_FLOOR);
+        int rings = Coarser(r.Int("rings", 8, 1, MAX_SEGMENTS), lod, ROUND_FLOOR / 4);
         out = MeshBuilder::Capsule(radius, height, segments, rings);
     } else if (g == "cylinder") {
         float radius = r.Float("radius", 0.5f, 0.0f);
         float height = r.Float("height", 2.0f, 0.0f);
-        int segments = r.Int("segments", 24, 3, MAX_SEGMENTS);
+        int segments = Coarser(r.Int("segments", 24, 3, MAX_SEGMENTS), lod, ROUND_FLOOR);
         out = MeshBuilder::Cylinder(radius, height, segments);
     } else if (g == "cone") {
         float radius = r.Float("radius", 0.5f, 0.0f);
         float height = r.Float("height", 1.0f, 0.0f);
-        int segments = r.Int("segments", 24, 3, MAX_SEGMENTS);
+        int segments = Coarser(r.Int("segments", 24, 3, MAX_SEGMENTS), lod, ROUND_FLOOR);
         out = MeshBuilder::Cone(radius, height, segments);
     } else if (g == "plane") {
         float width = r.Float("width", 10.0f, 0.0f);
@@ -513,7 +527,7 @@ bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh
         out = MeshBuilder::Quad(width, height);
     } else if (g == "merge") {
         asked.emplace_back("parts");
-        return BuildMerge(d, path, error, out);
+        return BuildMerge(d, path, error, out, lod);
     } else {
         error = path + ".generator: unknown mesh generator '" + g +
                 "' (box, roundedBox, sphere, capsule, cylinder, cone, plane, quad, merge)";
@@ -523,12 +537,14 @@ bool BuildShape(const json& d, const std::string& path, std::string& error, Mesh
 }
 } // namespace
 
-std::shared_ptr<Mesh> MeshBuilder::FromDescription(const nlohmann::json& description, std::string& error)
+std::shared_ptr<Mesh> MeshBuilder::FromDescription(const nlohmann::json& description, std::string& error,
+                                                   int lod)
 {
     error.clear();
     auto mesh = std::make_shared<Mesh>();
     try {
-        if (!BuildInto(description, "mesh", error, *mesh)) return nullptr;
+        if (!BuildInto(description, "mesh", error, *mesh, std::clamp(lod, 0, Mesh::LOD_COUNT - 1)))
+            return nullptr;
     } catch (const nlohmann::json::exception& e) {
         error = std::string("mesh: ") + e.what();
         return nullptr;

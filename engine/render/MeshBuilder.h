@@ -53,7 +53,10 @@ public:
     /// generator's parameters (missing ones take the defaults above), or {"generator": "merge", "parts":
     /// [...]} where each part is a description plus optional "position", "rotation" (Euler degrees), "scale",
     /// "color", "subMesh" and "bone". Null and a message naming the bad field when the description is wrong.
-    static std::shared_ptr<Mesh> FromDescription(const nlohmann::json& description, std::string& error);
+    /// `lod` 1 or 2 builds a coarser level of detail: round shapes with a half or a quarter of their segments
+    /// (at least ten around), rounded boxes with fewer edge segments; boxes, planes and quads as they are.
+    static std::shared_ptr<Mesh> FromDescription(const nlohmann::json& description, std::string& error,
+                                                 int lod = 0);
 
 private:
     Mesh mesh_;

@@ -28,6 +28,7 @@ void RenderSettings::Reset()
     fogEndDistance = 90.0f;
     shadowDistance = 40.0f;
     shadowResolution = 2048;
+    msaaSamples = 4;
     instancing = true;
 }
 

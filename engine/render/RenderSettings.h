@@ -18,6 +18,8 @@ struct RenderSettings
     static inline float shadowDistance = 40.0f;
     /// Texels per side of the shadow map.
     static inline int shadowResolution = 2048;
+    /// Samples per pixel of the screen's frame (0 or 1: no multisampling); the quality tier may ask fewer.
+    static inline int msaaSamples = 4;
     /// Identical mesh and material pairs are drawn in one instanced call (off: one call per renderer).
     static inline bool instancing = true;
 

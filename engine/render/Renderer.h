@@ -22,6 +22,9 @@ public:
     std::vector<std::shared_ptr<Material>> sharedMaterials;
     bool castShadows = true;
     bool receiveShadows = true;
+    /// At tiers without a shadow map, a soft dark disc on the ground under it stands in for its shadow
+    /// (characters: on for skinned renderers).
+    bool blobShadow = false;
 
     Material* sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0].get(); }
     void SetSharedMaterial(std::shared_ptr<Material> material);
@@ -53,6 +56,7 @@ private:
     MaterialPropertyBlock propertyBlock_;
     std::shared_ptr<Material> ownMaterial_;
     mutable bool isVisible_ = false;
+    mutable float blobGround_ = 1e30f; // lowest point seen so far (world y): where its blob lies
     int registryIndex_ = -1;
 };
 
@@ -75,6 +79,7 @@ public:
 class SkinnedMeshRenderer : public Renderer
 {
 public:
+    SkinnedMeshRenderer() { blobShadow = true; }
     std::shared_ptr<Mesh> sharedMesh;
     /// Bone transforms in the order of the mesh's bone indices.
     std::vector<Ref<Transform>> bones;
