@@ -140,6 +140,8 @@ void ShootingController::Update()
     if (EventSystem::IsPointerDownTakenByUI()) return;
     // The UI may have switched shooting on (or off) just now, while it handled this press.
     if (!isShootingActive || Time::frameCount == shootingSwitchedOnFrame) return;
+    // The bars beside a view narrowed to the game's aspect show nothing to shoot at.
+    if (fpsCamera && !fpsCamera->pixelRect().Contains(Input::pointerPosition())) return;
     OnTap(Input::pointerPosition());
 }
 
