@@ -297,9 +297,9 @@ SpriteImage Ring(int size, float thickness)
 }
 
 namespace {
-const char* const ICON_NAMES[] = {"coin",  "target", "warning", "hand",   "play",  "store", "lock", "video",
-                                  "close", "cap",    "tophat",  "cowboy", "crown", "gun",   "dice", "soon",
-                                  "pause", "replay"};
+const char* const ICON_NAMES[] = {"coin",  "target", "warning", "hand", "play",   "store",
+                                  "lock",  "video",  "close",   "cap",  "tophat", "cowboy",
+                                  "crown", "gun",    "dice",    "soon", "pause",  "replay"};
 } // namespace
 
 SpriteImage Icon(const std::string& name, int size)
@@ -561,7 +561,8 @@ Result<std::unique_ptr<Sprite>> LoadSprite(const std::string& name)
             auto meta = Assets::ReadJson(name + ".json");
             if (!meta) return meta.error();
             if (!meta.value().is_object())
-                return ContentError{metaPath.string(), "", "expected {\"border\": [left, bottom, right, top]}"};
+                return ContentError{metaPath.string(), "",
+                                    "expected {\"border\": [left, bottom, right, top]}"};
             if (std::string unknown = Internal::UnknownKeyError(meta.value(), {"border"}); !unknown.empty())
                 return ContentError{metaPath.string(), "", unknown};
             if (auto b = meta.value().find("border"); b != meta.value().end()) {

@@ -2,6 +2,8 @@
 // the banner up: every page a player reaches keeps its widgets on screen, in the 9:16 column, inside the
 // safe area, clear of the banner and of each other. The pause button pauses without a shot; replay is there
 // at once on the game-over page.
+#include "tests/integration/GameFlow.h"
+
 #include "app/BuildList.h"
 #include "core/ads/AdsManager.h"
 #include "core/ads/GDPRPanel.h"
@@ -75,7 +77,8 @@ bool Inside(Rect inner, Rect outer)
 }
 bool Overlap(Rect a, Rect b)
 {
-    return a.x + SLACK < b.xMax() && b.x + SLACK < a.xMax() && a.y + SLACK < b.yMax() && b.y + SLACK < a.yMax();
+    return a.x + SLACK < b.xMax() && b.x + SLACK < a.xMax() && a.y + SLACK < b.yMax() &&
+           b.y + SLACK < a.yMax();
 }
 float Area(Rect r)
 {
@@ -89,8 +92,8 @@ Rect Intersection(Rect a, Rect b)
 }
 std::string Str(Rect r)
 {
-    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) +
-           " x " + std::to_string(int(r.height)) + ")";
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " +
+           std::to_string(int(r.width)) + " x " + std::to_string(int(r.height)) + ")";
 }
 std::string PathOf(const Transform* t, const Transform* root)
 {
@@ -100,45 +103,23 @@ std::string PathOf(const Transform* t, const Transform* root)
     return path;
 }
 
-class PageLayoutTest : public Engine::Testing::HeadlessFixture, public ::testing::WithParamInterface<ScreenCase>
+class PageLayoutTest : public GameFlow<Engine::Testing::HeadlessFixture>,
+                       public ::testing::WithParamInterface<ScreenCase>
 {
 protected:
     void SetUp() override
     {
         HeadlessFixture::SetUp();
         const ScreenCase& c = GetParam();
-        Screen::Override(c.width, c.height, 160.0f, c.safeArea);
-        Assets::UnloadAll();
-        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
-        PreferenceStore::Shared().DeleteAll();
-        NetworkReachability::SetQuery([] { return false; }); // the offline notice stays up throughout
-        RegisterBuildList();
-        SceneManager::LoadScene(0);
+        StartGame(c.width, c.height, c.safeArea, false); // the offline notice stays up throughout
     }
     void TearDown() override
     {
-        NetworkReachability::SetQuery({});
         HeadlessFixture::TearDown();
-        Assets::UnloadAll();
+        StopGame();
         Screen::Override(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
     }
 
-    bool StepUntil(const std::function<bool()>& done, float seconds)
-    {
-        for (float t = 0; t < seconds; t += FRAME) {
-            if (done()) return true;
-            StepFrames(1);
-        }
-        return done();
-    }
-    void TapCentreOf(Component* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        Canvas::ForceUpdateCanvases();
-        Tap(static_cast<RectTransform*>(widget->transform())->worldRect().center());
-    }
-    static bool Shown(UIPage* page) { return page && page->IsPageDisplayed(); }
-    static Rect ScreenRect(Component* c) { return static_cast<RectTransform*>(c->transform())->worldRect(); }
     static int ProjectilesInFlight()
     {
         int n = 0;
@@ -146,7 +127,6 @@ protected:
             n += static_cast<int>(root->GetComponentsInChildren<ProjectileBehaviour>().size());
         return n;
     }
-    Rect Column() const { return ScreenRect(UIController::MainCanvas()); }
     static Rect SafeArea()
     {
         return Intersection(Screen::safeArea(), Rect(0, 0, static_cast<float>(Screen::width()),
@@ -213,9 +193,12 @@ protected:
         std::vector<const Widget*> pageWidgets;
         for (const Widget& w : widgets) {
             if (Area(Intersection(w.rect, column)) >= 0.9f * Area(column)) continue; // a backdrop
-            EXPECT_TRUE(Inside(w.rect, column)) << w.path << " " << Str(w.rect) << " leaves the column " << Str(column);
-            EXPECT_TRUE(Inside(w.rect, safe)) << w.path << " " << Str(w.rect) << " leaves the safe area " << Str(safe);
-            EXPECT_FALSE(Overlap(w.rect, *banner)) << w.path << " " << Str(w.rect) << " under the banner " << Str(*banner);
+            EXPECT_TRUE(Inside(w.rect, column))
+                << w.path << " " << Str(w.rect) << " leaves the column " << Str(column);
+            EXPECT_TRUE(Inside(w.rect, safe))
+                << w.path << " " << Str(w.rect) << " leaves the safe area " << Str(safe);
+            EXPECT_FALSE(Overlap(w.rect, *banner))
+                << w.path << " " << Str(w.rect) << " under the banner " << Str(*banner);
             const RectTransform* parent = AsRectTransform(w.transform->parent());
             if (parent && Area(Intersection(w.rect, parent->worldRect())) >= 0.9f * Area(parent->worldRect()))
                 continue; // a layer of its parent
@@ -241,34 +224,11 @@ protected:
         for (const Widget& w : DrawnBelow(notice->errorMessage->transform())) {
             EXPECT_TRUE(Inside(w.rect, column)) << "notice " << w.path << " " << Str(w.rect);
             EXPECT_TRUE(Inside(w.rect, safe)) << "notice " << w.path << " " << Str(w.rect);
-            EXPECT_FALSE(Overlap(w.rect, *banner)) << "notice " << w.path << " " << Str(w.rect) << " under the banner";
+            EXPECT_FALSE(Overlap(w.rect, *banner))
+                << "notice " << w.path << " " << Str(w.rect) << " under the banner";
         }
     }
 
-    void ReachTheMenu()
-    {
-        GDPRPanel* panel = nullptr;
-        ASSERT_TRUE(StepUntil(
-            [&] {
-                for (const auto& task : GameLoading::loadingTasks())
-                    if (auto* consent = dynamic_cast<GDPRLoadingTask*>(task.get())) panel = consent->Panel();
-                return panel != nullptr;
-            },
-            5))
-            << "consent panel";
-        StepSeconds(0.5f);
-        TapCentreOf(panel->acceptButton.Get());
-        ASSERT_TRUE(StepUntil([] { return Shown(UIController::FindPage(typeid(UIMainMenu))); }, 10));
-        ASSERT_TRUE(StepUntil([] { return !GameLoading::isLoading(); }, 5));
-        StepSeconds(1.0f);
-    }
-    void StartPlay()
-    {
-        Rect column = Column();
-        Tap({column.center().x, column.y + column.height * 0.4f});
-        ASSERT_TRUE(StepUntil([] { return GameController::IsGameActive(); }, 2));
-        StepSeconds(1.0f);
-    }
     static Transform* PageRoot(UIPage* page) { return page ? page->transform() : nullptr; }
 };
 

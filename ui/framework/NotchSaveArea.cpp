@@ -118,8 +118,7 @@ void NotchSaveArea::ApplySafeArea(Rect r, std::optional<Rect> banner)
         Rect parent(0, 0, screenWidth, screenHeight);
         Vector2 unitsPerPixel;
         ParentArea(*panel, parent, unitsPerPixel);
-        panel->SetAnchorMax(
-            {(r.xMax() - parent.x) / parent.width, (r.yMax() - parent.y) / parent.height});
+        panel->SetAnchorMax({(r.xMax() - parent.x) / parent.width, (r.yMax() - parent.y) / parent.height});
     }
     Rect layoutArea = WithoutBanner(r, banner);
     for (const Ref<RectTransform>& panel : layoutPanels)
