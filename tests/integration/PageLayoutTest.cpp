@@ -306,6 +306,25 @@ TEST_P(PageLayoutTest, ThePauseButtonPausesWithoutAShot)
     EXPECT_EQ(ProjectilesInFlight(), before) << "and fires no shot";
 }
 
+TEST_P(PageLayoutTest, ATapOnTheBarsBesideTheColumnFiresNothing)
+{
+    ReachTheMenu();
+    if (HasFatalFailure()) return;
+    StartPlay();
+    if (HasFatalFailure()) return;
+    const Rect column = Column();
+    if (Screen::width() <= Screen::height() * 9 / 16) {
+        EXPECT_EQ(column.width, static_cast<float>(Screen::width())) << "no bars on a screen this narrow";
+        return;
+    }
+    const int before = ProjectilesInFlight();
+    Tap({column.x * 0.5f, column.center().y});
+    Tap({column.xMax() + (Screen::width() - column.xMax()) * 0.5f, column.center().y});
+    EXPECT_EQ(ProjectilesInFlight(), before) << "the bars show nothing to shoot at";
+    Tap(column.center());
+    EXPECT_EQ(ProjectilesInFlight(), before + 1) << "while the view in the column does";
+}
+
 TEST_P(PageLayoutTest, ReplayIsThereAtOnceOnTheGameOverPage)
 {
     ReachTheMenu();
