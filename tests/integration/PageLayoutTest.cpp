@@ -5,6 +5,7 @@
 #include "tests/integration/GameFlow.h"
 
 #include "app/BuildList.h"
+#include "core/ads/AdsDummyController.h"
 #include "core/ads/AdsManager.h"
 #include "core/ads/GDPRPanel.h"
 #include "core/save/SaveController.h"
@@ -178,7 +179,7 @@ protected:
     /// The checks every page passes: widgets on screen and in the column, inside the safe area, clear of
     /// the banner, and siblings clear of each other. Backdrops (a page-wide layer) and layers that fill
     /// their own parent (a button's label, a dimmer) are only held to the screen.
-    void CheckLayout(const char* what, const Transform* root)
+    void CheckLayout(const char* what, const Transform* root, bool clearOfBanner = true)
     {
         SCOPED_TRACE(what);
         const Rect screen(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
@@ -197,8 +198,9 @@ protected:
                 << w.path << " " << Str(w.rect) << " leaves the column " << Str(column);
             EXPECT_TRUE(Inside(w.rect, safe))
                 << w.path << " " << Str(w.rect) << " leaves the safe area " << Str(safe);
-            EXPECT_FALSE(Overlap(w.rect, *banner))
-                << w.path << " " << Str(w.rect) << " under the banner " << Str(*banner);
+            if (clearOfBanner)
+                EXPECT_FALSE(Overlap(w.rect, *banner))
+                    << w.path << " " << Str(w.rect) << " under the banner " << Str(*banner);
             const RectTransform* parent = AsRectTransform(w.transform->parent());
             if (parent && Area(Intersection(w.rect, parent->worldRect())) >= 0.9f * Area(parent->worldRect()))
                 continue; // a layer of its parent
@@ -280,6 +282,20 @@ TEST_P(PageLayoutTest, EveryPageFitsTheWindowTheSafeAreaAndTheBanner)
         StepUntil([&] { return complete->continueButtonGroup->gameObject()->activeInHierarchy(); }, 10));
     StepSeconds(0.5f);
     CheckLayout("complete", PageRoot(complete));
+
+    // The ads' own screens, drawn over everything (the banner too).
+    AdsDummyController* ads = nullptr;
+    for (GameObject* o : SceneManager::persistentScene().GetRootGameObjects())
+        if (!ads) ads = o->GetComponentInChildren<AdsDummyController>();
+    ASSERT_TRUE(ads && ads->interstitialObject && ads->rewardedVideoObject);
+    ads->ShowInterstitial();
+    StepFrames(2);
+    CheckLayout("interstitial", ads->interstitialObject->transform(), false);
+    ads->interstitialObject->SetActive(false);
+    ads->ShowRewardedVideo();
+    StepFrames(2);
+    CheckLayout("rewarded video", ads->rewardedVideoObject->transform(), false);
+    ads->rewardedVideoObject->SetActive(false);
 }
 
 TEST_P(PageLayoutTest, ThePauseButtonPausesWithoutAShot)

@@ -120,7 +120,7 @@ void NotchSaveArea::ApplySafeArea(Rect r, std::optional<Rect> banner)
         ParentArea(*panel, parent, unitsPerPixel);
         panel->SetAnchorMax({(r.xMax() - parent.x) / parent.width, (r.yMax() - parent.y) / parent.height});
     }
-    Rect layoutArea = WithoutBanner(r, banner);
+    Rect layoutArea = avoidBanner ? WithoutBanner(r, banner) : r;
     for (const Ref<RectTransform>& panel : layoutPanels)
         if (panel) FitLayoutPanel(*panel, layoutArea, layoutSize);
 }

@@ -29,8 +29,10 @@ struct NotchSaveArea
     std::vector<Engine::Ref<Engine::RectTransform>> safePanels;
     std::vector<Engine::Ref<Engine::RectTransform>> layoutPanels;
     Engine::Vector2 layoutSize = Engine::Vector2(1080, 1920); // parent units a layout panel keeps at least
-    bool ConformX = true;                                     // follow the safe area across the width
-    bool ConformY = true;                                     // follow the safe area along the height
+    /// Layout panels keep clear of the ad banner's strip; off for screens drawn over the banner (the ads').
+    bool avoidBanner = true;
+    bool ConformX = true; // follow the safe area across the width
+    bool ConformY = true; // follow the safe area along the height
 
     Engine::Rect lastSafeArea;         // pixels, as last applied
     Engine::Vector2Int lastScreenSize; // pixels, as last applied
@@ -50,6 +52,7 @@ struct NotchSaveArea
         v("safePanels", safePanels);
         v("layoutPanels", layoutPanels);
         v("layoutSize", layoutSize);
+        v("avoidBanner", avoidBanner);
         v("ConformX", ConformX);
         v("ConformY", ConformY);
     }

@@ -122,7 +122,8 @@ namespace Engine::Testing {
 namespace {
 
 class CameraAspectTest : public HeadlessFixture
-{};
+{
+};
 
 TEST_F(CameraAspectTest, AMaxAspectNarrowsTheViewToACentredColumnAndRaysFollowIt)
 {
