@@ -44,6 +44,12 @@ void AdsDummyController::HideBanner()
     if (bannerObject) bannerObject->SetActive(false);
 }
 
+std::optional<Engine::Rect> AdsDummyController::BannerScreenRect() const
+{
+    if (!bannerObject || !bannerRectTransform || !bannerObject->activeInHierarchy()) return std::nullopt;
+    return bannerRectTransform->worldRect();
+}
+
 void AdsDummyController::ShowInterstitial()
 {
     if (interstitialObject) interstitialObject->SetActive(true);

@@ -7,6 +7,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <optional>
+
 namespace Lumora {
 
 /// The placeholder ad screens of the Dummy module (prefabs/ads/dummy_canvas): a banner strip, an
@@ -32,6 +34,8 @@ public:
 
     void ShowBanner();
     void HideBanner();
+    /// The banner's rectangle on screen while it shows (pixels, origin bottom left).
+    std::optional<Engine::Rect> BannerScreenRect() const;
     void ShowInterstitial();
     /// Opens the rewarded screen and starts the countdown.
     void ShowRewardedVideo();

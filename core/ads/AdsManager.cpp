@@ -527,6 +527,13 @@ void AdsManager::HideBanner(AdvertisingModules module)
     if (AdvertisingHandler* handler = ActiveModule(module)) handler->HideBanner();
 }
 
+std::optional<Engine::Rect> AdsManager::BannerScreenRect()
+{
+    if (!settings) return std::nullopt;
+    AdvertisingHandler* handler = ActiveModule(settings->BannerType());
+    return handler ? handler->BannerScreenRect() : std::nullopt;
+}
+
 void AdsManager::DestroyBanner()
 {
     if (settings) DestroyBanner(settings->BannerType());

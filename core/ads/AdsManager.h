@@ -97,6 +97,8 @@ public:
     static void HideBanner(AdvertisingModules module);
     static void DestroyBanner();
     static void DestroyBanner(AdvertisingModules module);
+    /// The shown banner's rectangle on screen (pixels, origin bottom left), or none.
+    static std::optional<Engine::Rect> BannerScreenRect();
 
     // The interstitial time gate, in seconds of a monotonic clock.
     /// No interstitial for time seconds from now.

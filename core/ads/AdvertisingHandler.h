@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/ads/AdsData.h"
+#include "engine/base/Geometry.h"
 
 #include <functional>
+#include <optional>
 
 namespace Lumora {
 
@@ -31,6 +33,9 @@ public:
     virtual void ShowBanner() = 0;
     virtual void HideBanner() = 0;
     virtual void DestroyBanner() = 0;
+    /// The shown banner's rectangle on screen (pixels, origin bottom left), for the pages to keep clear of;
+    /// none when no banner shows or the module does not draw one in the game's window.
+    virtual std::optional<Engine::Rect> BannerScreenRect() const { return std::nullopt; }
     virtual void RequestInterstitial() = 0;
     virtual void ShowInterstitial(InterstitialCallback callback) = 0;
     virtual bool IsInterstitialLoaded() const = 0;

@@ -22,6 +22,11 @@ void DummyHandler::HideBanner()
     if (dummyController) dummyController->HideBanner();
 }
 
+std::optional<Engine::Rect> DummyHandler::BannerScreenRect() const
+{
+    return dummyController ? dummyController->BannerScreenRect() : std::nullopt;
+}
+
 void DummyHandler::DestroyBanner()
 {
     if (dummyController) dummyController->HideBanner();

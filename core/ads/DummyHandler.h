@@ -23,6 +23,7 @@ public:
     void ShowBanner() override;
     void HideBanner() override;
     void DestroyBanner() override;
+    std::optional<Engine::Rect> BannerScreenRect() const override;
     void RequestInterstitial() override;
     void ShowInterstitial(InterstitialCallback callback) override;
     bool IsInterstitialLoaded() const override { return isInterstitialLoaded; }

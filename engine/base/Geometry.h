@@ -31,6 +31,15 @@ struct Rect
     {
         return Vector2(x, y) == Vector2(o.x, o.y) && Vector2(width, height) == Vector2(o.width, o.height);
     }
+    /// This rectangle narrowed about its centre to at most `maxAspect` (width / height), in whole pixels;
+    /// itself when it is no wider or maxAspect is not above 0 (a portrait column in a landscape window).
+    Rect NarrowedTo(float maxAspect) const
+    {
+        if (!(maxAspect > 0) || width <= height * maxAspect) return *this;
+        float narrowed = static_cast<float>(static_cast<int>(height * maxAspect + 0.5f));
+        float left = static_cast<float>(static_cast<int>((width - narrowed) * 0.5f));
+        return {x + left, y, narrowed, height};
+    }
 };
 
 /// A half-line from origin along a unit direction.

@@ -68,7 +68,8 @@ Rect Camera::pixelRect() const
         targetTexture ? static_cast<float>(targetTexture->height()) : static_cast<float>(Screen::height());
     float x0 = Mathf::Clamp01(rect.x), y0 = Mathf::Clamp01(rect.y);
     float x1 = Mathf::Clamp01(rect.x + rect.width), y1 = Mathf::Clamp01(rect.y + rect.height);
-    return {x0 * w, y0 * h, std::max(x1 - x0, 0.0f) * w, std::max(y1 - y0, 0.0f) * h};
+    Rect r{x0 * w, y0 * h, std::max(x1 - x0, 0.0f) * w, std::max(y1 - y0, 0.0f) * h};
+    return r.NarrowedTo(maxAspect);
 }
 
 int Camera::pixelWidth() const
@@ -112,6 +113,7 @@ void Camera::Fields(FieldVisitor& v)
     v("depth", depth);
     v("cullingMask", cullingMask);
     v("rect", rect);
+    v("maxAspect", maxAspect, FieldMeta::Range(0));
 }
 
 Rect Camera::ScreenRectOf(const Bounds& box) const

@@ -34,6 +34,10 @@ public:
     float depth = 0;
     int cullingMask = ~0;  // bit per layer that this camera draws
     Rect rect{0, 0, 1, 1}; // part of the target, normalised 0..1
+    /// The widest the view may be (width / height): on a wider target the rect is narrowed about its centre,
+    /// leaving bars either side, so that a portrait game keeps its framing in a landscape window. 0: no
+    /// limit.
+    float maxAspect = 0;
     /// None: the screen. Shared with whatever shows it (a UI raw image).
     std::shared_ptr<RenderTexture> targetTexture;
 

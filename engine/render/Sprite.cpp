@@ -297,8 +297,9 @@ SpriteImage Ring(int size, float thickness)
 }
 
 namespace {
-const char* const ICON_NAMES[] = {"coin",  "target", "warning", "hand",   "play",  "store", "lock", "video",
-                                  "close", "cap",    "tophat",  "cowboy", "crown", "gun",   "dice", "soon"};
+const char* const ICON_NAMES[] = {"coin",  "target", "warning", "hand", "play",   "store",
+                                  "lock",  "video",  "close",   "cap",  "tophat", "cowboy",
+                                  "crown", "gun",    "dice",    "soon", "pause",  "replay"};
 } // namespace
 
 SpriteImage Icon(const std::string& name, int size)
@@ -391,6 +392,17 @@ SpriteImage Icon(const std::string& name, int size)
         Sdf pips = Union(CircleSdf(u(0.32f, 0.68f), u(0.06f)),
                          Union(CircleSdf(u(0.5f, 0.5f), u(0.06f)), CircleSdf(u(0.68f, 0.32f), u(0.06f))));
         Paint(img, Subtract(cube, pips), white);
+    } else if (name == "pause") {
+        Paint(img,
+              Union(BoxSdf(u(0.33f, 0.5f), u(0.10f, 0.30f), u(0.04f)),
+                    BoxSdf(u(0.67f, 0.5f), u(0.10f, 0.30f), u(0.04f))),
+              white);
+    } else if (name == "replay") {
+        // A ring open at its upper right, with the arrow head at the top end.
+        Sdf gap = PolygonSdf({u(0.5f, 0.5f), u(1.0f, 0.55f), u(1.0f, 1.0f), u(0.5f, 1.0f)}, 0);
+        Sdf arc = Subtract(RingSdf(u(0.5f, 0.5f), u(0.29f), u(0.09f)), gap);
+        Sdf head = PolygonSdf({u(0.50f, 0.61f), u(0.72f, 0.79f), u(0.50f, 0.97f)}, u(0.02f));
+        Paint(img, Union(arc, head), white);
     } else if (name == "soon") {
         Paint(img, RingSdf(u(0.5f, 0.5f), u(0.34f), u(0.07f)), white);
         Paint(img, CapsuleSdf(u(0.5f, 0.5f), u(0.5f, 0.74f), u(0.04f)), white);
@@ -549,7 +561,8 @@ Result<std::unique_ptr<Sprite>> LoadSprite(const std::string& name)
             auto meta = Assets::ReadJson(name + ".json");
             if (!meta) return meta.error();
             if (!meta.value().is_object())
-                return ContentError{metaPath.string(), "", "expected {\"border\": [left, bottom, right, top]}"};
+                return ContentError{metaPath.string(), "",
+                                    "expected {\"border\": [left, bottom, right, top]}"};
             if (std::string unknown = Internal::UnknownKeyError(meta.value(), {"border"}); !unknown.empty())
                 return ContentError{metaPath.string(), "", unknown};
             if (auto b = meta.value().find("border"); b != meta.value().end()) {

@@ -99,16 +99,19 @@ void Canvas::FitToScreen()
 {
     RectTransform* rt = rectTransform();
     if (!rt || !isRootCanvas()) return;
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    Rect area(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     float scale = 1;
-    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled())
-        scale = scaler->ComputeScaleFactor(w, h);
+    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) {
+        area = scaler->ScreenArea(area.width, area.height);
+        scale = scaler->ComputeScaleFactor(area.width, area.height);
+    }
     if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
     scaleFactor_ = scale;
-    Vector2 size(w / scale, h / scale);
+    Vector2 size(area.width / scale, area.height / scale);
+    Vector2 centre = area.center();
     if (rt->sizeDelta() != size || rt->anchorMin() != Vector2::zero() || rt->anchorMax() != Vector2::zero() ||
-        rt->pivot() != Vector2(0.5f, 0.5f) || rt->anchoredPosition() != Vector2(w * 0.5f, h * 0.5f)) {
-        rt->Set(Vector2::zero(), Vector2::zero(), Vector2(0.5f, 0.5f), Vector2(w * 0.5f, h * 0.5f), size);
+        rt->pivot() != Vector2(0.5f, 0.5f) || rt->anchoredPosition() != centre) {
+        rt->Set(Vector2::zero(), Vector2::zero(), Vector2(0.5f, 0.5f), centre, size);
     }
     if (rt->localScale() != Vector3(scale, scale, 1)) rt->SetLocalScale({scale, scale, 1});
     if (rt->localRotation() != Quaternion::identity()) rt->SetLocalRotation(Quaternion::identity());
@@ -147,12 +150,18 @@ float CanvasScaler::ComputeScaleFactor(float screenWidth, float screenHeight) co
     return std::exp2(Mathf::LerpUnclamped(logWidth, logHeight, match));
 }
 
+Rect CanvasScaler::ScreenArea(float screenWidth, float screenHeight) const
+{
+    return Rect(0, 0, screenWidth, screenHeight).NarrowedTo(maxAspect);
+}
+
 void CanvasScaler::Fields(FieldVisitor& v)
 {
     v("uiScaleMode", uiScaleMode);
     v("referenceResolution", referenceResolution);
     v("matchWidthOrHeight", matchWidthOrHeight, FieldMeta::Range(0, 1));
     v("scaleFactor", scaleFactor, FieldMeta::Range(0.01));
+    v("maxAspect", maxAspect, FieldMeta::Range(0));
 }
 
 } // namespace Engine

@@ -10,9 +10,10 @@ namespace Engine {
 
 /// A screen-space overlay canvas: the root of a tree of UI elements drawn over the 3D view.
 ///
-/// A canvas on a root object covers the screen: its RectTransform is sized to the screen divided by the
-/// scale factor (from a CanvasScaler on the same object, else 1) and scaled back up, so that its children
-/// are laid out in reference pixels while world space is screen pixels. A canvas below another one (a page
+/// A canvas on a root object covers the screen (or the centred column a CanvasScaler's maxAspect leaves of a
+/// wider one): its RectTransform is sized to that area divided by the scale factor (from a CanvasScaler on
+/// the same object, else 1) and scaled back up, so that its children are laid out in reference pixels while
+/// world space is screen pixels. A canvas below another one (a page
 /// in the main canvas) is laid out like any element; switching it off hides its elements and stops their
 /// pointer events.
 ///
@@ -69,9 +70,14 @@ public:
     float matchWidthOrHeight = 0;
     /// ConstantPixelSize: reference pixels per screen pixel.
     float scaleFactor = 1;
+    /// The widest the canvas may be (width / height): on a wider screen it covers a centred column of this
+    /// aspect, the full height, and the scale factor follows the column. 0: the whole screen.
+    float maxAspect = 0;
 
-    /// The scale factor for a screen of this size.
+    /// The scale factor for a screen (or column) of this size.
     float ComputeScaleFactor(float screenWidth, float screenHeight) const;
+    /// The part of a screen of this size that the canvas covers, in pixels (origin bottom left).
+    Rect ScreenArea(float screenWidth, float screenHeight) const;
     void Fields(FieldVisitor& v) override;
 };
 

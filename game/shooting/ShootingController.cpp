@@ -140,7 +140,11 @@ void ShootingController::Update()
     if (EventSystem::IsPointerDownTakenByUI()) return;
     // The UI may have switched shooting on (or off) just now, while it handled this press.
     if (!isShootingActive || Time::frameCount == shootingSwitchedOnFrame) return;
-    OnTap(Input::pointerPosition());
+    // The bars beside a view narrowed to the game's aspect show nothing to shoot at.
+    const Vector2 tap = Input::pointerPosition();
+    const Rect screen(0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    if (fpsCamera && screen.Contains(tap) && !fpsCamera->pixelRect().Contains(tap)) return;
+    OnTap(tap);
 }
 
 void ShootingController::LateUpdate()

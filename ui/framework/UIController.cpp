@@ -105,6 +105,7 @@ void UIController::InitialisePages()
         page->Initialise();
         page->DisableCanvas();
     }
+    if (mainCanvas) mainCanvas->FitToScreen();
     notchSaveArea.Refresh();
 }
 
@@ -112,7 +113,14 @@ void UIController::RefreshSafeAreas()
 {
     // Only a live controller knows its screen; in the authoring view it has nothing to fit yet.
     if (uiController.Get() != this) return;
+    // The panels are fitted in the canvas's rectangle, so the canvas goes first.
+    if (mainCanvas) mainCanvas->FitToScreen();
     notchSaveArea.Refresh();
+}
+
+void UIController::LateUpdate()
+{
+    RefreshSafeAreas();
 }
 
 UIPage* UIController::FindPage(std::type_index pageClass)

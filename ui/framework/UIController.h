@@ -55,6 +55,8 @@ public:
 
     void Fields(Engine::FieldVisitor& v) override;
     void OnDestroy() override;
+    /// Refits the safe panels when the window, the safe area or the banner changed (once initialised).
+    void LateUpdate() override;
 
     /// Builds the registry and reads the device; called by the session controller before the first frame.
     void Initialise();

@@ -34,7 +34,6 @@ void PlayButtonSound()
 
 void UIGameOver::Fields(FieldVisitor& v)
 {
-    v("replayDelay", replayDelay);
     v("activeButtonColor", activeButtonColor);
     v("activeButtonShadowColor", activeButtonShadowColor);
     v("activeAdSprite", activeAdSprite);
@@ -67,7 +66,8 @@ void UIGameOver::PlayShowAnimation()
 
     levelFailed.Hide(true, TITLE_OVERSHOOT, WIDGET_DURATION);
     skipButtonRect.Hide(true, TITLE_OVERSHOOT, WIDGET_DURATION);
-    HideReplayButton();
+    // Replay is the page's default: there from the first frame, whether or not a video is on offer.
+    ShowReplayButton(0, true);
     UpdateSkipButton();
     UpdateCauseText();
     backgroundFade.Show(BACKDROP_FADE, false);
@@ -76,9 +76,7 @@ void UIGameOver::PlayShowAnimation()
     KillActive(showDelayCase);
     showDelayCase = Tween::DelayedCall(SHOW_DELAY, [self] {
         if (!self) return;
-        bool videoReady = RewardedVideoOffer::IsAdAndRewardedVideoEnabled();
         self->levelFailed.Show(false, TITLE_OVERSHOOT, WIDGET_DURATION);
-        self->ShowReplayButton(self->replayDelay, !videoReady);
         self->skipButtonRect.Show(false, SKIP_OVERSHOOT, WIDGET_DURATION, [self] {
             if (self && RewardedVideoOffer::IsAdAndRewardedVideoEnabled())
                 StartPulse(self->skipButtonRect.GetRect(), self->skipPingPongCase, self);

@@ -20,17 +20,15 @@ class Text;
 
 namespace Lumora::Sudsfire {
 
-/// The game-over page: it names what ended the level, and offers to skip the failed level for a rewarded
-/// video or, after a pause, to replay it. Without a video on offer the skip button is not shown and the
-/// replay option appears at once. Either choice hands control back to the session controller (a scene
-/// reload).
+/// The game-over page: it names what ended the level, shows replay as the default at once, and offers to
+/// skip the failed level for a rewarded video as the second choice. Without a video on offer the skip
+/// button is not shown. Either choice hands control back to the session controller (a scene reload).
 class UIGameOver : public UIPage
 {
 public:
-    /// Seconds after the show starts before the title, the skip button and the replay option come in.
+    /// Seconds after the show starts before the title and the skip button come in.
     static constexpr float SHOW_DELAY = 0.24f;
 
-    float replayDelay = 1.5f; // seconds before replay shows when a video is on offer
     Engine::Color activeButtonColor = Engine::Color::white();
     Engine::Color activeButtonShadowColor = Engine::Color(0, 0, 0, 0.5f);
     Engine::Sprite* activeAdSprite = nullptr; // the video badge of the offered skip

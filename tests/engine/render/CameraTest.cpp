@@ -117,3 +117,32 @@ TEST_F(CameraComponentTest, MainPrefersTheTaggedCameraAndPixelSizeFollowsTheTarg
 
 } // namespace
 } // namespace Engine::Testing
+
+namespace Engine::Testing {
+namespace {
+
+class CameraAspectTest : public HeadlessFixture
+{
+};
+
+TEST_F(CameraAspectTest, AMaxAspectNarrowsTheViewToACentredColumnAndRaysFollowIt)
+{
+    Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->maxAspect = 9.0f / 16.0f;
+    Screen::Override(1280, 720);
+    Rect r = camera->pixelRect();
+    EXPECT_EQ(r.x, 437.0f);
+    EXPECT_EQ(r.width, 405.0f);
+    EXPECT_EQ(r.height, 720.0f);
+    EXPECT_NEAR(camera->aspect(), 0.5625f, 1e-3f);
+    // The column's middle looks straight ahead, as the screen's middle does on a phone.
+    Ray ray = camera->ScreenPointToRay({r.center().x, r.center().y, 0});
+    EXPECT_NEAR(Vector3::Dot(ray.direction, camera->transform()->forward()), 1.0f, 1e-4f);
+    Screen::Override(540, 960);
+    EXPECT_EQ(camera->pixelRect().x, 0.0f) << "a portrait screen is left whole";
+    EXPECT_EQ(camera->pixelRect().width, 540.0f);
+    Screen::Override(Screen::DEFAULT_WIDTH, Screen::DEFAULT_HEIGHT);
+}
+
+} // namespace
+} // namespace Engine::Testing

@@ -1,9 +1,9 @@
 #include "tests/engine/ui/UITestSupport.h"
 
 #include "engine/content/Assets.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/render/Sprite.h"
 
 #include <cmath>
 #include <filesystem>
@@ -74,6 +74,35 @@ TEST_F(CanvasTest, ScalerMatchesWidthOrHeightOnPhonesAndTablets)
         // World space is screen pixels: the canvas covers the screen exactly.
         Rect world = canvas->rectTransform()->worldRect();
         EXPECT_TRUE(Near(world, Rect(0, 0, c.width, c.height), 0.01f)) << Str(world);
+        Object::DestroyImmediate(go);
+    }
+}
+
+TEST_F(CanvasTest, AWiderScreenThanTheMaxAspectGetsACentredColumnFittedToBothAxes)
+{
+    struct Case
+    {
+        int width, height;
+        Rect column; // screen pixels
+        float scale;
+    };
+    const Case CASES[] = {
+        {1280, 720, {437, 0, 405, 720}, 720.0f / 1920},     // landscape: a column between bars
+        {960, 600, {311, 0, 338, 600}, 338.0f / 1080},      // rounded to whole pixels
+        {1536, 2048, {192, 0, 1152, 2048}, 1152.0f / 1080}, // a tablet's 3:4
+        {540, 960, {0, 0, 540, 960}, 0.5f},                 // exactly 9:16: the whole screen
+        {720, 1600, {0, 0, 720, 1600}, 720.0f / 1080},      // taller: the whole screen, width matched
+    };
+    for (const Case& c : CASES) {
+        Screen::Override(c.width, c.height);
+        GameObject* go = GameObject::Create("Canvas");
+        go->AddComponent<CanvasScaler>()->maxAspect = 9.0f / 16.0f;
+        Canvas* canvas = go->AddComponent<Canvas>();
+        Rect world = canvas->rectTransform()->worldRect();
+        EXPECT_TRUE(Near(world, c.column, 0.01f)) << c.width << "x" << c.height << ": " << Str(world);
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.width << "x" << c.height;
+        EXPECT_GE(canvas->rectTransform()->rect().height, 1915.0f)
+            << "the reference height fits (whole pixels)";
         Object::DestroyImmediate(go);
     }
 }

@@ -2,6 +2,9 @@
 
 #include "ui/framework/NotchSaveArea.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace Lumora::Testing {
 namespace {
 
@@ -73,6 +76,46 @@ TEST_F(NotchSaveAreaTest, ASafeAreaOutsideTheScreenIsIgnored)
     controller->RefreshSafeAreas();
     ExpectAnchor(top->anchorMax(), {1, 0.95f}, "kept as authored");
     EXPECT_EQ(controller->notchSaveArea.lastSafeArea.x, -20.0f);
+}
+
+TEST_F(NotchSaveAreaTest, LayoutPanelsCoverTheSafeAreaAboveTheBannerAndShrinkToHoldTheReferenceLayout)
+{
+    struct Case
+    {
+        const char* name;
+        Rect safeArea, banner; // pixels; a banner of zero size: none
+        Rect expected;         // the panel on screen
+    };
+    const Case CASES[] = {
+        {"no notch, no banner", Rect(0, 0, 1080, 1920), Rect(), Rect(0, 0, 1080, 1920)},
+        {"a notch and a home bar", Rect(0, 70, 1080, 1740), Rect(), Rect(0, 70, 1080, 1740)},
+        {"the banner below", Rect(0, 70, 1080, 1740), Rect(0, 0, 1080, 170), Rect(0, 170, 1080, 1640)},
+        {"the banner on top", Rect(0, 0, 1080, 1920), Rect(0, 1750, 1080, 170), Rect(0, 0, 1080, 1750)},
+    };
+    RectTransform* panel = MakeRect("Layout", controller->transform());
+    panel->StretchToParent();
+    RectTransform* corner = MakeRect("Top Right Button", panel);
+    corner->Set({1, 1}, {1, 1}, {1, 1}, {-40, -50}, {120, 120});
+    controller->notchSaveArea.layoutPanels = {Ref<RectTransform>(panel)};
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Screen::Override(1080, 1920, 420, c.safeArea);
+        controller->Initialise();
+        std::optional<Rect> banner;
+        if (c.banner.width > 0) banner = c.banner;
+        controller->notchSaveArea.ApplySafeArea(Screen::safeArea(), banner);
+        Rect r = panel->worldRect();
+        EXPECT_NEAR(r.x, c.expected.x, 0.5f);
+        EXPECT_NEAR(r.y, c.expected.y, 0.5f);
+        EXPECT_NEAR(r.width, c.expected.width, 0.5f);
+        EXPECT_NEAR(r.height, c.expected.height, 0.5f);
+        // Shorter than the reference: the whole layout is scaled to fit, so it still holds 1920 units.
+        EXPECT_NEAR(panel->rect().height, std::max(1920.0f, c.expected.height), 0.5f);
+        Rect button = corner->worldRect();
+        EXPECT_NEAR(button.xMax(), c.expected.xMax() - 40 * r.height / panel->rect().height, 0.5f);
+        EXPECT_NEAR(button.yMax(), c.expected.yMax() - 50 * r.height / panel->rect().height, 0.5f)
+            << "a top widget stays below the notch and clear of the banner";
+    }
 }
 
 TEST_F(NotchSaveAreaTest, RefreshingBeforeInitialiseDoesNothing)

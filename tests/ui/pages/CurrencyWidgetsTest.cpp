@@ -46,7 +46,7 @@ TEST_F(CurrencyWidgetsTest, IconsBurstAroundTheStartAndTheCallbackRunsOnceTheLas
     Build();
     const FloatingCloudSettings* cloud = FloatingCloudCases::Find("Money");
     ASSERT_NE(cloud, nullptr) << "the Money currency registers its cloud";
-    RectTransform* from = RectAt("Complete/Card/Reward/Amount");
+    RectTransform* from = RectAt("Complete/Safe Area/Card/Reward/Amount");
     RectTransform* to = RectAt("Complete/Safe Area/Money");
     int arrived = 0;
     ASSERT_TRUE(FloatingCloud::SpawnCurrency("Money", from, to, 15, "+50", [&] { ++arrived; }));
@@ -100,7 +100,7 @@ TEST_F(CurrencyWidgetsTest, TheAppearSoundPlaysAsTheIconsShowAndTheCollectSoundO
     };
 
     int arrived = 0;
-    ASSERT_TRUE(FloatingCloud::SpawnCurrency("Gems", RectAt("Complete/Card/Reward/Amount"),
+    ASSERT_TRUE(FloatingCloud::SpawnCurrency("Gems", RectAt("Complete/Safe Area/Card/Reward/Amount"),
                                              RectAt("Complete/Safe Area/Money"), 4, "", [&] { ++arrived; }));
     EXPECT_EQ(played(&appear), 1);
     EXPECT_EQ(played(&collect), 0);
@@ -115,7 +115,7 @@ TEST_F(CurrencyWidgetsTest, TheFlightWaitsWhileTheGameIsPaused)
 {
     Build();
     int arrived = 0;
-    FloatingCloud::SpawnCurrency("Money", RectAt("Complete/Card/Reward/Amount"),
+    FloatingCloud::SpawnCurrency("Money", RectAt("Complete/Safe Area/Card/Reward/Amount"),
                                  RectAt("Complete/Safe Area/Money"), 3, "", [&] { ++arrived; });
     Time::timeScale = 0.0f;
     Run(2.0f);
@@ -129,7 +129,7 @@ TEST_F(CurrencyWidgetsTest, TheFlightWaitsWhileTheGameIsPaused)
 TEST_F(CurrencyWidgetsTest, WhatCannotFlyStillCallsBackAtOnce)
 {
     Build();
-    RectTransform* from = RectAt("Complete/Card/Reward/Amount");
+    RectTransform* from = RectAt("Complete/Safe Area/Card/Reward/Amount");
     RectTransform* to = RectAt("Complete/Safe Area/Money");
     struct Case
     {

@@ -54,7 +54,7 @@ TEST_F(EarnedCoinsTest, ABonusVideoThatEndsAfterARestartStillPays)
     Build(0, 100, 50);
     CompleteLevel();
     Run(2.5f);
-    Get<Button>("Complete/Get X3/Button")->Press();
+    Get<Button>("Complete/Safe Area/Get X3/Button")->Press();
     ASSERT_EQ(videosShown, 1);
     RestartFromPause(); // the page is gone while the video plays
     EndVideo(true);

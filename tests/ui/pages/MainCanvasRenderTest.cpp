@@ -67,7 +67,7 @@ TEST_F(MainCanvasRenderTest, TheMainMenuDrawsItsPromptCaptionAndBalance)
     Render("main_menu");
 
     // At 1080 x 1920 a reference pixel is a screen pixel.
-    Rect prompt = ScreenRect("Main Menu/Tap To Play");
+    Rect prompt = ScreenRect("Main Menu/Safe Area/Tap To Play");
     ExpectRect(prompt, Rect(230, 425, 620, 190), "prompt", 8.0f);
     EXPECT_TRUE(Greenish(Probe(prompt, 0.04f, 0.5f))) << Probe(prompt, 0.04f, 0.5f);
     EXPECT_TRUE(Sky(At(200, 520))) << At(200, 520) << " left of the prompt shows the game";
@@ -93,9 +93,14 @@ TEST_F(MainCanvasRenderTest, TheGamePageDrawsItsBarAtTheTopWithTheFillSoFar)
     Render("game_page");
 
     Rect bar = ScreenRect("Game/Safe Area/Progress Bar");
-    ExpectRect(bar, Rect(130, 1920 - 60 - 230, 820, 230), "bar panel");
+    ExpectRect(bar, Rect(190, 1920 - 60 - 230, 700, 230), "bar panel");
     EXPECT_TRUE(Navy(Probe(bar, 0.5f, 0.08f))) << Probe(bar, 0.5f, 0.08f);
-    EXPECT_TRUE(Sky(At(100, 1750))) << "beside the panel";
+    EXPECT_TRUE(Sky(At(100, 1680))) << "beside the panel, below the pause button";
+    Rect pause = ScreenRect("Game/Safe Area/Pause");
+    ExpectRect(pause, Rect(40, 1920 - 60 - 130, 130, 130), "pause button, left of the bar");
+    EXPECT_TRUE(Navy(Probe(pause, 0.1f, 0.5f))) << Probe(pause, 0.1f, 0.5f);
+    int bars = CountIn(pause, [](Pixel p) { return p.r > 230 && p.g > 230 && p.b > 230; });
+    EXPECT_GT(bars, 200) << "the pause icon";
 
     Rect track = ScreenRect("Game/Safe Area/Progress Bar/Track");
     EXPECT_TRUE(Greenish(Probe(track, 0.25f, 0.5f))) << Probe(track, 0.25f, 0.5f);
@@ -117,15 +122,15 @@ TEST_F(MainCanvasRenderTest, TheCompletePageDimsTheGameAndShowsItsCardAndContinu
     Render("complete_page");
 
     EXPECT_FALSE(Sky(At(40, 900))) << At(40, 900) << " the backdrop dims the game";
-    Rect card = ScreenRect("Complete/Card");
+    Rect card = ScreenRect("Complete/Safe Area/Card");
     ExpectRect(card, Rect(100, 960 + 170 - 380, 880, 760), "card");
     EXPECT_TRUE(Navy(Probe(card, 0.5f, 0.04f))) << Probe(card, 0.5f, 0.04f);
 
-    Rect button = ScreenRect("Complete/Continue/Button");
+    Rect button = ScreenRect("Complete/Safe Area/Continue/Button");
     ExpectRect(button, Rect(220, 330 - 90, 640, 180), "continue");
     EXPECT_TRUE(Greenish(Probe(button, 0.04f, 0.5f))) << Probe(button, 0.04f, 0.5f);
 
-    Rect reward = ScreenRect("Complete/Card/Reward");
+    Rect reward = ScreenRect("Complete/Safe Area/Card/Reward");
     int gold = CountIn(reward, [](Pixel p) { return p.r > 200 && p.g > 140 && p.b < 90; });
     EXPECT_GT(gold, 300) << "the coin beside the reward";
 }
@@ -137,10 +142,10 @@ TEST_F(MainCanvasRenderTest, WithAVideoTheCompletePageOffersAnOrangeX3AboveConti
     Run(2.5f);
     Render("complete_page_video");
 
-    Rect x3 = ScreenRect("Complete/Get X3/Button");
-    Rect next = ScreenRect("Complete/Continue/Button");
+    Rect x3 = ScreenRect("Complete/Safe Area/Get X3/Button");
+    Rect next = ScreenRect("Complete/Safe Area/Continue/Button");
     EXPECT_GT(x3.y, next.yMax()) << "the offer sits above continue";
-    EXPECT_LT(x3.yMax(), ScreenRect("Complete/Card").y) << "and below the card";
+    EXPECT_LT(x3.yMax(), ScreenRect("Complete/Safe Area/Card").y) << "and below the card";
     Pixel p = Probe(x3, 0.5f, 0.1f);
     EXPECT_TRUE(p.r > 220 && p.g > 120 && p.g < 190 && p.b < 80) << p;
 }
@@ -151,31 +156,33 @@ TEST_F(MainCanvasRenderTest, TheGameOverPageShowsItsRedTitleAndReplay)
     Run(1.0f);
     Render("game_over_page");
 
-    Rect card = ScreenRect("Game Over/Card");
+    Rect card = ScreenRect("Game Over/Safe Area/Card");
     ExpectRect(card, Rect(100, 960 + 170 - 280, 880, 560), "card");
-    Rect title = ScreenRect("Game Over/Card/Title");
+    Rect title = ScreenRect("Game Over/Safe Area/Card/Title");
     int red = CountIn(title, [](Pixel p) { return p.r > 200 && p.g < 110 && p.b < 100; });
     EXPECT_GT(red, 500) << "the title's strokes";
-    Rect replay = ScreenRect("Game Over/Replay");
+    Rect replay = ScreenRect("Game Over/Safe Area/Replay");
     int white = CountIn(replay, [](Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; });
     EXPECT_GT(white, 100) << "the replay label";
     // No video on offer: no skip button where it would be.
-    Rect skip = ScreenRect("Game Over/Skip");
+    Rect skip = ScreenRect("Game Over/Safe Area/Skip");
     Pixel skipArea = Probe(skip, 0.04f, 0.5f);
     EXPECT_FALSE(skipArea.r > 220 && skipArea.g > 130 && skipArea.b < 60) << skipArea;
 }
 
-TEST_F(MainCanvasRenderTest, WithAVideoTheGameOverPageOffersAnOrangeSkip)
+TEST_F(MainCanvasRenderTest, WithAVideoTheGameOverPageOffersTheSkipBelowAGreenReplay)
 {
     RewardedVideoOffer::SetReadyQuery([] { return true; });
     UIController::ShowPage<UIGameOver>();
     Run(2.0f);
     Render("game_over_page_video");
 
-    Rect skip = ScreenRect("Game Over/Skip/Button");
-    EXPECT_NEAR(skip.center().y, 470.0f, 40.0f) << "pulsing about its anchored place in the lower half";
-    Pixel p = Probe(skip, 0.5f, 0.1f);
-    EXPECT_TRUE(p.r > 220 && p.g > 120 && p.g < 190 && p.b < 80) << p;
+    Rect skip = ScreenRect("Game Over/Safe Area/Skip/Button");
+    EXPECT_NEAR(skip.center().y, 250.0f, 40.0f) << "pulsing about its anchored place in the lower half";
+    EXPECT_TRUE(Navy(Probe(skip, 0.5f, 0.1f))) << Probe(skip, 0.5f, 0.1f);
+    Rect replay = ScreenRect("Game Over/Safe Area/Replay");
+    EXPECT_GT(replay.y, skip.yMax()) << "the default above the offer";
+    EXPECT_TRUE(Greenish(Probe(replay, 0.04f, 0.5f))) << Probe(replay, 0.04f, 0.5f);
 }
 
 TEST_F(MainCanvasRenderTest, ThePauseOverlayCoversThePagesWithItsButtons)
@@ -186,7 +193,7 @@ TEST_F(MainCanvasRenderTest, ThePauseOverlayCoversThePagesWithItsButtons)
     Run(0.1f);
     Render("pause_overlay");
 
-    Rect resume = ScreenRect("Pause Overlay/Resume");
+    Rect resume = ScreenRect("Pause Overlay/Safe Area/Resume");
     EXPECT_TRUE(Greenish(Probe(resume, 0.04f, 0.5f))) << Probe(resume, 0.04f, 0.5f);
     EXPECT_FALSE(Sky(At(540, 900))) << "the game is dimmed behind the overlay";
     Rect bar = ScreenRect("Game/Safe Area/Progress Bar");

@@ -69,7 +69,7 @@ TEST_F(PagesTest, TheMenuShowsTheBalanceOfTheSceneLoadAndTheLevelToPlay)
     EXPECT_TRUE(UILevelNumberText::IsDisplayed());
 
     // The prompt scales in, then pulses on in unscaled time, also while the game is paused.
-    Transform* prompt = Find("Main Menu/Tap To Play");
+    Transform* prompt = Find("Main Menu/Safe Area/Tap To Play");
     Time::timeScale = 0.0f;
     float lowest = 10, highest = 0;
     for (int i = 0; i < 60; ++i) {
@@ -91,7 +91,7 @@ TEST_F(PagesTest, AMenuShownAgainWhileHidingStaysUpWithoutAStrayPulse)
 {
     Build();
     UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
-    Transform* prompt = Find("Main Menu/Tap To Play");
+    Transform* prompt = Find("Main Menu/Safe Area/Tap To Play");
     UIController::ShowPage<UIMainMenu>();
     Run(0.2f); // the prompt is still scaling in
     UIController::HidePage<UIMainMenu>();
@@ -198,17 +198,17 @@ TEST_F(PagesTest, TheRewardIsCreditedOnceWithTheLevelAndCountedUpOnScreen)
     UIComplete* complete = UIController::GetPage<UIComplete>();
     EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 150);
     EXPECT_EQ(TextAt("Complete/Safe Area/Money/Amount"), "100");
-    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+0");
-    EXPECT_FALSE(Active("Complete/Continue"));
-    EXPECT_FALSE(Active("Complete/Get X3/Button")) << "no video, no offer";
+    EXPECT_EQ(TextAt("Complete/Safe Area/Card/Reward/Amount"), "+0");
+    EXPECT_FALSE(Active("Complete/Safe Area/Continue"));
+    EXPECT_FALSE(Active("Complete/Safe Area/Get X3/Button")) << "no video, no offer";
     int pageChildren = Find("Complete")->childCount();
 
     Run(0.16f);
-    int midway = std::stoi(TextAt("Complete/Card/Reward/Amount").substr(1));
+    int midway = std::stoi(TextAt("Complete/Safe Area/Card/Reward/Amount").substr(1));
     EXPECT_GT(midway, 10);
     EXPECT_LT(midway, 40);
     Run(0.16f);
-    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+50");
+    EXPECT_EQ(TextAt("Complete/Safe Area/Card/Reward/Amount"), "+50");
     Run(0.1f);
     EXPECT_EQ(Find("Complete")->childCount(), pageChildren + UIComplete::FLYING_COINS_COUNT)
         << "coins in flight";
@@ -217,7 +217,7 @@ TEST_F(PagesTest, TheRewardIsCreditedOnceWithTheLevelAndCountedUpOnScreen)
     // Coins fly to the balance, then the reward bumps and continue shows (no video on offer: at once).
     Run(2.0f);
     EXPECT_EQ(TextAt("Complete/Safe Area/Money/Amount"), "150");
-    EXPECT_TRUE(Active("Complete/Continue"));
+    EXPECT_TRUE(Active("Complete/Safe Area/Continue"));
     EXPECT_EQ(Find("Complete")->childCount(), pageChildren) << "every flying coin is gone";
 
     UIController::ShowPage<UIComplete>();
@@ -239,7 +239,7 @@ TEST_F(PagesTest, LeavingMidCountKeepsTheRewardAndTheSaveHasItToWrite)
     Tween::RemoveAll();
     Run(2.0f);
     EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 150);
-    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount").substr(0, 1), "+");
+    EXPECT_EQ(TextAt("Complete/Safe Area/Card/Reward/Amount").substr(0, 1), "+");
 }
 
 TEST_F(PagesTest, ContinueLeavesOnceThroughTheSession)
@@ -247,8 +247,8 @@ TEST_F(PagesTest, ContinueLeavesOnceThroughTheSession)
     Build(0, 0, 50);
     UIController::ShowPage<UIComplete>();
     Run(2.0f);
-    Button* button = Get<Button>("Complete/Continue/Button");
-    ASSERT_TRUE(Active("Complete/Continue/Button"));
+    Button* button = Get<Button>("Complete/Safe Area/Continue/Button");
+    ASSERT_TRUE(Active("Complete/Safe Area/Continue/Button"));
     Rect area = button->GetComponent<RectTransform>()->worldRect();
     EXPECT_LT(area.center().y, Screen::height() / 2.0f) << "the continue button belongs in the lower half";
     UIComplete* page = UIController::GetPage<UIComplete>();
@@ -269,25 +269,25 @@ TEST_F(PagesTest, AWatchedBonusVideoAddsThreeTimesTheRewardOnTopAndLeaves)
     CompleteLevel();
     UIComplete* page = UIController::GetPage<UIComplete>();
     UIController::ShowPage<UIComplete>();
-    ASSERT_TRUE(Active("Complete/Get X3/Button"));
+    ASSERT_TRUE(Active("Complete/Safe Area/Get X3/Button"));
     Run(0.6f);
     ASSERT_TRUE(page->GetX3PingPongCase()) << "the offer pulses once it has scaled in";
     EXPECT_TRUE(page->GetX3PingPongCase()->isActive);
-    EXPECT_FALSE(Active("Complete/Continue")) << "with an offer, continue waits for its delay";
+    EXPECT_FALSE(Active("Complete/Safe Area/Continue")) << "with an offer, continue waits for its delay";
     Run(2.0f);
     EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 150);
-    EXPECT_TRUE(Active("Complete/Continue"));
+    EXPECT_TRUE(Active("Complete/Safe Area/Continue"));
 
-    Get<Button>("Complete/Get X3/Button")->Press();
+    Get<Button>("Complete/Safe Area/Get X3/Button")->Press();
     EXPECT_EQ(videosShown, 1);
-    Get<Button>("Complete/Continue/Button")->Press(); // too late: the video is the way out
+    Get<Button>("Complete/Safe Area/Continue/Button")->Press(); // too late: the video is the way out
     EXPECT_EQ(gameSceneLoads, 0);
     EndVideo(true);
     // Earned when the video says so, whatever happens to the count-up afterwards.
     EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 300);
-    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+0");
+    EXPECT_EQ(TextAt("Complete/Safe Area/Card/Reward/Amount"), "+0");
     Run(0.32f);
-    EXPECT_EQ(TextAt("Complete/Card/Reward/Amount"), "+150");
+    EXPECT_EQ(TextAt("Complete/Safe Area/Card/Reward/Amount"), "+150");
     EXPECT_EQ(gameSceneLoads, 0);
     Run(2.0f);
     EXPECT_EQ(gameSceneLoads, 1);
@@ -301,8 +301,8 @@ TEST_F(PagesTest, ABonusVideoThatFailsLeavesWithoutTheBonus)
     CompleteLevel();
     UIController::ShowPage<UIComplete>();
     Run(0.1f); // pressed while the reward still counts
-    Get<Button>("Complete/Get X3/Button")->Press();
-    EXPECT_FALSE(Get<Button>("Complete/Get X3/Button")->interactable);
+    Get<Button>("Complete/Safe Area/Get X3/Button")->Press();
+    EXPECT_FALSE(Get<Button>("Complete/Safe Area/Get X3/Button")->interactable);
     EndVideo(false);
     StepFrames(1, UI_FRAME);
     EXPECT_EQ(gameSceneLoads, 1);
@@ -315,37 +315,44 @@ TEST_F(PagesTest, WithoutAVideoTheReplayShowsAtOnceAndThereIsNoSkip)
 {
     Build();
     UIController::ShowPage<UIGameOver>();
-    EXPECT_FALSE(Active("Game Over/Skip/Button"));
-    EXPECT_FALSE(Active("Game Over/Replay"));
+    EXPECT_FALSE(Active("Game Over/Safe Area/Skip/Button"));
+    EXPECT_TRUE(Active("Game Over/Safe Area/Replay"));
     Run(0.26f);
-    EXPECT_TRUE(Active("Game Over/Replay"));
-    EXPECT_TRUE(Active("Game Over/Replay/Label"));
+    EXPECT_TRUE(Active("Game Over/Safe Area/Replay"));
+    EXPECT_TRUE(Active("Game Over/Safe Area/Replay/Label"));
 }
 
-TEST_F(PagesTest, WithAVideoTheSkipPulsesAndTheReplayWaitsForItsDelay)
+TEST_F(PagesTest, WithAVideoTheReplayIsTheDefaultAtOnceAndTheSkipPulsesBesideIt)
 {
     RewardedVideoOffer::SetReadyQuery([] { return true; });
     Build();
     UIGameOver* page = UIController::GetPage<UIGameOver>();
     UIController::ShowPage<UIGameOver>();
-    ASSERT_TRUE(Active("Game Over/Skip/Button"));
-    EXPECT_EQ(Get<Image>("Game Over/Skip/Button")->color, page->activeButtonColor);
-    EXPECT_EQ(Get<Image>("Game Over/Skip/Button/Icon")->sprite, page->activeAdSprite);
+    ASSERT_TRUE(Active("Game Over/Safe Area/Skip/Button"));
+    EXPECT_EQ(Get<Image>("Game Over/Safe Area/Skip/Button")->color, page->activeButtonColor);
+    EXPECT_EQ(Get<Image>("Game Over/Safe Area/Skip/Button/Icon")->sprite, page->activeAdSprite);
 
-    Run(0.24f + page->replayDelay - 0.06f);
-    EXPECT_FALSE(Active("Game Over/Replay"));
+    // The offer does not hold the default back: replay is there and pressable from the first frame.
+    ASSERT_TRUE(Active("Game Over/Safe Area/Replay"));
+    EXPECT_TRUE(Get<Button>("Game Over/Safe Area/Replay")->interactable);
+    Run(0.24f + 0.5f + 0.06f);
     ASSERT_TRUE(page->SkipPingPongCase()) << "the skip pulse starts once the skip has scaled in";
     EXPECT_TRUE(page->SkipPingPongCase()->isActive);
-    Run(0.1f);
-    EXPECT_TRUE(Active("Game Over/Replay"));
+    EXPECT_TRUE(Active("Game Over/Safe Area/Replay"));
+
+    // The default is the larger button of the two.
+    Canvas::ForceUpdateCanvases();
+    Rect replay = static_cast<RectTransform*>(Find("Game Over/Safe Area/Replay"))->worldRect();
+    Rect skip = static_cast<RectTransform*>(Find("Game Over/Safe Area/Skip/Button"))->worldRect();
+    EXPECT_GT(replay.width * replay.height, skip.width * skip.height * 1.2f);
 
     // The pulse beats on while the game is paused.
     Time::timeScale = 0.0f;
-    Transform* skip = Find("Game Over/Skip");
+    Transform* skipWidget = Find("Game Over/Safe Area/Skip");
     float highest = 0;
     for (int i = 0; i < 60; ++i) {
         StepFrames(1, UI_FRAME);
-        highest = std::max(highest, skip->localScale().x);
+        highest = std::max(highest, skipWidget->localScale().x);
     }
     EXPECT_GT(highest, 1.03f);
 }
@@ -382,11 +389,11 @@ TEST_F(PagesTest, TheGameOverPageNamesWhatEndedTheLevelBesideItsOwnTexts)
         GameController::LevelFailed(c.cause);
         EXPECT_EQ(GameController::LastLossCause(), c.cause);
         Run(0.3f);
-        EXPECT_TRUE(Active("Game Over/Card/Cause"));
-        EXPECT_EQ(TextAt("Game Over/Card/Cause"), c.text);
-        EXPECT_EQ(TextAt("Game Over/Card/Title"), "FAILED");
-        EXPECT_EQ(TextAt("Game Over/Card/Subtitle"), "You got hit!");
-        EXPECT_TRUE(Active("Game Over/Replay"));
+        EXPECT_TRUE(Active("Game Over/Safe Area/Card/Cause"));
+        EXPECT_EQ(TextAt("Game Over/Safe Area/Card/Cause"), c.text);
+        EXPECT_EQ(TextAt("Game Over/Safe Area/Card/Title"), "FAILED");
+        EXPECT_EQ(TextAt("Game Over/Safe Area/Card/Subtitle"), "You got hit!");
+        EXPECT_TRUE(Active("Game Over/Safe Area/Replay"));
         UIController::HidePage<UIGameOver>();
         Run(0.5f);
     }
@@ -431,8 +438,8 @@ TEST_F(PagesTest, TheBackKeyPausesAndResumesTheGame)
     EXPECT_TRUE(Active("Pause Overlay"));
     EXPECT_EQ(Time::timeScale, 0.0f);
     // The overlay's resume button sits above the pages and takes the tap.
-    Rect resume = static_cast<RectTransform*>(Find("Pause Overlay/Resume"))->worldRect();
-    EXPECT_EQ(EventSystem::RaycastTop(resume.center()), Find("Pause Overlay/Resume")->gameObject());
+    Rect resume = static_cast<RectTransform*>(Find("Pause Overlay/Safe Area/Resume"))->worldRect();
+    EXPECT_EQ(EventSystem::RaycastTop(resume.center()), Find("Pause Overlay/Safe Area/Resume")->gameObject());
 
     StepFrames(1, UI_FRAME);
     Input::InjectKeyDown(KeyCode::Escape);

@@ -81,7 +81,9 @@ protected:
         EXPECT_TRUE(Yellow(Probe(store, 0.5f, 0.6f))) << "the store icon " << Probe(store, 0.5f, 0.6f);
 
         Rect corner = ScreenRect("Main Menu/Safe Area/Settings");
-        EXPECT_LT(corner.x, w * 0.1f);
+        // In the page's column, which is narrower than a tablet's screen.
+        Rect column = ScreenRect("Main Menu");
+        EXPECT_LT(corner.x, column.x + column.width * 0.1f);
         EXPECT_GT(corner.yMax(), h * 0.9f) << "top left";
         EXPECT_TRUE(Navy(Probe(corner, 0.1f, 0.1f))) << Probe(corner, 0.1f, 0.1f);
         Rect sound = ScreenRect("Main Menu/Safe Area/Settings/List/Sound");

@@ -41,7 +41,7 @@ TEST_F(StrayTapTest, TapsAsTheGameOverPageAppearsDoNotSkipForAVideo)
     OfferVideo();
     Build();
     UIController::ShowPage<UIGame>();
-    Vector2 skip = CentreWhenShown("Game Over/Skip", "Game Over/Skip/Button");
+    Vector2 skip = CentreWhenShown("Game Over/Safe Area/Skip", "Game Over/Safe Area/Skip/Button");
     Vector2 elsewhere(100, 1700); // well off every button
 
     // The player dies mid-tap: taps keep coming for a few frames after the page appears.
@@ -72,7 +72,7 @@ TEST_F(StrayTapTest, APlayerStillShootingAfterTheDeathDoesNotSkip)
 {
     OfferVideo();
     Build();
-    Vector2 skip = CentreWhenShown("Game Over/Skip", "Game Over/Skip/Button");
+    Vector2 skip = CentreWhenShown("Game Over/Safe Area/Skip", "Game Over/Safe Area/Skip/Button");
     UIController::ShowPage<UIGameOver>();
     // Six taps a second on where the skip pops in, for two seconds: it is fully shown after 0.74 s.
     for (int i = 0; i < 12; ++i) {
@@ -89,7 +89,7 @@ TEST_F(StrayTapTest, AFingerHeldThroughTheDeathDoesNotSkipWhenLifted)
 {
     OfferVideo();
     Build();
-    Vector2 skip = CentreWhenShown("Game Over/Skip", "Game Over/Skip/Button");
+    Vector2 skip = CentreWhenShown("Game Over/Safe Area/Skip", "Game Over/Safe Area/Skip/Button");
     Input::InjectPointerDown(skip);
     StepFrames(1, UI_FRAME);
     UIController::ShowPage<UIGameOver>();
@@ -104,7 +104,7 @@ TEST_F(StrayTapTest, TapsAsTheCompletePageAppearsDoNotStartTheBonusVideo)
 {
     OfferVideo();
     Build();
-    Vector2 bonus = CentreWhenShown("Complete/Get X3", "Complete/Get X3/Button");
+    Vector2 bonus = CentreWhenShown("Complete/Safe Area/Get X3", "Complete/Safe Area/Get X3/Button");
     UIController::ShowPage<UIComplete>();
     for (int i = 0; i < 8; ++i)
         TapAt(bonus); // a burst of shooting taps over the first frames
