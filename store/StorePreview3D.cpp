@@ -1,8 +1,12 @@
 #include "store/StorePreview3D.h"
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/Mannequin.h"
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/render/Camera.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
@@ -10,6 +14,8 @@
 #include "store/StoreDatabase.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Lumora::Store {
 
@@ -18,12 +24,23 @@ using namespace Engine;
 REGISTER_COMPONENT(StorePreview3D);
 REGISTER_COMPONENT(DummyStorePreview3D);
 REGISTER_COMPONENT(PreviewTurntable);
+REGISTER_COMPONENT(PreviewMannequin);
 
 void StorePreview3D::Fields(FieldVisitor& v)
 {
     v("previewCamera", previewCamera);
     v("previewParent", previewParent);
     v("spawnPosition", spawnPosition);
+    v("frameProduct", frameProduct);
+    v("frameFill", frameFill, FieldMeta::Range(0.05f, 1));
+}
+
+void StorePreview3D::FitToScreenRect(Rect screenRect)
+{
+    if (!previewCamera || screenRect.width < 1 || screenRect.height < 1) return;
+    const float w = static_cast<float>(std::max(1, Screen::width()));
+    const float h = static_cast<float>(std::max(1, Screen::height()));
+    previewCamera->rect = Rect(screenRect.x / w, screenRect.y / h, screenRect.width / w, screenRect.height / h);
 }
 
 void StorePreview3D::OnDestroy()
@@ -67,16 +84,87 @@ void StorePreview3D::SpawnProduct(const ProductData& data)
     copy->transform()->SetLocalRotation(Quaternion::identity());
     copy->transform()->SetLocalScale(Vector3::one());
     previewObject = copy;
+    if (frameProduct) FrameProduct();
+}
+
+void StorePreview3D::FrameProduct()
+{
+    Transform* holder = previewParent.Get();
+    Transform* axis = holder ? holder->parent() : nullptr;
+    if (!previewObject || !holder || !axis || !previewCamera) return;
+    // The product's points in the turning frame, whatever its turn is now.
+    Vector3 mn = Vector3::one() * std::numeric_limits<float>::max(), mx = -mn;
+    bool any = false;
+    for (MeshRenderer* r : previewObject->GetComponentsInChildren<MeshRenderer>()) {
+        if (!r->mesh) continue;
+        const Matrix4x4 toAxis = axis->worldToLocalMatrix() * r->transform()->localToWorldMatrix();
+        for (const Vector3& v : r->mesh->vertices) {
+            Vector3 p = toAxis.MultiplyPoint3x4(v);
+            mn = Vector3::Min(mn, p);
+            mx = Vector3::Max(mx, p);
+            any = true;
+        }
+    }
+    if (!any) return;
+    // Turn about the product's middle.
+    const Vector3 middle = (mn + mx) * 0.5f;
+    holder->SetLocalPosition(holder->localPosition() - middle);
+    const Vector3 half = (mx - mn) * 0.5f;
+    const float reach = std::sqrt(half.x * half.x + half.z * half.z); // widest at any turn
+    const float halfHeight = std::max(half.y, 0.001f);
+    const float tanV = std::tan(previewCamera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    const float tanH = tanV * std::max(0.1f, previewCamera->aspect());
+    const float fill = std::clamp(frameFill, 0.05f, 1.0f);
+    // Far enough for both the width and the height, plus the depth of the near side at its closest.
+    const float distance = std::max(reach / tanH, halfHeight / tanV) / fill + reach;
+    Transform* cam = previewCamera->transform();
+    cam->SetPosition(axis->position() - cam->TransformVector(Vector3::forward()).normalized() * distance);
+}
+
+void PreviewMannequin::Fields(FieldVisitor& v)
+{
+    v("model", model);
+    v("hatHolder", hatHolder);
+}
+
+void PreviewMannequin::Awake()
+{
+    Result<GameObject*> built = Mannequin::Build(model, transform());
+    if (!built) {
+        Log::Error("[Store Module] The preview character \"" + gameObject()->name + "\": " + built.error().ToString());
+        return;
+    }
+    GameObject* body = built.value();
+    Animator* animator = body->GetComponent<Animator>();
+    Transform* head = animator ? animator->GetBoneTransform(HumanBodyBones::Head) : nullptr;
+    if (!head || !hatHolder) return;
+    // Authored relative to the head, as the enemies' hat holder is.
+    const Vector3 offset = hatHolder->localPosition();
+    hatHolder->SetParent(head, false);
+    hatHolder->SetLocalPositionAndRotation(offset, Quaternion::identity());
 }
 
 void PreviewTurntable::Fields(FieldVisitor& v)
 {
     v("degreesPerSecond", degreesPerSecond);
+    v("swingDegrees", swingDegrees, FieldMeta::Range(0, 180));
+}
+
+void PreviewTurntable::Awake()
+{
+    restRotation = transform()->localRotation();
 }
 
 void PreviewTurntable::Update()
 {
-    transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime, 0));
+    if (swingDegrees <= 0) {
+        transform()->Rotate(Vector3(0, degreesPerSecond * Time::deltaTime, 0));
+        return;
+    }
+    // A sine swing whose fastest point is degreesPerSecond.
+    elapsed += Time::deltaTime;
+    const float angle = swingDegrees * std::sin(elapsed * degreesPerSecond / swingDegrees);
+    transform()->SetLocalRotation(restRotation * Quaternion::Euler(Vector3(0, angle, 0)));
 }
 
 } // namespace Lumora::Store

@@ -160,6 +160,7 @@ void UIStorePage::InitStoreUI(bool resetScroll)
             StorePreview3D* preview = rig->GetComponent<StorePreview3D>();
             if (preview) {
                 storePreview3D = preview;
+                if (previewRawImage) preview->FitToScreenRect(previewRawImage->rectTransform()->worldRect());
                 preview->Init();
                 if (selectedProductData) preview->SpawnProduct(*selectedProductData);
                 if (previewRawImage) previewRawImage->texture = preview->Texture();

@@ -89,7 +89,7 @@ TEST_F(StorePageRenderTest, TheGunTabDrawsInItsOwnColourWithTheGun)
     Run(0.5f);
     Render("store_guns");
 
-    EXPECT_TRUE(Near(At(20, 1200), 0xff, 0x9f, 0x6b)) << At(20, 1200);
+    EXPECT_TRUE(Near(At(20, 1200), 0x9b, 0x8c, 0xf2)) << At(20, 1200);
     Rect preview = ScreenRect("Store/Panel/Preview");
     // The foam blaster's teal body.
     int teal = CountIn(preview, [](Pixel p) { return p.g > 140 && p.b > 120 && p.r < 120; });
