@@ -5,9 +5,8 @@
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/render/Camera.h"
-#include "engine/platform/Screen.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
@@ -26,6 +25,10 @@ REGISTER_COMPONENT(DummyStorePreview3D);
 REGISTER_COMPONENT(PreviewTurntable);
 REGISTER_COMPONENT(PreviewMannequin);
 
+namespace {
+constexpr int FRAMING_TURNS = 24; // turns of the product the framing looks at, evenly round
+} // namespace
+
 void StorePreview3D::Fields(FieldVisitor& v)
 {
     v("previewCamera", previewCamera);
@@ -37,10 +40,9 @@ void StorePreview3D::Fields(FieldVisitor& v)
 
 void StorePreview3D::FitToScreenRect(Rect screenRect)
 {
-    if (!previewCamera || screenRect.width < 1 || screenRect.height < 1) return;
-    const float w = static_cast<float>(std::max(1, Screen::width()));
-    const float h = static_cast<float>(std::max(1, Screen::height()));
-    previewCamera->rect = Rect(screenRect.x / w, screenRect.y / h, screenRect.width / w, screenRect.height / h);
+    if (screenRect.width < 1 || screenRect.height < 1) return;
+    fittedWidth = static_cast<int>(std::lround(screenRect.width));
+    fittedHeight = static_cast<int>(std::lround(screenRect.height));
 }
 
 void StorePreview3D::OnDestroy()
@@ -64,8 +66,8 @@ void StorePreview3D::Init()
         Log::Error("[Store Module] The 3D preview rig \"" + gameObject()->name + "\" has no previewCamera");
         return;
     }
-    int width = std::max(1, previewCamera->pixelWidth());
-    int height = std::max(1, previewCamera->pixelHeight());
+    int width = std::max(1, fittedWidth > 0 ? fittedWidth : previewCamera->pixelWidth());
+    int height = std::max(1, fittedHeight > 0 ? fittedHeight : previewCamera->pixelHeight());
     texture = std::make_shared<RenderTexture>(width, height, 16);
     previewCamera->targetTexture = texture;
     // The authored rect shapes the texture on the screen; inside its own texture the camera fills it all.
@@ -109,15 +111,28 @@ void StorePreview3D::FrameProduct()
     // Turn about the product's middle.
     const Vector3 middle = (mn + mx) * 0.5f;
     holder->SetLocalPosition(holder->localPosition() - middle);
-    const Vector3 half = (mx - mn) * 0.5f;
-    const float reach = std::sqrt(half.x * half.x + half.z * half.z); // widest at any turn
-    const float halfHeight = std::max(half.y, 0.001f);
     const float tanV = std::tan(previewCamera->fieldOfView * 0.5f * Mathf::Deg2Rad);
     const float tanH = tanV * std::max(0.1f, previewCamera->aspect());
     const float fill = std::clamp(frameFill, 0.05f, 1.0f);
-    // Far enough for both the width and the height, plus the depth of the near side at its closest.
-    const float distance = std::max(reach / tanH, halfHeight / tanV) / fill + reach;
+    // A point r (in the camera's axes, from the turning centre) shows inside the filled share of the picture
+    // once the camera is at least |r.x| / (tanH fill) - r.z behind the centre (and the same with y): the
+    // farthest such distance over the product's points at every turn.
     Transform* cam = previewCamera->transform();
+    const Matrix4x4 axisToCamera = cam->worldToLocalMatrix() * axis->localToWorldMatrix();
+    float distance = 0.0f;
+    for (int turn = 0; turn < FRAMING_TURNS; ++turn) {
+        const Quaternion spin = Quaternion::Euler(0, 360.0f * turn / FRAMING_TURNS, 0);
+        for (MeshRenderer* r : previewObject->GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->mesh) continue;
+            const Matrix4x4 toAxis = axis->worldToLocalMatrix() * r->transform()->localToWorldMatrix();
+            for (const Vector3& v : r->mesh->vertices) {
+                Vector3 p = spin * toAxis.MultiplyPoint3x4(v);
+                Vector3 q = axisToCamera.MultiplyVector(p);
+                distance = std::max({distance, std::fabs(q.x) / (tanH * fill) - q.z,
+                                     std::fabs(q.y) / (tanV * fill) - q.z});
+            }
+        }
+    }
     cam->SetPosition(axis->position() - cam->TransformVector(Vector3::forward()).normalized() * distance);
 }
 
@@ -131,7 +146,8 @@ void PreviewMannequin::Awake()
 {
     Result<GameObject*> built = Mannequin::Build(model, transform());
     if (!built) {
-        Log::Error("[Store Module] The preview character \"" + gameObject()->name + "\": " + built.error().ToString());
+        Log::Error("[Store Module] The preview character \"" + gameObject()->name +
+                   "\": " + built.error().ToString());
         return;
     }
     GameObject* body = built.value();

@@ -33,7 +33,8 @@ public:
     void OnDestroy() override;
 
     /// Sizes the picture for the screen rectangle (pixels) it will be shown in, so that it is drawn pixel
-    /// for pixel in its shape; call before Init.
+    /// for pixel in its shape, also where the rectangle runs off the screen; call before Init. Without it
+    /// the picture is the size of the camera's authored part of the screen.
     void FitToScreenRect(Engine::Rect screenRect);
     /// Moves the rig to spawnPosition and points its camera at a new render texture.
     virtual void Init();
@@ -50,6 +51,7 @@ protected:
 
     std::shared_ptr<Engine::RenderTexture> texture;
     Engine::Ref<Engine::GameObject> previewObject;
+    int fittedWidth = 0, fittedHeight = 0; // pixels, from FitToScreenRect; 0: not fitted
 };
 
 /// A rig that previews exactly like the base one (kept for rigs authored with it).
