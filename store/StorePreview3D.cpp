@@ -128,8 +128,8 @@ void StorePreview3D::FrameProduct()
             for (const Vector3& v : r->mesh->vertices) {
                 Vector3 p = spin * toAxis.MultiplyPoint3x4(v);
                 Vector3 q = axisToCamera.MultiplyVector(p);
-                distance = std::max({distance, std::fabs(q.x) / (tanH * fill) - q.z,
-                                     std::fabs(q.y) / (tanV * fill) - q.z});
+                distance = std::max(
+                    {distance, std::fabs(q.x) / (tanH * fill) - q.z, std::fabs(q.y) / (tanV * fill) - q.z});
             }
         }
     }

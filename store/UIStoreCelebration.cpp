@@ -45,7 +45,6 @@ void UIStoreCelebration::Fields(FieldVisitor& v)
     v("ringSize", ringSize, FieldMeta::Range(0));
     v("duration", duration, FieldMeta::Range(0.01f));
     v("cellPop", cellPop, FieldMeta::Range(0));
-    v("previewPop", previewPop, FieldMeta::Range(0));
 }
 
 void UIStoreCelebration::OnDisable()
@@ -76,7 +75,7 @@ void UIStoreCelebration::MakePieces()
     }
 }
 
-void UIStoreCelebration::Play(RectTransform* cell, RectTransform* preview)
+void UIStoreCelebration::Play(RectTransform* cell)
 {
     Stop();
     if (purchaseSound) AudioController::PlaySound(purchaseSound, 1.0f, 1.0f);
@@ -89,7 +88,6 @@ void UIStoreCelebration::Play(RectTransform* cell, RectTransform* preview)
         origin = {local.x, local.y};
     }
     poppedCell = cell;
-    poppedPreview = preview;
     for (Ref<Image>& piece : pieces)
         if (piece) piece->gameObject()->SetActive(true);
     playing = true;
@@ -127,9 +125,7 @@ void UIStoreCelebration::Step(float progress)
         }
         image->color = c;
     }
-    const float pop = Pop(progress);
-    if (poppedCell) poppedCell->SetLocalScale(Vector3::one() * (1.0f + cellPop * pop));
-    if (poppedPreview) poppedPreview->SetLocalScale(Vector3::one() * (1.0f + previewPop * pop));
+    if (poppedCell) poppedCell->SetLocalScale(Vector3::one() * (1.0f + cellPop * Pop(progress)));
 }
 
 void UIStoreCelebration::Stop()
@@ -140,9 +136,7 @@ void UIStoreCelebration::Stop()
     for (Ref<Image>& piece : pieces)
         if (piece) piece->gameObject()->SetActive(false);
     if (poppedCell) poppedCell->SetLocalScale(Vector3::one());
-    if (poppedPreview) poppedPreview->SetLocalScale(Vector3::one());
     poppedCell.Reset();
-    poppedPreview.Reset();
 }
 
 } // namespace Lumora::Store

@@ -14,7 +14,7 @@
 namespace Lumora::Store {
 
 /// The store's answer to an unlock: a burst of pieces and a ring popping out of the new item's cell, the
-/// cell and the preview bouncing, and a sound. It draws on its own rectangle (over the panel), takes no
+/// cell's picture bouncing, and a sound. It draws on its own rectangle (over the panel), takes no
 /// pointer events and blocks nothing; a new unlock restarts it.
 class UIStoreCelebration : public Engine::Behaviour
 {
@@ -27,14 +27,14 @@ public:
     float burstRadius = 260.0f; // how far the pieces fly, reference pixels
     float ringSize = 560.0f;    // the ring's final size, reference pixels
     float duration = 0.7f;      // seconds
-    float cellPop = 0.25f;      // the cell grows by this share at the top of its bounce
-    float previewPop = 0.08f;   // the preview grows by this share
+    float cellPop = 0.25f;      // the cell's picture grows by this share at the top of its bounce
 
     void Fields(Engine::FieldVisitor& v) override;
     void OnDisable() override;
 
-    /// Plays the celebration out of `cell` (its centre), bouncing `cell` and `preview` (either may be null).
-    void Play(Engine::RectTransform* cell, Engine::RectTransform* preview);
+    /// Plays the celebration out of the centre of `cell` (the cell's picture), bouncing it; null: out of the
+    /// middle of this rectangle.
+    void Play(Engine::RectTransform* cell);
     /// The burst is on screen.
     bool IsPlaying() const { return playing; }
     /// The pieces and the ring, made at the first Play; inactive between celebrations.
@@ -49,7 +49,6 @@ private:
     std::vector<Engine::Vector2> directions;        // of each piece, unit vectors
     Engine::Vector2 origin;                         // the burst's centre in this rectangle's space
     Engine::Ref<Engine::RectTransform> poppedCell;
-    Engine::Ref<Engine::RectTransform> poppedPreview;
     TweenCaseRef<> burstCase;
     bool playing = false;
 };

@@ -88,6 +88,21 @@ void UIStorePage::OnDestroy()
     if (live.raw() == this) live.Reset();
 }
 
+void UIStorePage::LateUpdate()
+{
+    StorePreview3D* preview = storePreview3D.Get();
+    if (!preview || !preview->Texture() || !previewRawImage) return;
+    const Rect shown = previewRawImage->rectTransform()->worldRect();
+    if (std::fabs(shown.width - static_cast<float>(preview->Texture()->width())) < 1.5f &&
+        std::fabs(shown.height - static_cast<float>(preview->Texture()->height())) < 1.5f)
+        return;
+    preview->FitToScreenRect(shown);
+    preview->Init();
+    // The new picture's shape frames the product anew.
+    if (selectedProductData) preview->SpawnProduct(*selectedProductData);
+    previewRawImage->texture = preview->Texture();
+}
+
 void UIStorePage::Initialise()
 {
     live = this;
@@ -208,8 +223,7 @@ void UIStorePage::CelebrateNewUnlocks()
     }
     if (!unlockedCell || !celebration) return;
     RectTransform* icon = unlockedCell->productImage ? unlockedCell->productImage->rectTransform() : nullptr;
-    RectTransform* preview = previewCanvasGroup ? AsRectTransform(previewCanvasGroup->transform()) : nullptr;
-    celebration->Play(icon ? icon : AsRectTransform(unlockedCell->transform()), preview);
+    celebration->Play(icon ? icon : AsRectTransform(unlockedCell->transform()));
 }
 
 void UIStorePage::InitPage(bool resetScroll)

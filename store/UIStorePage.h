@@ -68,6 +68,8 @@ public:
 
     void Fields(Engine::FieldVisitor& v) override;
     void OnDestroy() override;
+    /// Remakes the 3D preview's picture when the raw image's size on the screen changed (a resized window).
+    void LateUpdate() override;
 
     void Initialise() override;
     void PlayShowAnimation() override;

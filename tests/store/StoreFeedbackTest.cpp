@@ -62,7 +62,8 @@ TEST_F(StoreFeedbackTest, ATapOnWhatTheBalanceDoesNotCoverShakesFlashesAndBuysNo
     EXPECT_TRUE(cell->IsShowingNotEnoughMoney());
     EXPECT_TRUE(Playing(cell->notEnoughMoneySound)) << "the buzz";
     Run(0.1f);
-    EXPECT_GT(std::fabs(AsRectTransform(cell->transform())->anchoredPosition().x - rest.x), 3.0f) << "mid-shake";
+    EXPECT_GT(std::fabs(AsRectTransform(cell->transform())->anchoredPosition().x - rest.x), 3.0f)
+        << "mid-shake";
     EXPECT_EQ(AsRectTransform(cell->transform())->anchoredPosition().y, rest.y) << "sideways only";
     EXPECT_NE(cell->costText->color, cell->notAvailableCostColor) << "the price flashes";
 
