@@ -22,8 +22,9 @@ using namespace Engine;
 class StorePageFixture : public Sudsfire::Testing::PagesFixture
 {
 protected:
-    /// `edit` changes the loaded catalogue before the store starts on it.
-    void Open(int money = 0, const std::function<void(StoreDatabase&)>& edit = {})
+    /// `edit` changes the loaded catalogue before the store starts on it; `firstFrame` (seconds), when set,
+    /// is the length of the first frame after the store opens (a slow device).
+    void Open(int money = 0, const std::function<void(StoreDatabase&)>& edit = {}, float firstFrame = 0)
     {
         // The catalogue names prefabs: load it afresh with them.
         Assets::UnloadAll();
@@ -46,6 +47,7 @@ protected:
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(StoreController::StoreUI(), page);
         StoreController::OpenStore();
+        if (firstFrame > 0) StepFrames(1, firstFrame);
         Run(0.8f);
     }
     void TearDown() override

@@ -14,6 +14,7 @@
 #include "ui/pages/UIMainMenu.h"
 
 #include <functional>
+#include <set>
 
 namespace Lumora::Store {
 namespace {
@@ -231,6 +232,21 @@ TEST_F(StorePageTest, AQuickRedrawIsLaidOutToo)
     EXPECT_FALSE(layout->enabled());
     EXPECT_FLOAT_EQ(UIStoreItemsGrid::GridHeight(9), 1240.0f);
     EXPECT_NEAR(UIStoreItemsGrid::GridHeight(10), 1253.33f, 0.01f);
+}
+
+TEST_F(StorePageTest, ASlowFirstFrameStillLaysTheGridOut)
+{
+    // The store opened, then one long frame (a slow phone, a big software-drawn window): the layout's freeze
+    // comes due in that frame, before any layout pass has placed the new cells.
+    Open(0, {}, 0.25f);
+    const auto& cells = page->storeGrid->StoreItemsList();
+    ASSERT_GE(cells.size(), 3u);
+    std::set<std::pair<int, int>> places;
+    for (const Ref<UIStoreItem>& cell : cells) {
+        Vector2 p = AsRectTransform(cell->transform())->anchoredPosition();
+        places.insert({static_cast<int>(p.x), static_cast<int>(p.y)});
+    }
+    EXPECT_EQ(places.size(), cells.size()) << "every cell in a place of its own";
 }
 
 TEST_F(StorePageTest, TheCoinsForVideoButtonAndTheGridStayAboveTheBanner)
