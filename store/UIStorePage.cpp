@@ -153,7 +153,12 @@ void UIStorePage::SetSelectedTab(TabData& tabData)
 
 void UIStorePage::DestroyPreview()
 {
-    if (storePreview3D) Object::Destroy(storePreview3D->gameObject());
+    if (storePreview3D) {
+        // Destroying waits for the end of the frame: hidden now, the old rig does not show in the new one's
+        // picture (both stand at the same spot).
+        storePreview3D->gameObject()->SetActive(false);
+        Object::Destroy(storePreview3D->gameObject());
+    }
     storePreview3D.Reset();
     if (previewRawImage) previewRawImage->texture.reset();
 }

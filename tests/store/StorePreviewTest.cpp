@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
 #include "store/StorePreview3D.h"
 #include "tests/store/StorePageFixture.h"
 
@@ -61,6 +62,25 @@ TEST_F(StorePreviewTest, AHatIsTriedOnACharactersHead)
     EXPECT_EQ(page->Preview3D()->PreviewObject()->name, "Crown");
     EXPECT_EQ(page->Preview3D()->PreviewObject()->transform()->parent()->parent()->gameObject()->name,
               "Head");
+}
+
+TEST_F(StorePreviewTest, ARedrawShowsTheNewRigOnlyAtOnce)
+{
+    Open();
+    auto previewCameras = [] {
+        int n = 0;
+        for (Camera* c : Camera::allCameras())
+            n += c->targetTexture != nullptr;
+        return n;
+    };
+    ASSERT_EQ(previewCameras(), 1);
+    // The replaced rig goes at the end of the frame; until then it must not draw into the new picture.
+    page->InitStoreUI(false);
+    EXPECT_EQ(previewCameras(), 1);
+    int characters = 0;
+    for (GameObject* root : SceneManager::GetActiveScene().GetRootGameObjects())
+        characters += root->activeInHierarchy() && root->GetComponent<StorePreview3D>() != nullptr;
+    EXPECT_EQ(characters, 1) << "one rig stands at the preview spot";
 }
 
 TEST_F(StorePreviewTest, AGunTurnsAboutItsMiddleAndFillsThePictureAtEveryTurn)
