@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/content/Registry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "store/StoreDatabase.h"
@@ -54,7 +55,11 @@ void UIStoreItemsGrid::Init(const std::vector<ProductData*>& products, const std
     }
     Ref<GridLayoutGroup> layout = gridLayourGroup;
     layoutFreezeCase = Tween::DelayedCall(LAYOUT_FREEZE_DELAY, [layout] {
-        if (layout) layout->SetEnabled(false);
+        if (!layout) return;
+        // On a slow frame the freeze comes due before any layout pass has placed the new cells: place them
+        // now, then keep them there.
+        Canvas::ForceUpdateCanvases();
+        layout->SetEnabled(false);
     });
 }
 

@@ -26,6 +26,7 @@
 #include "ui/pages/UIMainMenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Lumora::Store {
@@ -73,6 +74,8 @@ void UIStorePage::Fields(FieldVisitor& v)
     v("updateCoinAdsButton", updateCoinAdsButton);
     v("storeGrid", storeGrid);
     v("scrollView", scrollView);
+    v("celebration", celebration);
+    v("coinsCountDownTime", coinsCountDownTime, FieldMeta::Range(0));
 }
 
 void UIStorePage::OnDestroy()
@@ -80,8 +83,24 @@ void UIStorePage::OnDestroy()
     UnsubscribeCurrency();
     for (TweenCaseRef<>& c : animationCases)
         KillActive(c);
+    KillActive(coinsCountCase);
     if (storeItemPool == ownPool.get()) storeItemPool = nullptr;
     if (live.raw() == this) live.Reset();
+}
+
+void UIStorePage::LateUpdate()
+{
+    StorePreview3D* preview = storePreview3D.Get();
+    if (!preview || !preview->Texture() || !previewRawImage) return;
+    const Rect shown = previewRawImage->rectTransform()->worldRect();
+    if (std::fabs(shown.width - static_cast<float>(preview->Texture()->width())) < 1.5f &&
+        std::fabs(shown.height - static_cast<float>(preview->Texture()->height())) < 1.5f)
+        return;
+    preview->FitToScreenRect(shown);
+    preview->Init();
+    // The new picture's shape frames the product anew.
+    if (selectedProductData) preview->SpawnProduct(*selectedProductData);
+    previewRawImage->texture = preview->Texture();
 }
 
 void UIStorePage::Initialise()
@@ -134,7 +153,12 @@ void UIStorePage::SetSelectedTab(TabData& tabData)
 
 void UIStorePage::DestroyPreview()
 {
-    if (storePreview3D) Object::Destroy(storePreview3D->gameObject());
+    if (storePreview3D) {
+        // Destroying waits for the end of the frame: hidden now, the old rig does not show in the new one's
+        // picture (both stand at the same spot).
+        storePreview3D->gameObject()->SetActive(false);
+        Object::Destroy(storePreview3D->gameObject());
+    }
     storePreview3D.Reset();
     if (previewRawImage) previewRawImage->texture.reset();
 }
@@ -156,6 +180,7 @@ void UIStorePage::InitStoreUI(bool resetScroll)
             StorePreview3D* preview = rig->GetComponent<StorePreview3D>();
             if (preview) {
                 storePreview3D = preview;
+                if (previewRawImage) preview->FitToScreenRect(previewRawImage->rectTransform()->worldRect());
                 preview->Init();
                 if (selectedProductData) preview->SpawnProduct(*selectedProductData);
                 if (previewRawImage) previewRawImage->texture = preview->Texture();
@@ -178,6 +203,32 @@ void UIStorePage::InitStoreUI(bool resetScroll)
     UpdateCurrentPage(true);
     for (auto& [t, button] : tabsDictionary)
         if (button) button->SetSelectedStatus(t == tab);
+    CelebrateNewUnlocks();
+}
+
+void UIStorePage::RememberUnlocked()
+{
+    unlockedSeen.clear();
+    for (int i = 0; i < StoreController::TabsCount(); ++i)
+        if (TabData* tab = StoreController::GetTab(i))
+            for (ProductData* p : StoreController::GetProducts(*tab))
+                if (p && p->IsUnlocked()) unlockedSeen.insert(p->uniqueId);
+}
+
+void UIStorePage::CelebrateNewUnlocks()
+{
+    // Every redraw comes through here, so coins, videos and free unlocks all find it the same way.
+    TabData* tab = StoreController::SelectedTabData();
+    if (!tab || !storeGrid) return;
+    UIStoreItem* unlockedCell = nullptr;
+    for (const Ref<UIStoreItem>& cell : storeGrid->StoreItemsList()) {
+        ProductData* p = cell ? cell->Data() : nullptr;
+        if (!p || p->isDummy || !p->IsUnlocked() || !unlockedSeen.insert(p->uniqueId).second) continue;
+        unlockedCell = cell.Get();
+    }
+    if (!unlockedCell || !celebration) return;
+    RectTransform* icon = unlockedCell->productImage ? unlockedCell->productImage->rectTransform() : nullptr;
+    celebration->Play(icon ? icon : AsRectTransform(unlockedCell->transform()));
 }
 
 void UIStorePage::InitPage(bool resetScroll)
@@ -213,6 +264,7 @@ void UIStorePage::PlayShowAnimation()
         previewCanvasGroup->alpha = 0.0f;
         animationCases.push_back(DOFade(previewCanvasGroup.Get(), 1.0f, PREVIEW_FADE_TIME));
     }
+    RememberUnlocked();
     InitStoreUI(true);
 
     Ref<UIStorePage> self(this);
@@ -301,13 +353,17 @@ void UIStorePage::SubscribeCurrency()
         if (self) self->UpdateCoinsText();
     });
     currencySubscribed = true;
-    UpdateCoinsText();
+    // Opening shows the balance as it is; only changes while the page shows are animated.
+    KillActive(coinsCountCase);
+    knownBalance = rewardForAdsCurrency->Amount();
+    ShowCoins(knownBalance - coinsInFlight);
     if (coinsPanelCurrencyImage) coinsPanelCurrencyImage->sprite = rewardForAdsCurrency->Icon();
     if (coinsForAdsCurrencyImage) coinsForAdsCurrencyImage->sprite = rewardForAdsCurrency->Icon();
 }
 
 void UIStorePage::UnsubscribeCurrency()
 {
+    KillActive(coinsCountCase);
     if (currencySubscribed && rewardForAdsCurrency)
         rewardForAdsCurrency->OnCurrencyChanged.Remove(currencySubscription);
     currencySubscribed = false;
@@ -317,7 +373,42 @@ void UIStorePage::UpdateCoinsText()
 {
     if (!coinsText || !rewardForAdsCurrency) return;
     // Coins still flying are not on the balance shown yet.
-    coinsText->text = CurrenciesHelper::Format(rewardForAdsCurrency->Amount() - coinsInFlight);
+    const int target = rewardForAdsCurrency->Amount() - coinsInFlight;
+    // Only coins spent count down: coins that start flying lower the target without leaving the balance.
+    const bool spent = rewardForAdsCurrency->Amount() < knownBalance;
+    knownBalance = rewardForAdsCurrency->Amount();
+    KillActive(coinsCountCase);
+    if (!spent || target >= shownCoins || coinsCountDownTime <= 0) {
+        ShowCoins(target);
+        return;
+    }
+    // Spent: the balance counts down to what is left, the panel pulsing meanwhile.
+    Ref<UIStorePage> self(this);
+    const float from = static_cast<float>(shownCoins);
+    coinsCountCase = Tween::DoFloat(from, static_cast<float>(target), coinsCountDownTime, [self](float v) {
+        if (!self) return;
+        self->ShowCoins(static_cast<int>(std::lround(v)));
+        if (self->coinsPanel) {
+            float left = self->rewardForAdsCurrency ? std::fabs(v - self->rewardForAdsCurrency->Amount()) : 0;
+            self->coinsPanel->SetLocalScale(Vector3::one() * (left > 0.5f ? 1.08f : 1.0f));
+        }
+    });
+    if (coinsCountCase) {
+        coinsCountCase->SetEasing(Ease::Type::QuadOut);
+        coinsCountCase->OnComplete([self, target] {
+            if (!self) return;
+            self->ShowCoins(target);
+            if (self->coinsPanel) self->coinsPanel->SetLocalScale(Vector3::one());
+        });
+    } else {
+        ShowCoins(target);
+    }
+}
+
+void UIStorePage::ShowCoins(int amount)
+{
+    shownCoins = amount;
+    if (coinsText) coinsText->text = CurrenciesHelper::Format(amount);
 }
 
 void UIStorePage::GetCoinsForAdsButton()

@@ -6,12 +6,15 @@
 #include "engine/scene/Object.h"
 #include "store/StoreDatabase.h"
 #include "store/StorePreview3D.h"
+#include "store/UIStoreCelebration.h"
 #include "store/UIStoreItemsGrid.h"
 #include "store/UIStoreTab.h"
 #include "ui/framework/UIPage.h"
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -58,9 +61,15 @@ public:
     Engine::Ref<Engine::Button> updateCoinAdsButton;
     Engine::Ref<UIStoreItemsGrid> storeGrid;
     Engine::Ref<Engine::ScrollRect> scrollView;
+    /// Plays when the redraw finds a product of the shown tab unlocked since the last one.
+    Engine::Ref<UIStoreCelebration> celebration;
+    /// Seconds the balance takes to count down to what is left after a purchase.
+    float coinsCountDownTime = 0.6f;
 
     void Fields(Engine::FieldVisitor& v) override;
     void OnDestroy() override;
+    /// Remakes the 3D preview's picture when the raw image's size on the screen changed (a resized window).
+    void LateUpdate() override;
 
     void Initialise() override;
     void PlayShowAnimation() override;
@@ -86,6 +95,8 @@ public:
 
     ProductData* SelectedProductData() const { return selectedProductData; }
     StorePreview3D* Preview3D() const { return storePreview3D.Get(); }
+    /// The balance as coinsText shows it now (counting down after a purchase, or before flying coins land).
+    int ShownCoins() const { return shownCoins; }
     UIStoreTab* TabButton(const TabData& tab) const;
     PoolGeneric<UIStoreItem>* StoreItemPool() const { return storeItemPool; }
 
@@ -97,6 +108,11 @@ private:
     void SubscribeCurrency();
     void UnsubscribeCurrency();
     void UpdateCoinsText();
+    void ShowCoins(int amount);
+    /// Celebrates the products of the shown tab unlocked since the page last looked.
+    void CelebrateNewUnlocks();
+    /// Every product unlocked now counts as seen (the page opens on them without a celebration).
+    void RememberUnlocked();
     void FlyCoins(Engine::SimpleCallback onArrived);
 
     std::map<const TabData*, Engine::Ref<UIStoreTab>> tabsDictionary;
@@ -110,6 +126,10 @@ private:
     uint64_t currencySubscription = 0;
     bool currencySubscribed = false;
     int coinsInFlight = 0; // credited, but not yet landed on the balance shown
+    int shownCoins = 0;
+    int knownBalance = 0; // the balance at the last update of coinsText
+    TweenCaseRef<> coinsCountCase;
+    std::set<std::string> unlockedSeen; // uniqueIds
     Engine::Ref<StorePreview3D> storePreview3D;
     std::vector<TweenCaseRef<>> animationCases;
 };

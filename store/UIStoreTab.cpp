@@ -20,6 +20,7 @@ void UIStoreTab::Fields(FieldVisitor& v)
     v("enabledMask", enabledMask);
     v("disabledMask", disabledMask);
     v("backImage", backImage);
+    v("inactiveColor", inactiveColor);
 }
 
 void UIStoreTab::Init(TabData& tab, SimpleTabDelegate onSelected)
@@ -36,6 +37,7 @@ void UIStoreTab::SetSelectedStatus(bool selected)
     if (enabledMask) enabledMask->gameObject()->SetActive(selected);
     if (disabledMask) disabledMask->gameObject()->SetActive(!selected);
     if (button) button->SetInteractable(!selected);
+    if (backImage && data) backImage->color = selected ? data->backgroundColor : inactiveColor;
 }
 
 void UIStoreTab::OnButtonClick()

@@ -22,7 +22,10 @@ public:
     Engine::Ref<Engine::Text> text;          // the caption
     Engine::Ref<Engine::Image> enabledMask;  // shown while selected
     Engine::Ref<Engine::Image> disabledMask; // shown while not selected
-    Engine::Ref<Engine::Image> backImage;    // tinted with the tab's background colour
+    Engine::Ref<Engine::Image> backImage;    // tinted with the tab's background colour while selected
+    /// The tint of backImage while another tab is selected: a neutral one, so that no tab colour (an orange
+    /// one, say) reads as a warning beside the shown tab.
+    Engine::Color inactiveColor = Engine::Color(0.55f, 0.59f, 0.66f);
 
     void Fields(Engine::FieldVisitor& v) override;
 

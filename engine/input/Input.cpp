@@ -18,6 +18,7 @@ struct InputState
     bool held = false, down = false, up = false;
     int presses = 0;
     Vector2 position;
+    Vector2 scroll, scrollQueued; // notches: this frame's, and those gathered for the next one
     bool keyHeld[KEY_COUNT] = {};
     bool keyDown[KEY_COUNT] = {};
 };
@@ -30,7 +31,7 @@ InputState& S()
 
 // Events only reach the game through the queue, so hooking into the frame loop with the first one is
 // early enough: until then every query reads the empty state.
-void Push(const InputEvent& e)
+void Hook()
 {
     static const bool hooked = [] {
         Application::AddFrameBeginHook(&Input::BeginFrame);
@@ -38,6 +39,11 @@ void Push(const InputEvent& e)
         return true;
     }();
     (void)hooked;
+}
+
+void Push(const InputEvent& e)
+{
+    Hook();
     if (S().observer) S().observer(e);
     S().queue.push_back(e);
 }
@@ -47,6 +53,7 @@ bool Input::GetPointerDown() { return S().down; }
 bool Input::GetPointer() { return S().held; }
 bool Input::GetPointerUp() { return S().up; }
 Vector2 Input::pointerPosition() { return S().position; }
+Vector2 Input::mouseScrollDelta() { return S().scroll; }
 int Input::pressCount() { return S().presses; }
 bool Input::GetKeyDown(KeyCode key) { return S().keyDown[static_cast<int>(key)]; }
 bool Input::GetKey(KeyCode key) { return S().keyHeld[static_cast<int>(key)]; }
@@ -61,6 +68,11 @@ void Input::InjectTap(Vector2 p)
 }
 void Input::InjectKeyDown(KeyCode key) { Push({InputEvent::KeyDown, {}, key}); }
 void Input::InjectKeyUp(KeyCode key) { Push({InputEvent::KeyUp, {}, key}); }
+void Input::InjectScroll(Vector2 delta)
+{
+    Hook();
+    S().scrollQueued += delta;
+}
 void Input::Inject(const Event& event) { Push(event); }
 void Input::SetObserver(std::function<void(const Event&)> observer) { S().observer = std::move(observer); }
 
@@ -68,6 +80,8 @@ void Input::BeginFrame()
 {
     InputState& s = S();
     s.down = s.up = false;
+    s.scroll = s.scrollQueued;
+    s.scrollQueued = Vector2::zero();
     for (bool& k : s.keyDown) k = false;
     // A press and release within one frame still counts as a press in it (and a release).
     for (const InputEvent& e : s.queue) {

@@ -8,8 +8,9 @@ namespace Engine {
 
 enum class KeyCode { None, Escape, Space, Return, Backspace, F1, F2, F3 };
 
-/// The primary pointer (first touch or left mouse button) and a few keys. State changes are gathered
-/// between frames and become visible at the start of the next frame. Screen pixels, origin bottom left.
+/// The primary pointer (first touch or left mouse button), the mouse wheel and a few keys. State changes are
+/// gathered between frames and become visible at the start of the next frame. Screen pixels, origin bottom
+/// left.
 class Input
 {
 public:
@@ -35,6 +36,9 @@ public:
     static bool GetMouseButton(int button) { return button == 0 && GetPointer(); }
     static bool GetMouseButtonUp(int button) { return button == 0 && GetPointerUp(); }
     static Vector2 mousePosition() { return pointerPosition(); }
+    /// How far the mouse wheel turned in this frame, in notches: y > 0 turned away from the user (towards the
+    /// top of a list), x > 0 tilted right. Zero on a touch screen.
+    static Vector2 mouseScrollDelta();
     static bool GetKeyDown(KeyCode key);
     static bool GetKey(KeyCode key);
     /// The device's back key (Escape on desktop) went down in this frame.
@@ -48,6 +52,9 @@ public:
     static void InjectTap(Vector2 screenPosition);
     static void InjectKeyDown(KeyCode key);
     static void InjectKeyUp(KeyCode key);
+    /// The wheel turned by delta notches (added up until the next frame). Not an `Event`: recordings and
+    /// their observer see pointer and key events only.
+    static void InjectScroll(Vector2 delta);
     /// Feeds one event as the platform layer would (a replay feeds recorded ones).
     static void Inject(const Event& event);
     /// Called with every event the feed receives, from any source, before it is queued; empty to stop.

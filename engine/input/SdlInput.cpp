@@ -92,6 +92,18 @@ void SdlInput::Pump(SDL_Window* window)
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             Input::InjectPointerMove(ToScreen(window, e.motion.x, e.motion.y, false));
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+            Vector2 notches(e.wheel.preciseX, e.wheel.preciseY);
+#else
+            Vector2 notches(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y));
+#endif
+            // "Natural" scrolling reports the fingers' direction; the game wants the wheel's.
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            Input::InjectScroll(notches);
+            break;
+        }
         case SDL_FINGERDOWN:
             if (primaryFinger != -1) break; // only the first touch is the pointer
             primaryFinger = e.tfinger.fingerId;

@@ -1,5 +1,6 @@
 #include "engine/render/ModelIcon.h"
 
+#include "engine/content/Assets.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/RenderAssets.h"
@@ -25,13 +26,45 @@ bool ReadVec3(const json& node, const char* key, Vector3 fallback, Vector3& out)
     return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
 }
 
+// Nested prefab instances deeper than this are taken for a prefab that holds itself.
+constexpr int MAX_NESTING = 8;
+
 bool CollectParts(const json& node, const Matrix4x4& parent, const std::string& path, std::vector<Part>& out,
-                  std::string& error)
+                  std::string& error, int nesting = 0);
+
+/// A child that is an instance of another prefab ({"prefab": name, ...}): that prefab's parts, with the
+/// instance's own position, rotation, scale and activity in place of its root's.
+bool CollectInstance(const json& node, const Matrix4x4& parent, const std::string& path, std::vector<Part>& out,
+                     std::string& error, int nesting)
+{
+    if (!node["prefab"].is_string()) {
+        error = path + ".prefab: expected the name of a prefab";
+        return false;
+    }
+    const std::string name = node["prefab"].get<std::string>();
+    if (nesting >= MAX_NESTING) {
+        error = path + ": prefab '" + name + "' nests too deep (does it hold itself?)";
+        return false;
+    }
+    auto nested = Assets::ReadJson(name + ".json");
+    if (!nested || !nested.value().is_object()) {
+        error = path + ".prefab: cannot read '" + name + "'";
+        return false;
+    }
+    json root = nested.value();
+    for (const char* key : {"position", "rotation", "scale", "active"})
+        if (node.contains(key)) root[key] = node[key];
+    return CollectParts(root, parent, path + "(" + name + ")", out, error, nesting + 1);
+}
+
+bool CollectParts(const json& node, const Matrix4x4& parent, const std::string& path, std::vector<Part>& out,
+                  std::string& error, int nesting)
 {
     if (!node.is_object()) {
         error = path + ": expected an object";
         return false;
     }
+    if (node.contains("prefab")) return CollectInstance(node, parent, path, out, error, nesting);
     if (node.contains("active") && node["active"].is_boolean() && !node["active"].get<bool>()) return true;
     Vector3 position, rotation, scale;
     if (!ReadVec3(node, "position", Vector3::zero(), position) ||
@@ -76,7 +109,7 @@ bool CollectParts(const json& node, const Matrix4x4& parent, const std::string& 
     if (node.contains("children") && node["children"].is_array()) {
         for (size_t i = 0; i < node["children"].size(); ++i)
             if (!CollectParts(node["children"][i], local, path + ".children[" + std::to_string(i) + "]", out,
-                              error))
+                              error, nesting))
                 return false;
     }
     return true;

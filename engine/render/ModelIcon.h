@@ -33,7 +33,8 @@ struct View
 };
 
 /// The parts of the mesh renderers of a prefab description (its root and children, nested transforms
-/// applied); mesh descriptions inline or named. Empty with `error` set when there is none or one is bad.
+/// applied, children that are instances of other prefabs included); mesh descriptions inline or named. Empty
+/// with `error` set when there is none or one is bad.
 std::vector<Part> PartsOfPrefab(const nlohmann::json& prefab, std::string& error);
 
 /// A size x size picture of the parts fitted into it, transparent round the shape. Empty (0 x 0) when the

@@ -167,6 +167,22 @@ void EventSystem::Process()
     if (pressed_ && position != lastPosition_) PointerMove(position);
     if (pressed_ && (Input::GetPointerUp() || !Input::GetPointer())) PointerUp(position);
     lastPosition_ = position;
+    if (Input::mouseScrollDelta() != Vector2::zero()) Scroll(position, Input::mouseScrollDelta());
+}
+
+void EventSystem::Scroll(Vector2 position, Vector2 delta)
+{
+    GameObject* hit = RaycastTop(position);
+    // A canvas that is deaf to presses for now is deaf to the wheel too.
+    if (!hit || IgnoringRaycaster(hit)) return;
+    GameObject* target = FindHandler<IScrollHandler>(hit);
+    if (!target) return;
+    // Its own record: a drag or press under way keeps its data.
+    PointerEventData wheel;
+    wheel.position = position;
+    wheel.scrollDelta = delta;
+    wheel.pointerCurrentRaycast = hit;
+    Execute<IScrollHandler>(target, [&](IScrollHandler& h) { h.OnScroll(wheel); });
 }
 
 void EventSystem::PointerDown(Vector2 position)

@@ -18,6 +18,7 @@ struct PointerEventData
     Vector2 position;      // screen pixels, origin bottom left
     Vector2 pressPosition; // where the pointer went down
     Vector2 delta;         // movement since the last frame, screen pixels
+    Vector2 scrollDelta;   // the mouse wheel's turn in this frame, notches (Input::mouseScrollDelta)
     /// The graphic that was hit (the event may be handled by an object above it).
     Ref<GameObject> pointerCurrentRaycast;
     /// The object that took the pointer-down.
@@ -52,6 +53,13 @@ class IPointerClickHandler
 public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+/// Receives the mouse wheel turned while the pointer is over its object (or a raycast target below it).
+class IScrollHandler
+{
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& eventData) = 0;
 };
 /// Receives drags that start on its object (scroll views).
 class IDragHandler
@@ -100,7 +108,8 @@ struct RaycastResult
 /// its parents to the first handler), up and click to the object that took the down, drags to the first
 /// drag handler above the pressed target once the pointer moves more than `pixelDragThreshold`. A press
 /// on a canvas whose raycaster ignores presses for now (`GraphicRaycaster::ignorePressesUntil`) is taken
-/// by the UI and goes nowhere.
+/// by the UI and goes nowhere. A turn of the mouse wheel goes to the first scroll handler above the
+/// topmost raycast target under the pointer, pressed or not.
 ///
 /// The events are sent once per frame, before the first caller needs them: at this component's Update, or
 /// earlier when game code asks `IsPointerDownTakenByUI` or `IsPointerOverGameObject`. One instance per
@@ -137,6 +146,7 @@ private:
     void PointerDown(Vector2 position);
     void PointerMove(Vector2 position);
     void PointerUp(Vector2 position);
+    void Scroll(Vector2 position, Vector2 delta);
 
     int processedFrame_ = -1;
     bool downTaken_ = false;

@@ -140,6 +140,21 @@ void ScrollRect::SetNormalized(float value, int axis)
         c->SetAnchoredPosition(anchored);
         velocity[axis] = 0;
     }
+    UpdateScrollbars();
+}
+
+void ScrollRect::UpdateScrollbars()
+{
+    if (!horizontalScrollbar && !verticalScrollbar) return;
+    Rect cb, vb;
+    Bounds(cb, vb);
+    Scrollbar* bars[2] = {horizontalScrollbar.Get(), verticalScrollbar.Get()};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!bars[axis]) continue;
+        float contentSize = cb.size()[axis];
+        float share = contentSize > 0 ? vb.size()[axis] / contentSize : 1.0f;
+        bars[axis]->Set(Normalized(axis), share);
+    }
 }
 
 float ScrollRect::verticalNormalizedPosition() const
@@ -202,6 +217,33 @@ void ScrollRect::OnEndDrag(PointerEventData&)
     dragging_ = false;
 }
 
+void ScrollRect::OnScroll(PointerEventData& eventData)
+{
+    if (!isActiveAndEnabled() || !content) return;
+    Vector2 delta = eventData.scrollDelta;
+    // A plain wheel turns y only: along the one axis that scrolls, either turn moves the content (wheel down
+    // goes right on a horizontal list).
+    if (vertical && !horizontal && std::fabs(delta.x) > std::fabs(delta.y)) delta.y = delta.x;
+    if (horizontal && !vertical && std::fabs(delta.y) > std::fabs(delta.x)) delta.x = -delta.y;
+    // The wheel turned away from the user brings the top into view (the content moves down); a tilt right
+    // brings the right into view.
+    Vector2 position = content->anchoredPosition();
+    position.x -= delta.x * scrollSensitivity;
+    position.y -= delta.y * scrollSensitivity;
+    velocity = Vector2::zero();
+    // A wheel has no release for a spring to act on: it stops at the ends.
+    if (movementType != MovementType::Unrestricted)
+        position += CalculateOffset(position - content->anchoredPosition());
+    SetContentPosition(position);
+    previousPosition_ = content->anchoredPosition();
+    UpdateScrollbars();
+}
+
+void ScrollRect::OnEnable()
+{
+    UpdateScrollbars();
+}
+
 void ScrollRect::OnDisable()
 {
     dragging_ = false;
@@ -241,6 +283,7 @@ void ScrollRect::LateUpdate()
         velocity = Vector2::LerpUnclamped(velocity, newVelocity, std::min(dt * 10, 1.0f));
     }
     previousPosition_ = c->anchoredPosition();
+    UpdateScrollbars();
 }
 
 void ScrollRect::Fields(FieldVisitor& v)
@@ -253,6 +296,9 @@ void ScrollRect::Fields(FieldVisitor& v)
     v("elasticity", elasticity, FieldMeta::Range(0));
     v("inertia", inertia);
     v("decelerationRate", decelerationRate, FieldMeta::Range(0, 1));
+    v("scrollSensitivity", scrollSensitivity, FieldMeta::Range(0));
+    v("horizontalScrollbar", horizontalScrollbar);
+    v("verticalScrollbar", verticalScrollbar);
 }
 
 } // namespace Engine

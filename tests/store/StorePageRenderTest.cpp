@@ -71,6 +71,11 @@ TEST_F(StorePageRenderTest, TheHatTabDrawsItsPanelCellsAndTheTurningHat)
     Rect preview = ScreenRect("Store/Panel/Preview");
     int yellow = CountIn(preview, [](Pixel p) { return p.r > 200 && p.g > 160 && p.b < 110; });
     EXPECT_GT(yellow, 300) << "the cap in the 3D preview";
+    // On a character: its face under the cap.
+    int face = CountIn(preview, [](Pixel p) {
+        return p.r > 170 && p.g > 120 && p.g < 205 && p.b > 95 && p.b < 175 && p.r - p.b > 40;
+    });
+    EXPECT_GT(face, 1500) << "the character's face in the 3D preview";
     // Nine hat cells: three full rows would reach below the viewport, the first row is drawn.
     Rect grid = ScreenRect("Store/Panel/Scroll/Viewport");
     Rect firstRow(grid.x, grid.yMax() - 300, grid.width, 290);
@@ -89,7 +94,7 @@ TEST_F(StorePageRenderTest, TheGunTabDrawsInItsOwnColourWithTheGun)
     Run(0.5f);
     Render("store_guns");
 
-    EXPECT_TRUE(Near(At(20, 1200), 0xff, 0x9f, 0x6b)) << At(20, 1200);
+    EXPECT_TRUE(Near(At(20, 1200), 0x9b, 0x8c, 0xf2)) << At(20, 1200);
     Rect preview = ScreenRect("Store/Panel/Preview");
     // The foam blaster's teal body.
     int teal = CountIn(preview, [](Pixel p) { return p.g > 140 && p.b > 120 && p.r < 120; });

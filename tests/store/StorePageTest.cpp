@@ -10,10 +10,11 @@
 #include "store/UIStoreItem.h"
 #include "store/UIStoreItemsGrid.h"
 #include "store/UIStorePage.h"
-#include "tests/ui/pages/PagesFixture.h"
+#include "tests/store/StorePageFixture.h"
 #include "ui/pages/UIMainMenu.h"
 
 #include <functional>
+#include <set>
 
 namespace Lumora::Store {
 namespace {
@@ -21,72 +22,8 @@ namespace {
 using namespace Engine;
 using Sudsfire::UIMainMenu;
 
-class StorePageTest : public Sudsfire::Testing::PagesFixture
+class StorePageTest : public Testing::StorePageFixture
 {
-protected:
-    /// `edit` changes the loaded catalogue before the store starts on it.
-    void Open(int money = 0, const std::function<void(StoreDatabase&)>& edit = {})
-    {
-        // The catalogue names prefabs: load it afresh with them.
-        Assets::UnloadAll();
-        GameObject::Create("Pool Manager")->AddComponent<PoolManager>();
-        GameObject* store = GameObject::Create("Store");
-        store->SetActive(false);
-        StoreDatabase* database = Assets::Get<StoreDatabase>(StoreDatabase::ASSET_NAME);
-        if (database && edit) edit(*database);
-        store->AddComponent<StoreController>()->database = database;
-        store->SetActive(true);
-        ASSERT_NE(StoreController::instance->database, nullptr) << [this] {
-            std::string all;
-            for (auto& e : log->entries())
-                all += e.message + "\n";
-            return all;
-        }();
-        Build(0, money);
-        StoreController::Init();
-        page = UIController::GetPage<UIStorePage>();
-        ASSERT_NE(page, nullptr);
-        ASSERT_EQ(StoreController::StoreUI(), page);
-        StoreController::OpenStore();
-        Run(0.8f);
-    }
-    void TearDown() override
-    {
-        StoreController::SetRewardedVideoShower({});
-        StoreController::OnProductSelected.Clear();
-        PagesFixture::TearDown();
-    }
-    UIStoreItem* Cell(const std::string& id) const
-    {
-        UIStoreItemsGrid* grid = page->storeGrid.Get();
-        for (const Ref<UIStoreItem>& item : grid->StoreItemsList())
-            if (item && item->Data() && item->Data()->uniqueId == id) return item.Get();
-        return nullptr;
-    }
-    ProductData& Product(const std::string& id) const
-    {
-        for (ProductData& p : StoreController::instance->database->products)
-            if (p.uniqueId == id) return p;
-        throw std::runtime_error("no product " + id);
-    }
-    void ShowTab(int index)
-    {
-        page->TabButton(*StoreController::GetTab(index))->OnButtonClick();
-        Run(0.2f);
-    }
-    // Videos end as queued, one per request.
-    void VideosEnd(std::vector<bool> results)
-    {
-        auto queue = std::make_shared<std::vector<bool>>(std::move(results));
-        StoreController::SetRewardedVideoShower([queue](auto callback, bool) {
-            ASSERT_FALSE(queue->empty());
-            bool result = queue->front();
-            queue->erase(queue->begin());
-            callback(result);
-        });
-    }
-
-    UIStorePage* page = nullptr;
 };
 
 TEST_F(StorePageTest, OpensOnTheHatTabAndClosingReturnsToTheMenu)
@@ -295,6 +232,21 @@ TEST_F(StorePageTest, AQuickRedrawIsLaidOutToo)
     EXPECT_FALSE(layout->enabled());
     EXPECT_FLOAT_EQ(UIStoreItemsGrid::GridHeight(9), 1240.0f);
     EXPECT_NEAR(UIStoreItemsGrid::GridHeight(10), 1253.33f, 0.01f);
+}
+
+TEST_F(StorePageTest, ASlowFirstFrameStillLaysTheGridOut)
+{
+    // The store opened, then one long frame (a slow phone, a big software-drawn window): the layout's freeze
+    // comes due in that frame, before any layout pass has placed the new cells.
+    Open(0, {}, 0.25f);
+    const auto& cells = page->storeGrid->StoreItemsList();
+    ASSERT_GE(cells.size(), 3u);
+    std::set<std::pair<int, int>> places;
+    for (const Ref<UIStoreItem>& cell : cells) {
+        Vector2 p = AsRectTransform(cell->transform())->anchoredPosition();
+        places.insert({static_cast<int>(p.x), static_cast<int>(p.y)});
+    }
+    EXPECT_EQ(places.size(), cells.size()) << "every cell in a place of its own";
 }
 
 TEST_F(StorePageTest, TheCoinsForVideoButtonAndTheGridStayAboveTheBanner)

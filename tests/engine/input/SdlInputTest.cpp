@@ -1,4 +1,5 @@
 #include "engine/input/SdlInput.h"
+#include "engine/input/Input.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <SDL.h>
@@ -72,6 +73,40 @@ TEST_F(SdlInputTest, KeysReachInputAsTheGameSeesThem)
         PushKey(SDL_KEYUP, c.key, c.mod);
         StepFrames(1);
         EXPECT_FALSE(Input::GetKey(KeyCode::Escape)) << c.name << ": released";
+    }
+}
+
+TEST_F(SdlInputTest, TheMouseWheelReachesInputInNotches)
+{
+    struct Case
+    {
+        const char* name;
+        int y;
+        Uint32 direction;
+        Uint32 which;
+        float expected; // Input::mouseScrollDelta().y in the next frame
+    };
+    const Case CASES[] = {
+        {"one notch away from the user", 1, SDL_MOUSEWHEEL_NORMAL, 0, 1},
+        {"two notches towards the user", -2, SDL_MOUSEWHEEL_NORMAL, 0, -2},
+        {"natural scrolling reports the fingers' way", 1, SDL_MOUSEWHEEL_FLIPPED, 0, -1},
+        {"a touch pad's touch as a wheel is the finger's, not a wheel", 1, SDL_MOUSEWHEEL_NORMAL,
+         SDL_TOUCH_MOUSEID, 0},
+    };
+    for (const Case& c : CASES) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.y;
+        e.wheel.direction = c.direction;
+        e.wheel.which = c.which;
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+        e.wheel.preciseY = static_cast<float>(c.y);
+#endif
+        SDL_PushEvent(&e);
+        StepFrames(1);
+        EXPECT_FLOAT_EQ(Input::mouseScrollDelta().y, c.expected) << c.name;
+        StepFrames(1);
+        EXPECT_FLOAT_EQ(Input::mouseScrollDelta().y, 0) << c.name << ": one frame only";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/ModelIcon.h"
 
+#include "engine/content/Assets.h"
 #include "engine/render/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,30 @@ TEST(ModelIconTest, PrefabsWithoutAMeshOrWithABadOneSayWhy)
         std::string error;
         EXPECT_TRUE(ModelIcon::PartsOfPrefab(c.prefab, error).empty()) << c.what;
         EXPECT_NE(error.find(c.fragment), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(ModelIconTest, ChildrenThatArePrefabInstancesAreDrawnWhereTheInstanceIs)
+{
+    auto crown = Assets::ReadJson("prefabs/hats/crown.json");
+    ASSERT_TRUE(crown);
+    std::string error;
+    const size_t crownParts = ModelIcon::PartsOfPrefab(crown.value(), error).size();
+    ASSERT_GT(crownParts, 0u) << error;
+    json group = {{"name", "Two Crowns"},
+                  {"children",
+                   {{{"prefab", "prefabs/hats/crown"}, {"position", {0, 0, -0.3}}},
+                    {{"prefab", "prefabs/hats/crown"}, {"position", {0, 0, 0.3}}},
+                    {{"prefab", "prefabs/hats/crown"}, {"active", false}}}}};
+    std::vector<ModelIcon::Part> parts = ModelIcon::PartsOfPrefab(group, error);
+    ASSERT_EQ(parts.size(), 2 * crownParts) << error << " (the inactive instance is left out)";
+    EXPECT_NEAR(parts.front().transform.MultiplyPoint3x4(Vector3::zero()).z, -0.3f, 1e-5f);
+    EXPECT_NEAR(parts.back().transform.MultiplyPoint3x4(Vector3::zero()).z, 0.3f, 1e-5f);
+
+    for (json bad : {json{{"children", {{{"prefab", "prefabs/hats/none"}}}}},
+                     json{{"children", {{{"prefab", 3}}}}}}) {
+        EXPECT_TRUE(ModelIcon::PartsOfPrefab(bad, error).empty()) << bad.dump();
+        EXPECT_NE(error.find("prefab"), std::string::npos) << error;
     }
 }
 
