@@ -126,12 +126,17 @@ TapReach MeasureTapReach(const Camera& camera, const ShootingController::Muzzle&
 
     const float margin = options.everyTap ? ShootingController::FingerReachPixels() : 0.0f;
     const int width = Screen::width(), height = Screen::height();
-    const int step = std::max(1, options.step);
+    int step = std::max(1, options.step);
     const int x0 = std::max(0, static_cast<int>(reach.rect.x - margin));
     const int y0 = std::max(0, static_cast<int>(reach.rect.y - margin));
     const int x1 = std::min(width - 1, static_cast<int>(reach.rect.xMax() + margin));
     const int y1 = std::min(height - 1, static_cast<int>(reach.rect.yMax() + margin));
 
+    // A target that fills much of the screen is sampled more coarsely.
+    if (!options.everyTap && options.maxSamples > 0) {
+        float area = static_cast<float>(x1 - x0 + 1) * static_cast<float>(y1 - y0 + 1);
+        step = std::max(step, static_cast<int>(std::ceil(std::sqrt(area / options.maxSamples))));
+    }
     // The pixels that show it; with every tap, also those round it.
     std::vector<Vector2> own, round;
     for (int y = y0; y <= y1; y += step)

@@ -54,6 +54,7 @@ struct ReachOptions
 {
     int step = 4;          // pixels between the sampled pixels
     bool everyTap = false; // tap every sampled pixel round it (else: stop at the first hit)
+    int maxSamples = 600;  // without `everyTap`: pixels sampled at most (the step grows to fit)
     int maxTaps = 40;      // taps tried at most without `everyTap`, spread over what shows
 };
 
