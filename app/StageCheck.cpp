@@ -7,6 +7,7 @@
 #include "engine/content/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
@@ -23,6 +24,7 @@
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/ShootingController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -104,6 +106,16 @@ std::string Seconds(float v)
     return text;
 }
 
+/// "a view 36 degrees wide and 60 high": what a portrait phone screen shows from the start point.
+std::string FieldOfView(const Camera& camera)
+{
+    float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+    float wide = 2.0f * std::atan(std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad) * aspect) * Mathf::Rad2Deg;
+    char text[80];
+    std::snprintf(text, sizeof text, "a view %.0f degrees wide and %.0f high", wide, camera.fieldOfView);
+    return text;
+}
+
 /// The solid colliders of the level that are not part of an enemy or the player.
 std::vector<Collider*> SceneryOf(GameObject& levelRoot)
 {
@@ -154,7 +166,7 @@ void Checker::CheckSettings(const std::string& where, LevelStage& stage)
                 "isRunning and enableAiming are both on: a running enemy never aims; turn one of them off");
         if (enemy->IsRunning() && enemy->RunningSpeed() <= 0.0f)
             Add(where, name, "range",
-                "isRunning with runningSpeed " + std::to_string(enemy->RunningSpeed()) +
+                "isRunning with runningSpeed " + Metres(enemy->RunningSpeed()).substr(0, Metres(enemy->RunningSpeed()).size() - 2) +
                     ": it never arrives; give it a speed above 0 (2 is a jog) or turn isRunning off");
         const DuoFloat& delay = enemy->MinMaxAimDelay();
         if (enemy->EnableAimingValue() && (delay.firstValue < 0.0f || delay.secondValue < delay.firstValue)) {
@@ -236,8 +248,8 @@ void Checker::CheckTargets(const std::string& where, LevelStage& stage, const Ca
         const TapReach& reach = reaches[i];
         if (!reach.inFront) {
             Add(where, target.name, "off-screen",
-                "does not show on a portrait screen from the start point; move it into view (in front of "
-                "'Player Start', within about 30 degrees of its facing) or turn the start point to it");
+                "does not show on the screen from the start point (" + FieldOfView(camera) +
+                    "); move it into view or turn 'Player Start' to it");
         } else if (reach.shown == 0) {
             Add(where, target.name, "hidden",
                 "is behind '" + (reach.hiddenBy.empty() ? std::string("the screen's edge") : reach.hiddenBy) +
