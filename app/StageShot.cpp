@@ -88,7 +88,7 @@ bool ParseJobs(const std::vector<std::string>& args, std::vector<Job>& jobs, std
         }
         jobs.push_back(job);
     }
-    if (jobs.empty()) error = "wants LEVEL [STAGE] OUT.png [--view start|path|reach|travel], repeatable";
+    if (jobs.empty()) error = "nothing to draw";
     return !jobs.empty();
 }
 
@@ -285,7 +285,10 @@ int RunStageShot(const std::vector<std::string>& args)
     std::vector<Job> jobs;
     std::string error;
     if (!ParseJobs(args, jobs, error)) {
-        std::fprintf(stderr, "sudsfire-content shot: %s\n", error.c_str());
+        std::fprintf(stderr,
+                     "sudsfire-content shot: %s; wants LEVEL [STAGE] OUT.png [--view start|path|reach|travel], "
+                     "repeatable\n",
+                     error.c_str());
         return 2;
     }
     auto levels = Assets::Load<LevelsDatabase>(LevelsDatabase::ASSET_NAME);
