@@ -55,12 +55,12 @@ int Usage()
         "                                            levels (default: all) on and round its enemies and count\n"
         "                                            where the shots end; exit 1 below 98%% (-v lists the\n"
         "                                            misses; --screen taps on that screen, default 540x960@160)\n"
-        "       sudsfire-content check [LEVEL|A-B...]  play every stage of the levels (default: all) and check\n"
+        "       sudsfire-content check [-v] [LEVEL|A-B...]  play every stage of the levels (default: all) and check\n"
         "                                            that each enemy shows and some tap hits it, runners can be\n"
         "                                            shot in time, the travel keeps clear of the scenery, the\n"
         "                                            next stage's enemies cannot be shot early and no setting\n"
         "                                            contradicts another; one line per finding, exit 1 on any\n"
-        "                                            (docs/LEVELS.md)\n");
+        "                                            (docs/LEVELS.md; -v: each runner's time open to a tap)\n");
     return 2;
 }
 

@@ -62,6 +62,7 @@ class Checker
 public:
     std::vector<Finding> findings;
     int stagesChecked = 0, targetsChecked = 0;
+    bool verbose = false; // also what passed: each runner's time open to a tap
 
     void Add(const std::string& where, const std::string& object, const char* kind, const std::string& text)
     {
@@ -355,6 +356,9 @@ void Checker::CheckRunners(const std::string& where, LevelStage& stage, const Ca
     const float look = RUN_SAMPLE_FRAMES * LevelHarness::FRAME;
     for (const Runner& r : runners) {
         float open = static_cast<float>(r.open) * look;
+        if (verbose)
+            std::printf("%s, '%s': runner open to a tap for %s of its %s run\n", where.c_str(), r.target.name.c_str(),
+                        Seconds(open).c_str(), Seconds(r.runTime).c_str());
         if (open + 1e-3f >= RUNNER_WINDOW) continue;
         Add(where, r.target.name, "runner-late",
             "can be shot for only " + Seconds(open) + " of its " + Seconds(r.runTime) +
@@ -369,6 +373,8 @@ void Checker::CheckLevel(int level, const LevelData& data, const TravelBody* bod
     const int stages = static_cast<int>(data.Stages().size());
     for (int s = 0; s < stages; ++s) {
         const std::string where = Where(level, s + 1, data);
+        // Each stage meets the same idle poses and aim delays however many levels the run checks.
+        Random::InitState(CHECK_SEED + static_cast<uint64_t>(level) * 100 + static_cast<uint64_t>(s));
         LevelStage* stage = LevelHarness::ArriveAt(level, s, SETTLE_FRAMES);
         ShootingController* shooting = ShootingController::shootingController.Get();
         Camera* camera = shooting ? shooting->fpsCamera.Get() : nullptr;
@@ -420,7 +426,14 @@ int RunStageCheck(const std::vector<std::string>& args)
     const int count = static_cast<int>(levelsData.Levels().size());
     std::vector<int> levels;
     std::string error;
-    if (!LevelHarness::ParseLevelList(args, count, levels, error)) {
+    std::vector<std::string> numbers;
+    bool verbose = false;
+    for (const std::string& arg : args)
+        if (arg == "-v")
+            verbose = true;
+        else
+            numbers.push_back(arg);
+    if (!LevelHarness::ParseLevelList(numbers, count, levels, error)) {
         std::fprintf(stderr, "sudsfire-content check: %s\n", error.c_str());
         return 2;
     }
@@ -431,7 +444,6 @@ int RunStageCheck(const std::vector<std::string>& args)
     auto started = std::chrono::steady_clock::now();
     Application::headless = true;
     LevelHarness harness("sudsfire-check", levels.front());
-    Random::InitState(CHECK_SEED);
     if (!harness.Start()) {
         std::fprintf(stderr, "sudsfire-content check: the game did not reach its menu\n");
         return 1;
@@ -441,6 +453,7 @@ int RunStageCheck(const std::vector<std::string>& args)
     if (!body) std::fprintf(stderr, "sudsfire-content check: no travel check: %s\n", error.c_str());
 
     Checker checker;
+    checker.verbose = verbose;
     for (int level : levels)
         checker.CheckLevel(level, levelsData.Levels()[level - 1], body ? &*body : nullptr);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
