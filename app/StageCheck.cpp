@@ -20,6 +20,7 @@
 #include "game/level/LevelStage.h"
 #include "game/level/LevelsDatabase.h"
 #include "game/level/TravelClearance.h"
+#include "game/props/FluidObstacle.h"
 #include "game/player/PlayerController.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/ShootingController.h"
@@ -388,7 +389,21 @@ void Checker::CheckLevel(int level, const LevelData& data, const TravelBody* bod
         CheckTargets(where, *stage, *camera, muzzle);
         LevelController* controller = LevelController::instance.Get();
         if (s + 1 < static_cast<int>(controller->levelStages.size()))
-            if (LevelStage* next = controller->levelStages[s + 1].Get()) CheckNextStage(where, *next, *camera, muzzle);
+            if (LevelStage* next = controller->levelStages[s + 1].Get()) {
+                // Once this stage's enemies are down (ragdolls on the floor, barriers blown) the player still
+                // stands here: what shows past them then counts too.
+                std::vector<Collider*> down;
+                for (const Ref<BaseEnemy>& e : stage->Enemies())
+                    if (e && !dynamic_cast<FluidObstacle*>(e.Get()))
+                        for (Collider* c : e->gameObject()->GetComponentsInChildren<Collider>(false))
+                            if (c->enabled()) {
+                                c->SetEnabled(false);
+                                down.push_back(c);
+                            }
+                CheckNextStage(where, *next, *camera, muzzle);
+                for (Collider* c : down)
+                    c->SetEnabled(true);
+            }
         CheckRunners(where, *stage, *camera, muzzle);
     }
     if (!body) return;

@@ -157,6 +157,16 @@ TEST_F(StageCheckTest, EachKindOfFaultIsFoundInItsFixtureStage)
              s["children"] = kept;
          },
          true},
+        // The same with this room's enemy in the way: it is down before the player leaves.
+        {"next-stage-hittable",
+         [&](json& s) {
+             json kept = json::array();
+             for (const json& c : s["children"])
+                 if (c["name"].get<std::string>().rfind("Far Wall", 0) != 0) kept.push_back(c);
+             s["children"] = kept;
+             enemy(s)["position"] = {0.87, 0, 6};
+         },
+         true},
     };
     WriteLevels(cases);
     std::map<int, std::set<std::string>> kinds;
