@@ -168,11 +168,14 @@ void Checker::CheckSettings(const std::string& where, LevelStage& stage)
         if (enemy->IsRunning() && enemy->EnableAimingValue())
             Add(where, name, "armed-runner",
                 "isRunning and enableAiming are both on: a running enemy never aims; turn one of them off");
-        if (enemy->IsRunning() && enemy->RunningSpeed() <= 0.0f)
-            Add(where, name, "range",
-                "isRunning with runningSpeed " +
-                    Metres(enemy->RunningSpeed()).substr(0, Metres(enemy->RunningSpeed()).size() - 2) +
-                    ": it never arrives; give it a speed above 0 (2 is a jog) or turn isRunning off");
+        if (enemy->IsRunning() && enemy->RunningSpeed() <= 0.0f) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "isRunning with runningSpeed %.2f: it never arrives; give it a speed above 0 (2 is a "
+                          "jog, metres a second) or turn isRunning off",
+                          enemy->RunningSpeed());
+            Add(where, name, "range", text);
+        }
         const DuoFloat& delay = enemy->MinMaxAimDelay();
         if (enemy->EnableAimingValue() && (delay.firstValue < 0.0f || delay.secondValue < delay.firstValue)) {
             char text[200];
