@@ -1,6 +1,7 @@
 // sudsfire-content: checks and describes the game's content.
 #include "app/BuildList.h"
 #include "app/LinkCheck.h"
+#include "app/StageCheck.h"
 #include "app/StageShot.h"
 #include "app/TapCensus.h"
 #include "core/save/SaveTool.h"
@@ -43,13 +44,27 @@ int Usage()
         "       sudsfire-content save new FILE       write a fresh default save\n"
         "       sudsfire-content enemy build MODEL OUT  build an enemy prefab from a humanoid model\n"
         "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n"
-        "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
-        "                                            player's start point, as PNG (needs a display: "
-        "xvfb-run)\n"
+        "       sudsfire-content shot LEVEL [STAGE] OUT.png [--view VIEW]...\n"
+        "                                            render a stage (default 1) of a level as PNG\n"
+        "                                            (needs a display: xvfb-run); VIEW: start (what the\n"
+        "                                            player sees there), reach (tinted where a tap hits\n"
+        "                                            each enemy, red where it shows but no tap does),\n"
+        "                                            path (from above: the travel, the body's width, the\n"
+        "                                            control points) or travel (six pictures along the\n"
+        "                                            way to the next stage); repeat LEVEL [STAGE] OUT.png\n"
+        "                                            [--view VIEW] for more pictures in one run\n"
         "       sudsfire-content census [-v] [--screen=WxH@DPI] [LEVEL|A-B...]  tap every stage of the\n"
         "                                            levels (default: all) on and round its enemies and count\n"
         "                                            where the shots end; exit 1 below 98%% (-v lists the\n"
-        "                                            misses; --screen taps on that screen, default 540x960@160)\n");
+        "                                            misses; --screen taps on that screen, default 540x960@160)\n"
+        "       sudsfire-content check [-v] [LEVEL|A-B...]  play every stage of the levels\n"
+        "                                            (default: all) and check that each enemy shows and\n"
+        "                                            some tap hits it, runners can be shot in time, the\n"
+        "                                            travel keeps clear of the scenery, the next stage's\n"
+        "                                            enemies cannot be shot early and no setting\n"
+        "                                            contradicts another; one line per finding, exit 1\n"
+        "                                            on any (docs/LEVELS.md; -v: each runner's time open\n"
+        "                                            to a tap)\n");
     return 2;
 }
 
@@ -353,6 +368,8 @@ int main(int argc, char** argv)
         code = Lumora::Sudsfire::RunEnemyTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "shot")
         code = Lumora::Sudsfire::RunStageShot(std::vector<std::string>(args.begin() + 1, args.end()));
+    else if (args[0] == "check")
+        code = Lumora::Sudsfire::RunStageCheck(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "census")
         code = Lumora::Sudsfire::RunTapCensus(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "save")
