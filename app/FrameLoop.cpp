@@ -41,6 +41,8 @@ namespace Lumora::Sudsfire {
 
 namespace {
 
+const std::chrono::steady_clock::time_point PROCESS_START = std::chrono::steady_clock::now();
+
 double Now()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -190,6 +192,11 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
     return std::nullopt;
 }
 
+double FrameLoop::MillisecondsSinceStart()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - PROCESS_START).count();
+}
+
 FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLoopSettings settings)
     : options_(options), play_(play), window_(window), settings_(settings)
 {
@@ -205,7 +212,12 @@ FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLo
         renderer_->showFps = options.fps;
         // A screenshot of a hidden window is a reproducible run: fixed steps, no sound, no waiting.
         fixedStep_ = options.headless || settings.fixedStep;
-        if (!fixedStep_) AudioMixer::Instance().OpenDevice();
+        if (!fixedStep_) {
+            // The first frame shows the loading screen: its scene is built now rather than at the end of a
+            // first, empty frame, and the sound device (slow to open) waits until that frame is up.
+            SceneManager::ProcessPendingLoad();
+            openAudio_ = true;
+        }
     } else {
         Log::Info("Headless run: " + std::to_string(frames_) + " frames of 1/60 s");
         Application::headless = true;
@@ -249,6 +261,13 @@ bool FrameLoop::Tick()
     }
     Application::Step(fixedStep_ ? FIXED_FRAME : measured);
     ++frame_;
+    if (frame_ == 1 && window_)
+        Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) +
+                  " ms after start");
+    if (openAudio_) {
+        openAudio_ = false;
+        AudioMixer::Instance().OpenDevice();
+    }
     // Set, every frame's body poses go to stdout: two runs' traces diff to the first frame and body apart.
     static const bool traceBodies = std::getenv("SUDSFIRE_TRACE_BODIES") != nullptr;
     if (traceBodies && (play_.bot || play_.recording))
