@@ -194,7 +194,8 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
 
 double FrameLoop::MillisecondsSinceStart()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - PROCESS_START).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - PROCESS_START)
+        .count();
 }
 
 FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLoopSettings settings)
@@ -202,6 +203,8 @@ FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLo
 {
     frames_ = FrameBudget(options, play, window != nullptr);
     if (window) {
+        Log::Info("Window open " + std::to_string(static_cast<int>(MillisecondsSinceStart())) +
+                  " ms after start");
         Application::headless = false;
         SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->nativeHandle());
         Application::pollEvents = [sdlWindow, window] {
@@ -215,7 +218,8 @@ FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLo
         if (!fixedStep_) {
             // The first frame shows the loading screen: its scene is built now rather than at the end of a
             // first, empty frame, and the sound device (slow to open) waits until that frame is up.
-            SceneManager::ProcessPendingLoad();
+            for (int i = 0; i < 2 && !SceneManager::ProcessPendingLoad(); ++i) {
+            }
             openAudio_ = true;
         }
     } else {
@@ -261,10 +265,12 @@ bool FrameLoop::Tick()
     }
     Application::Step(fixedStep_ ? FIXED_FRAME : measured);
     ++frame_;
-    if (frame_ == 1 && window_)
+    if (frame_ == 1 && window_) {
         Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) +
                   " ms after start");
-    if (openAudio_) {
+        window_->Show();
+    } else if (frame_ == 2 && openAudio_) {
+        // After the second frame, which puts the first one up in the window just shown.
         openAudio_ = false;
         AudioMixer::Instance().OpenDevice();
     }
@@ -301,7 +307,8 @@ int FrameLoop::Finish()
         code = play_.bot->ExitCode();
     }
     if (play_.bot && options_.botTouch)
-        std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(), Input::pressCount());
+        std::printf("bot: %d taps sent as touches, %d presses seen\n", play_.bot->TapCount(),
+                    Input::pressCount());
     if (play_.bot || play_.recording) {
         const StateHashParts hash = StateHashOfParts();
         std::printf("State hash: %s\n", StateHashText(hash.state).c_str());

@@ -141,7 +141,7 @@ float GameLoading::Progress()
     if (!finished) {
         if (!tasksPassed) {
             work = tasks.empty() ? TASKS : TASKS * static_cast<float>(tasksDone) / tasks.size();
-        } else if (operation) {
+        } else if (operation && !operation->isDone) {
             work = TASKS + SCENE * operation->progress;
         } else {
             const int waiting = Engine::LazyContent::waiting();

@@ -80,11 +80,11 @@ private:
     static inline bool tasksPassed = false; // the last routine went through the whole task list
     static inline std::string message;
     static inline Engine::RoutineHandle routine;
-    static inline size_t tasksDone = 0;       // tasks of the running routine finished so far
-    static inline double startedAt = -1;      // real time the running routine began; -1: none ran
-    static inline bool finished = false;      // the last routine ran to its end
-    static inline int lazyPeak = 0;           // most content makers waiting since the scene loaded
-    static inline float shownProgress = 0;    // the last Progress(), which never goes back
+    static inline size_t tasksDone = 0;    // tasks of the running routine finished so far
+    static inline double startedAt = -1;   // real time the running routine began; -1: none ran
+    static inline bool finished = false;   // the last routine ran to its end
+    static inline int lazyPeak = 0;        // most content makers waiting since the scene loaded
+    static inline float shownProgress = 0; // the last Progress(), which never goes back
 };
 
 } // namespace Lumora

@@ -101,7 +101,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    flags |= settings.hidden || settings.showWhenDrawn ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
     if (!window) {
@@ -136,6 +136,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
 
     std::unique_ptr<Window> result(new Window());
     result->window_ = window;
+    result->waitingToShow_ = !settings.hidden && settings.showWhenDrawn;
     result->context_ = context;
     openWindow = result.get();
     Internal::GLDevice::OnContextCreated();
@@ -191,6 +192,13 @@ void Window::Refresh()
         drawableHeight_ = h;
         Screen::SetSize(w, h);
     }
+}
+
+void Window::Show()
+{
+    if (!waitingToShow_) return;
+    waitingToShow_ = false;
+    SDL_ShowWindow(static_cast<SDL_Window*>(window_));
 }
 
 void Window::SwapBuffers()

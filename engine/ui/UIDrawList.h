@@ -22,7 +22,8 @@ struct UIQuad
     Vector2 uvs[4];       // texture coordinates, origin bottom left
     Color color = Color::white();
     /// Distance-field quads only: how far the edge is moved out (outlines, shadows) and how much it is
-    /// softened, both in the field's alpha units (the edge sits at 0.5, 0.5 / Font::SDF_PADDING a base pixel).
+    /// softened, both in the field's alpha units (the edge sits at 0.5, 0.5 / Font::SDF_PADDING a base
+    /// pixel).
     float edgeDilate = 0;
     float edgeSoftness = 0;
 

@@ -184,12 +184,14 @@ protected:
             std::string over;
             for (size_t j = i + 1; j < elements.size() && over.empty(); ++j) {
                 const CanvasElement& above = elements[j];
-                if (dynamic_cast<Text*>(above.graphic) || above.alpha * above.graphic->color.a < 0.3f) continue;
+                if (dynamic_cast<Text*>(above.graphic) || above.alpha * above.graphic->color.a < 0.3f)
+                    continue;
                 Rect a = above.graphic->rectTransform()->worldRect();
                 if (a.width * a.height > 0.6f * screenArea) continue;
                 float w = std::min(r.xMax(), a.xMax()) - std::max(r.x, a.x);
                 float h = std::min(r.yMax(), a.yMax()) - std::max(r.y, a.y);
-                if (w > 0 && h > 0 && w * h > 0.05f * r.width * r.height) over = above.graphic->gameObject()->name;
+                if (w > 0 && h > 0 && w * h > 0.05f * r.width * r.height)
+                    over = above.graphic->gameObject()->name;
             }
             if (!over.empty()) {
                 covered.push_back(text->gameObject()->name + " \"" + text->text + "\" under " + over);
@@ -224,7 +226,8 @@ protected:
             for (int x = 0; x < w; ++x) {
                 const uint8_t* a = shown.At(x0 + x, y0 + y);
                 const uint8_t* b = keyed.At(x0 + x, y0 + y);
-                float d = std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) / 255.0f;
+                float d =
+                    std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])}) / 255.0f;
                 cover[static_cast<size_t>(y) * w + x] = d;
                 most = std::max(most, d);
             }
@@ -235,7 +238,8 @@ protected:
         std::vector<float> strokeLum;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (cover[static_cast<size_t>(y) * w + x] >= 0.9f) strokeLum.push_back(Luminance(shown.At(x0 + x, y0 + y)));
+                if (cover[static_cast<size_t>(y) * w + x] >= 0.9f)
+                    strokeLum.push_back(Luminance(shown.At(x0 + x, y0 + y)));
         m.strokes = static_cast<int>(strokeLum.size());
         if (strokeLum.empty()) return m;
         std::nth_element(strokeLum.begin(), strokeLum.begin() + strokeLum.size() / 2, strokeLum.end());

@@ -1,6 +1,6 @@
-// The player's gun in the corner of the view covers nothing that matters: from every shipped start point (every
-// stage of every level), at a phone's two sizes and in a landscape window, the screen rectangle of the gun
-// meets no enemy's, and on the main menu none of the menu's buttons.
+// The player's gun in the corner of the view covers nothing that matters: from every shipped start point
+// (every stage of every level), at a phone's two sizes and in a landscape window, the screen rectangle of the
+// gun meets no enemy's, and on the main menu none of the menu's buttons.
 #include "app/BuildList.h"
 #include "core/ads/AdsManager.h"
 #include "core/save/SaveController.h"
@@ -147,9 +147,9 @@ TEST_F(GunFramingTest, TheGunMeetsNoMenuButtonAndNoEnemyFromAnyStartPoint)
             if (!button || e.alpha < 0.05f) continue;
             ++buttons;
             Rect r = e.graphic->rectTransform()->worldRect();
-            EXPECT_FALSE(Overlap(gun, r)) << "the gun " << Describe(gun) << " covers the menu's "
-                                          << e.graphic->gameObject()->name << " " << Describe(r) << " at "
-                                          << where;
+            EXPECT_FALSE(Overlap(gun, r))
+                << "the gun " << Describe(gun) << " covers the menu's " << e.graphic->gameObject()->name
+                << " " << Describe(r) << " at " << where;
         }
         EXPECT_GE(buttons, 3) << "the menu's buttons were not found";
         // The pulsing prompt reads as the menu's main button (the whole screen takes the tap).
@@ -180,8 +180,8 @@ TEST_F(GunFramingTest, TheGunMeetsNoMenuButtonAndNoEnemyFromAnyStartPoint)
                         Rect r = OnScreen(DrawnRect(*camera, *enemy->gameObject()));
                         EXPECT_FALSE(Overlap(gun, r))
                             << "the gun " << Describe(gun) << " covers " << enemy->gameObject()->name << " "
-                            << Describe(r) << " at level " << level + 1 << " stage " << s + 1 << " ("
-                            << where << ")";
+                            << Describe(r) << " at level " << level + 1 << " stage " << s + 1 << " (" << where
+                            << ")";
                     }
                 }
             }
