@@ -12,6 +12,7 @@
 #include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
@@ -23,6 +24,7 @@
 #include "game/level/LevelsDatabase.h"
 #include "game/player/PlayerController.h"
 #include "game/session/GameController.h"
+#include "game/shooting/GunData.h"
 #include "game/shooting/ShootingController.h"
 #include "tests/support/HeadlessFixture.h"
 #include "ui/framework/UIController.h"
@@ -110,12 +112,30 @@ protected:
         ShootingController* shooting = ShootingController::shootingController.Get();
         return shooting ? shooting->fpsCamera.Get() : nullptr;
     }
+    /// The screen rectangle round the gun's meshes, each taken as the box it has in its own space (tighter
+    /// than a box along the world's axes round a gun turned towards its target).
     static Rect GunRect()
     {
         ShootingController* shooting = ShootingController::shootingController.Get();
         Camera* camera = PlayerCamera();
         if (!shooting || !camera || !shooting->gunHolderContainer) return Rect();
-        return OnScreen(DrawnRect(*camera, *shooting->gunHolderContainer->gameObject()));
+        Vector2 lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+        for (MeshRenderer* renderer :
+             shooting->gunHolderContainer->gameObject()->GetComponentsInChildren<MeshRenderer>()) {
+            if (!renderer->enabled() || !renderer->gameObject()->activeInHierarchy() || !renderer->mesh)
+                continue;
+            const Bounds& box = renderer->mesh->bounds;
+            const Matrix4x4& toWorld = renderer->transform()->localToWorldMatrix();
+            for (int i = 0; i < 8; ++i) {
+                Vector3 corner(i & 1 ? box.max().x : box.min().x, i & 2 ? box.max().y : box.min().y,
+                               i & 4 ? box.max().z : box.min().z);
+                Vector3 p = camera->WorldToScreenPoint(toWorld.MultiplyPoint3x4(corner));
+                if (p.z <= 0) continue;
+                lo = Vector2(std::min(lo.x, p.x), std::min(lo.y, p.y));
+                hi = Vector2(std::max(hi.x, p.x), std::max(hi.y, p.y));
+            }
+        }
+        return hi.x > lo.x ? OnScreen(Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y)) : Rect();
     }
 
     static std::string Describe(const Rect& r)
@@ -126,38 +146,56 @@ protected:
     }
 };
 
-TEST_F(GunFramingTest, TheGunMeetsNoMenuButtonAndNoEnemyFromAnyStartPoint)
+TEST_F(GunFramingTest, NoGunMeetsAMenuButtonOrAnEnemyFromAnyStartPoint)
 {
     for (ScreenSize size : SIZES) {
         ASSERT_TRUE(Start(size)) << "the game did not reach its menu";
         const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ShootingController* shooting = ShootingController::shootingController.Get();
+        ASSERT_TRUE(shooting && shooting->gunsDatabase);
+        const std::vector<GunData*>& guns = shooting->gunsDatabase->Guns();
+        ASSERT_FALSE(guns.empty());
+        auto hold = [&](GunData* gun) {
+            shooting->InitGun(gun);
+            StepFrames(1);
+        };
 
-        // The menu's buttons, as drawn over the first level's start.
-        Rect gun = GunRect();
-        ASSERT_GT(gun.width, 0) << "no gun on the screen at " << where;
-        const float share = gun.width * gun.height / (static_cast<float>(size.width) * size.height);
-        std::printf("%s: the gun %s, %.1f%% x %.1f%% of the screen (%.1f%% of its area)\n", where.c_str(),
-                    Describe(gun).c_str(), 100 * gun.width / size.width, 100 * gun.height / size.height,
-                    100 * share);
-        std::vector<CanvasElement> elements;
-        CanvasSystem::Collect(elements);
-        int buttons = 0;
-        for (const CanvasElement& e : elements) {
-            Button* button = e.graphic->gameObject()->GetComponent<Button>();
-            if (!button || e.alpha < 0.05f) continue;
-            ++buttons;
-            Rect r = e.graphic->rectTransform()->worldRect();
-            EXPECT_FALSE(Overlap(gun, r))
-                << "the gun " << Describe(gun) << " covers the menu's " << e.graphic->gameObject()->name
-                << " " << Describe(r) << " at " << where;
+        // The menu's buttons, as drawn over the first level's start, with every gun the store sells.
+        for (GunData* data : guns) {
+            hold(data);
+            const std::string held = Assets::NameOf(data) + " at " + where;
+            Rect gun = GunRect();
+            ASSERT_GT(gun.width, 0) << "no gun on the screen: " << held;
+            const float share = gun.width * gun.height / (static_cast<float>(size.width) * size.height);
+            std::printf("%s: %s, %.1f%% x %.1f%% of the screen (%.1f%% of its area)\n", held.c_str(),
+                        Describe(gun).c_str(), 100 * gun.width / size.width, 100 * gun.height / size.height,
+                        100 * share);
+            std::vector<CanvasElement> elements;
+            CanvasSystem::Collect(elements);
+            int buttons = 0;
+            for (const CanvasElement& e : elements) {
+                Button* button = e.graphic->gameObject()->GetComponent<Button>();
+                if (!button || e.alpha < 0.05f) continue;
+                ++buttons;
+                Rect r = e.graphic->rectTransform()->worldRect();
+                EXPECT_FALSE(Overlap(gun, r))
+                    << "the gun " << Describe(gun) << " covers the menu's " << e.graphic->gameObject()->name
+                    << " " << Describe(r) << ": " << held;
+            }
+            EXPECT_GE(buttons, 3) << "the menu's buttons were not found";
+            // The pulsing prompt reads as the menu's main button (the whole screen takes the tap).
+            UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
+            ASSERT_TRUE(menu && menu->tapToPlayRect);
+            // At the top of its pulse (1 -> 1.05), whenever it is looked at.
+            Rect prompt = menu->tapToPlayRect->worldRect();
+            const float grow = 1.05f / std::max(menu->tapToPlayRect->localScale().x, 0.01f);
+            prompt =
+                Rect(prompt.center().x - prompt.width * grow / 2,
+                     prompt.center().y - prompt.height * grow / 2, prompt.width * grow, prompt.height * grow);
+            EXPECT_FALSE(Overlap(gun, prompt))
+                << "the gun " << Describe(gun) << " covers the menu's PLAY prompt " << Describe(prompt)
+                << ": " << held;
         }
-        EXPECT_GE(buttons, 3) << "the menu's buttons were not found";
-        // The pulsing prompt reads as the menu's main button (the whole screen takes the tap).
-        UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
-        ASSERT_TRUE(menu && menu->tapToPlayRect);
-        Rect prompt = menu->tapToPlayRect->worldRect();
-        EXPECT_FALSE(Overlap(gun, prompt)) << "the gun " << Describe(gun) << " covers the menu's PLAY prompt "
-                                           << Describe(prompt) << " at " << where;
 
         LevelController* controller = LevelController::instance.Get();
         const int levels = static_cast<int>(controller->levelsDatabase->Levels().size());
@@ -171,17 +209,20 @@ TEST_F(GunFramingTest, TheGunMeetsNoMenuButtonAndNoEnemyFromAnyStartPoint)
                 player->OnStageReached(*stage);
                 StepFrames(2);
                 Camera* camera = PlayerCamera();
-                gun = GunRect();
-                ASSERT_GT(gun.width, 0) << "no gun at level " << level + 1 << " stage " << s + 1;
-                // Whoever stands in view: this stage's enemies and those further on.
-                for (size_t later = s; later < controller->levelStages.size(); ++later) {
-                    for (const Ref<BaseEnemy>& enemy : controller->levelStages[later]->Enemies()) {
-                        if (!enemy || !enemy->gameObject()->activeInHierarchy()) continue;
-                        Rect r = OnScreen(DrawnRect(*camera, *enemy->gameObject()));
-                        EXPECT_FALSE(Overlap(gun, r))
-                            << "the gun " << Describe(gun) << " covers " << enemy->gameObject()->name << " "
-                            << Describe(r) << " at level " << level + 1 << " stage " << s + 1 << " (" << where
-                            << ")";
+                for (GunData* data : guns) {
+                    hold(data);
+                    Rect gun = GunRect();
+                    ASSERT_GT(gun.width, 0) << "no gun at level " << level + 1 << " stage " << s + 1;
+                    // Whoever stands in view: this stage's enemies and those further on.
+                    for (size_t later = s; later < controller->levelStages.size(); ++later) {
+                        for (const Ref<BaseEnemy>& enemy : controller->levelStages[later]->Enemies()) {
+                            if (!enemy || !enemy->gameObject()->activeInHierarchy()) continue;
+                            Rect r = OnScreen(DrawnRect(*camera, *enemy->gameObject()));
+                            EXPECT_FALSE(Overlap(gun, r))
+                                << Assets::NameOf(data) << " " << Describe(gun) << " covers "
+                                << enemy->gameObject()->name << " " << Describe(r) << " at level "
+                                << level + 1 << " stage " << s + 1 << " (" << where << ")";
+                        }
                     }
                 }
             }
