@@ -45,6 +45,7 @@ namespace {
 
 // The first second's frames (loading, uploads, shader compiles) are left out of the --fps summary.
 constexpr int FRAMES_BEFORE_TIMING = 60;
+const std::chrono::steady_clock::time_point PROCESS_START = std::chrono::steady_clock::now();
 
 double Now()
 {
@@ -197,11 +198,19 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
     return std::nullopt;
 }
 
+double FrameLoop::MillisecondsSinceStart()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - PROCESS_START)
+        .count();
+}
+
 FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLoopSettings settings)
     : options_(options), play_(play), window_(window), settings_(settings)
 {
     frames_ = FrameBudget(options, play, window != nullptr);
     if (window) {
+        Log::Info("Window open " + std::to_string(static_cast<int>(MillisecondsSinceStart())) +
+                  " ms after start");
         Application::headless = false;
         SDL_Window* sdlWindow = static_cast<SDL_Window*>(window->nativeHandle());
         Application::pollEvents = [sdlWindow, window] {
@@ -214,7 +223,13 @@ FrameLoop::FrameLoop(const Options& options, Play& play, Window* window, FrameLo
         QualitySettings::ChooseAtStart(PreferenceStore::Shared(), QualitySettings::CurrentDevice());
         // A screenshot of a hidden window is a reproducible run: fixed steps, no sound, no waiting.
         fixedStep_ = options.headless || settings.fixedStep;
-        if (!fixedStep_) AudioMixer::Instance().OpenDevice();
+        if (!fixedStep_) {
+            // The first frame shows the loading screen: its scene is built now rather than at the end of a
+            // first, empty frame, and the sound device (slow to open) waits until that frame is up.
+            for (int i = 0; i < 2 && !SceneManager::ProcessPendingLoad(); ++i) {
+            }
+            openAudio_ = true;
+        }
     } else {
         Log::Info("Headless run: " + std::to_string(frames_) + " frames of 1/60 s");
         Application::headless = true;
@@ -272,6 +287,15 @@ bool FrameLoop::Tick()
             slowestFrame_ = std::max(slowestFrame_, static_cast<double>(measured));
             ++timedFrames_;
         }
+    }
+    if (frame_ == 1 && window_) {
+        Log::Info("First frame drawn " + std::to_string(static_cast<int>(MillisecondsSinceStart())) +
+                  " ms after start");
+        window_->Show();
+    } else if (frame_ == 2 && openAudio_) {
+        // After the second frame, which puts the first one up in the window just shown.
+        openAudio_ = false;
+        AudioMixer::Instance().OpenDevice();
     }
     // Set, every frame's body poses go to stdout: two runs' traces diff to the first frame and body apart.
     static const bool traceBodies = std::getenv("SUDSFIRE_TRACE_BODIES") != nullptr;

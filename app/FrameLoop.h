@@ -82,6 +82,8 @@ public:
     /// Frames the run may take, -1 for no limit.
     int frameBudget() const { return frames_; }
     bool fixedStep() const { return fixedStep_; }
+    /// Milliseconds of wall time since the process started (near enough: since its static objects were made).
+    static double MillisecondsSinceStart();
 
 private:
     const Options& options_;
@@ -90,6 +92,7 @@ private:
     Engine::ForwardRenderer* renderer_ = nullptr;
     FrameLoopSettings settings_;
     bool fixedStep_ = true;
+    bool openAudio_ = false; // the sound device opens after the first frame
     int frames_ = 0;
     int frame_ = 0;
     bool over_ = false;

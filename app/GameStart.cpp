@@ -91,7 +91,8 @@ std::optional<int> StartGame(const Options& options, Play& play)
     return std::nullopt;
 }
 
-std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustBeNamed, bool gles)
+std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustBeNamed, bool gles,
+                                       bool showWhenDrawn)
 {
     bool wantWindow = !options.headless || !options.screenshot.empty();
     if (wantWindow && !options.headless && displayMustBeNamed && !DisplayNamed()) {
@@ -103,6 +104,7 @@ std::unique_ptr<Window> OpenGameWindow(const Options& options, bool displayMustB
     WindowSettings settings;
     settings.hidden = options.headless;
     settings.gles = gles;
+    settings.showWhenDrawn = showWhenDrawn;
     std::unique_ptr<Window> window = Window::Open(settings);
     if (!window && !options.headless)
         std::fprintf(stderr, "sudsfire: the display cannot be opened: running headless\n");
@@ -160,7 +162,8 @@ std::unique_ptr<GameRun> GameRun::Start(int argc, const char* const* argv, const
         exitCode = *failed;
         return nullptr;
     }
-    run->window_ = OpenGameWindow(run->options(), settings.displayMustBeNamed, settings.gles);
+    run->window_ =
+        OpenGameWindow(run->options(), settings.displayMustBeNamed, settings.gles, settings.showWhenDrawn);
     liveRun = run.get();
     Window::SetDisplayLostHandler(&EndOnLostDisplay);
     run->loop_ = std::make_unique<FrameLoop>(run->options(), run->play_, run->window_.get(), settings.loop);

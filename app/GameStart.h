@@ -20,9 +20,10 @@ std::optional<int> StartGame(const Options& options, Play& play);
 /// The window the options ask for, or none for a headless run: without a display named (DISPLAY,
 /// WAYLAND_DISPLAY or SDL_VIDEODRIVER, checked only with `displayMustBeNamed`: a browser has its canvas) or
 /// one that opens, the game says so on stderr and runs headless; a headless screenshot draws in a hidden
-/// window. `gles` asks for an OpenGL ES 3.0 context (WebGL 2 in a browser) instead of OpenGL 3.3 core.
+/// window. `gles` asks for an OpenGL ES 3.0 context (WebGL 2 in a browser) instead of OpenGL 3.3 core;
+/// `showWhenDrawn` keeps a shown window hidden until its first frame is drawn (Window::Show).
 std::unique_ptr<Engine::Window> OpenGameWindow(const Options& options, bool displayMustBeNamed = true,
-                                               bool gles = false);
+                                               bool gles = false, bool showWhenDrawn = false);
 
 /// After FrameLoop::Finish: reports a failure the game stopped on, releases the engine, the window and SDL.
 /// The process's exit code (`code`, or 1 after a failure).
@@ -39,6 +40,7 @@ public:
         FrameLoopSettings loop;
         bool displayMustBeNamed = true; // see OpenGameWindow; off where the page's canvas is the display
         bool gles = false;              // an OpenGL ES 3.0 context (the browser's WebGL 2) instead of GL 3.3
+        bool showWhenDrawn = false;     // a window appears with its first frame (see WindowSettings)
     };
 
     /// Reads the command line and starts the game. None when the process ends here, with `exitCode`: 0 after

@@ -6,7 +6,10 @@
 int main(int argc, char** argv)
 {
     int code = 0;
-    std::unique_ptr<Lumora::Sudsfire::GameRun> run = Lumora::Sudsfire::GameRun::Start(argc, argv, {}, code);
+    Lumora::Sudsfire::GameRun::Settings settings;
+    settings.showWhenDrawn = true;
+    std::unique_ptr<Lumora::Sudsfire::GameRun> run =
+        Lumora::Sudsfire::GameRun::Start(argc, argv, settings, code);
     if (!run) return code;
     while (run->Tick()) {
     }

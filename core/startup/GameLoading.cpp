@@ -1,9 +1,12 @@
 #include "core/startup/GameLoading.h"
 
+#include <algorithm>
+
 #include "core/ResetOrder.h"
 #include "core/startup/Initialiser.h"
 #include "core/tween/Tween.h"
 #include "engine/base/Log.h"
+#include "engine/content/LazyContent.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
@@ -75,7 +78,12 @@ Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, b
 {
     readyToHide = false;
     tasksPassed = false;
+    finished = false;
+    tasksDone = 0;
+    lazyPeak = 0;
+    shownProgress = 0;
     double stamp = Time::realtimeSinceStartup;
+    startedAt = stamp;
 
     size_t taskIndex = 0;
     while (taskIndex < tasks.size()) {
@@ -86,6 +94,7 @@ Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, b
             task->Activate();
         }
         if (task->isFinished) ++taskIndex;
+        tasksDone = taskIndex;
         co_await NextFrame{};
     }
     tasksPassed = true;
@@ -117,8 +126,34 @@ Engine::Routine GameLoading::LoadRoutine(Engine::SimpleCallback onSceneLoaded, b
         co_await NextFrame{};
     }
 
+    finished = true;
     if (onSceneLoaded) onSceneLoaded();
     OnLoadingFinished.Invoke();
+}
+
+float GameLoading::Progress()
+{
+    if (startedAt < 0) return 0;
+    // Shares of the bar: the tasks, then the scene's load, then the content made behind the screen until the
+    // game scene says it is ready.
+    constexpr float TASKS = 0.15f, SCENE = 0.45f, CONTENT = 0.3f;
+    float work = 1;
+    if (!finished) {
+        if (!tasksPassed) {
+            work = tasks.empty() ? TASKS : TASKS * static_cast<float>(tasksDone) / tasks.size();
+        } else if (operation && !operation->isDone) {
+            work = TASKS + SCENE * operation->progress;
+        } else {
+            const int waiting = Engine::LazyContent::waiting();
+            lazyPeak = std::max(lazyPeak, waiting);
+            float made = lazyPeak > 0 ? 1.0f - static_cast<float>(waiting) / lazyPeak : 1.0f;
+            work = TASKS + SCENE + CONTENT * made;
+            if (readyToHide) work = 0.95f;
+        }
+    }
+    float time = static_cast<float>((Time::realtimeSinceStartup - startedAt) / MINIMUM_LOADING_TIME);
+    shownProgress = std::max(shownProgress, std::clamp(std::min(work, time), 0.0f, 1.0f));
+    return shownProgress;
 }
 
 namespace {
@@ -139,6 +174,11 @@ void GameLoading::Reset()
     operation.reset();
     readyToHide = false;
     tasksPassed = false;
+    tasksDone = 0;
+    startedAt = -1;
+    finished = false;
+    lazyPeak = 0;
+    shownProgress = 0;
     message.clear();
     OnLoading.Clear();
     OnLoadingFinished.Clear();

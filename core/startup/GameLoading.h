@@ -62,6 +62,10 @@ public:
     static const std::vector<std::unique_ptr<LoadingTask>>& loadingTasks() { return tasks; }
     /// True from the start of a load routine until it ends (finished or stopped).
     static bool isLoading() { return routine.IsRunning(); }
+    /// How far loading has come, 0..1, never going back within a load: the tasks, the scene's load, the
+    /// content made behind the loading screen and the game scene's readiness, held back to the share of
+    /// MINIMUM_LOADING_TIME gone (the screen stays that long), so a bar moves evenly to its end.
+    static float Progress();
 
     /// Stops a running routine and forgets tasks, messages and subscribers (tests).
     static void Reset();
@@ -76,6 +80,11 @@ private:
     static inline bool tasksPassed = false; // the last routine went through the whole task list
     static inline std::string message;
     static inline Engine::RoutineHandle routine;
+    static inline size_t tasksDone = 0;    // tasks of the running routine finished so far
+    static inline double startedAt = -1;   // real time the running routine began; -1: none ran
+    static inline bool finished = false;   // the last routine ran to its end
+    static inline int lazyPeak = 0;        // most content makers waiting since the scene loaded
+    static inline float shownProgress = 0; // the last Progress(), which never goes back
 };
 
 } // namespace Lumora

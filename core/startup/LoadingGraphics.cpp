@@ -16,6 +16,12 @@ void LoadingGraphics::Fields(Engine::FieldVisitor& v)
 {
     v("loadingText", loadingText);
     v("backgroundImage", backgroundImage);
+    v("progressFill", progressFill);
+}
+
+void LoadingGraphics::Update()
+{
+    if (progressFill && !fading) progressFill->fillAmount = GameLoading::Progress();
 }
 
 void LoadingGraphics::Awake()
@@ -48,6 +54,7 @@ void LoadingGraphics::OnLoadingFinished()
 {
     if (fading) return;
     fading = true;
+    if (progressFill) progressFill->fillAmount = 1;
     // The text and the background, and whatever else the screen shows (the title) with them.
     std::vector<Engine::Graphic*> graphics;
     if (loadingText) graphics.push_back(loadingText.Get());

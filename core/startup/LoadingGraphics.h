@@ -21,10 +21,13 @@ public:
 
     Engine::Ref<Engine::Text> loadingText;
     Engine::Ref<Engine::Image> backgroundImage;
+    /// A filled image that shows the loading's progress (GameLoading::Progress), or none.
+    Engine::Ref<Engine::Image> progressFill;
 
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
     void Fields(Engine::FieldVisitor& v) override;
 
     /// True from the end of loading until the object is destroyed.

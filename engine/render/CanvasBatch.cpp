@@ -2,6 +2,7 @@
 
 #include "engine/render/internal/CanvasGpu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -10,6 +11,12 @@ namespace {
 uint8_t Byte(float v)
 {
     return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
+/// A distance-field edge setting as a whole number of steps of 1/510 (0..255): the vertex carries both in one
+/// float, exactly.
+float EdgeSteps(float v)
+{
+    return std::round(std::clamp(v, 0.0f, 0.5f) * 510.0f);
 }
 } // namespace
 
@@ -66,13 +73,13 @@ void CanvasBatch::DrawQuad(const Texture* texture, const Vector2 corners[4], con
 }
 
 void CanvasBatch::DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4],
-                           const Color colors[4], QuadMode mode)
+                           const Color colors[4], QuadMode mode, DistanceFieldEdge edge)
 {
-    Push(texture, corners, uvs, colors, mode);
+    Push(texture, corners, uvs, colors, mode, edge);
 }
 
 void CanvasBatch::Push(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4],
-                       const Color colors[4], QuadMode mode)
+                       const Color colors[4], QuadMode mode, DistanceFieldEdge edge)
 {
     ++quadCount_;
     if (!gpu_) return;
@@ -82,7 +89,9 @@ void CanvasBatch::Push(const Texture* texture, const Vector2 corners[4], const V
         Flush();
         texture_ = id;
     }
-    float m = mode == QuadMode::DistanceField ? 1.0f : 0.0f;
+    float m = mode == QuadMode::DistanceField
+                  ? 1.0f + EdgeSteps(edge.dilate) + 256.0f * EdgeSteps(edge.softness)
+                  : 0.0f;
     static const int ORDER[6] = {0, 1, 2, 0, 2, 3};
     for (int k : ORDER) {
         const Color& c = colors[k];

@@ -15,6 +15,15 @@ enum class QuadMode
     DistanceField // the texture's alpha is a signed distance field (0.5 on the edge); text glyphs
 };
 
+/// How a distance-field quad's edge is drawn, in the field's alpha units (the edge sits at 0.5): moved out by
+/// `dilate` (an outline or a shadow is the glyph grown) and blurred by `softness` (a soft shadow). Both
+/// 0..0.5, kept to steps of 1/510.
+struct DistanceFieldEdge
+{
+    float dilate = 0;
+    float softness = 0;
+};
+
 /// The 2D layer drawn over everything else each frame: the UI canvas and overlays draw through it.
 ///
 /// Coordinates are screen pixels with the origin at the bottom left (the same space as `Input` and
@@ -40,7 +49,7 @@ public:
                   QuadMode mode = QuadMode::Textured);
     /// Per-corner colours (same corner order), for gradients and shadows.
     void DrawQuad(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4],
-                  const Color colors[4], QuadMode mode = QuadMode::Textured);
+                  const Color colors[4], QuadMode mode = QuadMode::Textured, DistanceFieldEdge edge = {});
     /// Later quads show only inside this pixel rectangle (scroll views); replaces the previous clip.
     void SetClipRect(Rect pixels);
     void ClearClipRect();
@@ -55,7 +64,7 @@ public:
     {
         float x, y, u, v;
         uint8_t r, g, b, a;
-        float mode;
+        float mode; // 0 textured; 1 + dilate steps + 256 x softness steps for a distance field
     };
     void Begin(int width, int height, bool gpu);
     /// Draws what is pending.
@@ -64,7 +73,7 @@ public:
 
 private:
     void Push(const Texture* texture, const Vector2 corners[4], const Vector2 uvs[4], const Color colors[4],
-              QuadMode mode);
+              QuadMode mode, DistanceFieldEdge edge = {});
     int width_ = 0;
     int height_ = 0;
     bool gpu_ = false;

@@ -55,6 +55,7 @@ Color ParticleGradient::Evaluate(float t) const
 
 void ParticleSimulation::Play()
 {
+    emittedBefore_ = false;
     if (playing_) {
         emitting_ = true;
         return;
@@ -70,6 +71,7 @@ void ParticleSimulation::Play()
 void ParticleSimulation::Stop(bool clear)
 {
     if (playing_) stopReported_ = false;
+    emittedBefore_ = false;
     playing_ = false;
     emitting_ = false;
     if (clear) particles_.clear();
@@ -77,6 +79,7 @@ void ParticleSimulation::Stop(bool clear)
 
 void ParticleSimulation::Halt()
 {
+    emittedBefore_ = false;
     playing_ = false;
     emitting_ = false;
     stopReported_ = true;
@@ -116,7 +119,7 @@ void ParticleSimulation::EmitOne(const Matrix4x4& emitter)
     float speed = settings.startSpeed.Sample();
     p.startSize = std::max(settings.startSize.Sample(), 0.0f);
     if (settings.simulationSpace == ParticleSimulationSpace::World) {
-        p.position = emitter.MultiplyPoint3x4(position);
+        p.position = emitter.MultiplyPoint3x4(position) + spreadAt_;
         p.velocity = emitter.MultiplyVector(direction * speed);
         Vector3 s = emitter.lossyScale();
         p.startSize *= std::max({s.x, s.y, s.z});
@@ -151,7 +154,11 @@ void ParticleSimulation::RunEmission(float from, float to, const Matrix4x4& emit
         // The small slack keeps whole counts whole despite float sums (10/s for 2.5 s is 25, not 24).
         int n = static_cast<int>(rateAccumulator_ + 1e-3f);
         rateAccumulator_ -= n;
-        Emit(n, emitter);
+        for (int k = 0; k < n; ++k) {
+            spreadAt_ = frameMove_ * (1.0f - (k + 0.5f) / n);
+            EmitOne(emitter);
+        }
+        spreadAt_ = Vector3();
     }
 }
 
@@ -179,6 +186,15 @@ bool ParticleSimulation::Simulate(float dt, const Matrix4x4& emitter)
     }
 
     if (playing_ && emitting_) {
+        // Beyond this a frame's move is a jump (a pooled object placed anew), not a way travelled.
+        constexpr float MAX_FRAME_MOVE = 3.0f;
+        const Vector3 here = emitter.MultiplyPoint3x4(Vector3());
+        frameMove_ = Vector3();
+        if (emittedBefore_ && settings.simulationSpace == ParticleSimulationSpace::World &&
+            (lastEmitterPosition_ - here).sqrMagnitude() < MAX_FRAME_MOVE * MAX_FRAME_MOVE)
+            frameMove_ = lastEmitterPosition_ - here;
+        lastEmitterPosition_ = here;
+        emittedBefore_ = true;
         float step = dt;
         if (delayLeft_ > 0) {
             float used = std::min(step, delayLeft_);
@@ -261,10 +277,12 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
     };
     if (!d.is_object()) return fail("", "expected an object");
     if (std::string unknown = Internal::UnknownKeyError(
-            d, {"duration", "startDelay", "gravityModifier", "drag", "rateOverTime", "looping", "playOnAwake",
-                "startLifetime", "startSpeed", "startSize", "startRotation", "angularVelocity", "startColor",
-                "startColor2", "simulationSpace", "maxParticles", "bursts", "shape", "sizeOverLifetime",
-                "colorOverLifetime", "stopAction", "material"});
+            d, {"duration",     "startDelay",  "gravityModifier",  "drag",
+                "rateOverTime", "looping",     "playOnAwake",      "startLifetime",
+                "startSpeed",   "startSize",   "startRotation",    "angularVelocity",
+                "startColor",   "startColor2", "simulationSpace",  "maxParticles",
+                "bursts",       "shape",       "sizeOverLifetime", "colorOverLifetime",
+                "stopAction",   "material"});
         !unknown.empty()) {
         error = "effect: " + unknown;
         return false;
@@ -369,7 +387,8 @@ bool ParticleSystemSettings::FromDescription(const nlohmann::json& d, const std:
         if (d.contains("shape")) {
             const json& sh = d["shape"];
             if (!sh.is_object()) return fail("shape", "expected an object");
-            if (std::string unknown = Internal::UnknownKeyError(sh, {"type", "radius", "angle"}); !unknown.empty())
+            if (std::string unknown = Internal::UnknownKeyError(sh, {"type", "radius", "angle"});
+                !unknown.empty())
                 return fail("shape", unknown);
             std::string type =
                 sh.contains("type") && sh["type"].is_string() ? sh["type"].get<std::string>() : "";

@@ -172,6 +172,11 @@ private:
     float delayLeft_ = 0;
     float time_ = 0;
     float rateAccumulator_ = 0;
+    // A world-space emitter that moves emits its frame's particles along the way it came, not in one clump.
+    Vector3 lastEmitterPosition_;
+    bool emittedBefore_ = false; // lastEmitterPosition_ holds this play's last emitting frame
+    Vector3 frameMove_;          // back along this frame's move
+    Vector3 spreadAt_;           // where along it the particle being emitted goes
 };
 
 } // namespace Engine

@@ -142,7 +142,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    flags |= settings.hidden || settings.showWhenDrawn ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     // A click into the window while another has the focus is a tap, not only the click that focuses it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // A hidden window draws at exactly the asked size (screenshots, render tests); a shown one fits the
@@ -182,17 +182,6 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
         SDL_GL_SetSwapInterval(0);
     }
 
-    // The frame is known once the window manager has framed the window; when it says, the frame fits too.
-    WindowBorders frame;
-    if (usable &&
-        SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
-        (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0)) {
-        DesktopRect framed = PlaceOnDisplay(*usable, settings.width, settings.height, frame);
-        if (!(framed == place)) {
-            SDL_SetWindowSize(window, framed.width, framed.height);
-            SDL_SetWindowPosition(window, framed.x, framed.y);
-        }
-    }
     if (usable)
         Log::Info("[Render]: window at " + std::to_string(place.x) + "," + std::to_string(place.y) + ", " +
                   std::to_string(place.width) + " x " + std::to_string(place.height) +
@@ -201,6 +190,12 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
 
     std::unique_ptr<Window> result(new Window());
     result->window_ = window;
+    result->waitingToShow_ = !settings.hidden && settings.showWhenDrawn;
+    result->usable_ = usable;
+    result->place_ = place;
+    result->askedWidth_ = settings.width;
+    result->askedHeight_ = settings.height;
+    if (!result->waitingToShow_) result->FitFrame();
     result->context_ = context;
     openWindow = result.get();
     Internal::GLDevice::OnContextCreated();
@@ -256,6 +251,29 @@ void Window::Refresh()
         drawableHeight_ = h;
         Screen::SetSize(w, h);
     }
+}
+
+void Window::Show()
+{
+    if (!waitingToShow_) return;
+    waitingToShow_ = false;
+    SDL_ShowWindow(static_cast<SDL_Window*>(window_));
+    FitFrame();
+}
+
+void Window::FitFrame()
+{
+    if (!usable_) return;
+    // The frame is known once the window manager has framed the window; when it says, the frame fits too.
+    auto* window = static_cast<SDL_Window*>(window_);
+    WindowBorders frame;
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
+    if (frame.top <= 0 && frame.left <= 0 && frame.bottom <= 0 && frame.right <= 0) return;
+    const DesktopRect framed = PlaceOnDisplay(*usable_, askedWidth_, askedHeight_, frame);
+    if (framed == place_) return;
+    SDL_SetWindowSize(window, framed.width, framed.height);
+    SDL_SetWindowPosition(window, framed.x, framed.y);
+    place_ = framed;
 }
 
 void Window::SwapBuffers()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -17,6 +18,9 @@ struct WindowSettings
     bool vsync = true;
     /// Hidden windows still own a GL context; render tests and screenshots of headless runs use them.
     bool hidden = false;
+    /// A window to be shown (needs a display as a shown one does) that opens hidden and appears at Show(),
+    /// once its first frame is drawn: the player never looks at an empty window while the GL starts.
+    bool showWhenDrawn = false;
     /// An OpenGL ES 3.0 context instead of desktop GL 3.3 core (phones; also checks the shaders' ES subset).
     bool gles = false;
 };
@@ -91,15 +95,26 @@ public:
     bool isFullscreen() const;
     /// Covers the display without changing its mode, or returns to the window; false when SDL refuses.
     bool SetFullscreen(bool fullscreen);
+    /// Shows a window opened with showWhenDrawn; nothing for any other, or once shown.
+    void Show();
+    /// Opened with showWhenDrawn and not shown yet.
+    bool waitingToShow() const { return waitingToShow_; }
     /// The SDL_Window, for the input backend.
     void* nativeHandle() const { return window_; }
 
 private:
     Window() = default;
+    /// Once the window manager has framed the window, the frame fits the usable area too.
+    void FitFrame();
     void* window_ = nullptr;  // SDL_Window*
     void* context_ = nullptr; // SDL_GLContext
     int drawableWidth_ = 0;
     int drawableHeight_ = 0;
+    bool waitingToShow_ = false;
+    std::optional<DesktopRect> usable_;
+    DesktopRect place_;
+    int askedWidth_ = 0;
+    int askedHeight_ = 0;
 };
 
 } // namespace Engine

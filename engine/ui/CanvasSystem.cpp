@@ -154,6 +154,8 @@ void CanvasSystem::AppendQuads(const CanvasElement& e, UIDrawList& out)
         sq.color = color;
         sq.texture = texture;
         sq.mode = mode;
+        sq.edgeDilate = q.edgeDilate;
+        sq.edgeSoftness = q.edgeSoftness;
         sq.clipped = e.clipped;
         sq.clipRect = e.clipRect;
     }
@@ -183,8 +185,11 @@ void CanvasSystem::Submit(const UIDrawList& list, CanvasBatch& batch)
             clipping = q.clipped;
         }
         const Color colors[4] = {q.color, q.color, q.color, q.color};
-        batch.DrawQuad(q.texture, q.corners, q.uvs, colors,
-                       q.mode == UIQuadMode::DistanceField ? QuadMode::DistanceField : QuadMode::Textured);
+        if (q.mode == UIQuadMode::DistanceField)
+            batch.DrawQuad(q.texture, q.corners, q.uvs, colors, QuadMode::DistanceField,
+                           {q.edgeDilate, q.edgeSoftness});
+        else
+            batch.DrawQuad(q.texture, q.corners, q.uvs, colors, QuadMode::Textured);
     }
     if (clipping) batch.ClearClipRect();
 }

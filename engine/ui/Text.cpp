@@ -3,6 +3,7 @@
 #include "engine/content/Registry.h"
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -221,6 +222,25 @@ const Texture* Text::mainTexture() const
 void Text::PopulateQuads(std::vector<UIQuad>& out) const
 {
     TextLayout layout = Layout();
+    if (layout.glyphs.empty()) return;
+    // Local units to distance-field alpha: a base pixel of the font is 0.5 / SDF_PADDING.
+    const float perUnit = fontSize > 0 ? (Font::BASE_SIZE / fontSize) * (0.5f / Font::SDF_PADDING) : 0;
+    const float maxWidth = MAX_OUTLINE * fontSize;
+    const float outline = std::clamp(outlineWidth, 0.0f, maxWidth);
+    const float soft = std::clamp(shadowSoftness, 0.0f, maxWidth - outline);
+    auto copies = [&](Color tint, Vector2 offset, float dilate, float softness) {
+        for (UIQuad q : layout.glyphs) {
+            for (Vector2& p : q.positions)
+                p += offset;
+            q.color = tint.WithAlpha(tint.a * q.color.a);
+            q.edgeDilate = dilate;
+            q.edgeSoftness = softness;
+            out.push_back(q);
+        }
+    };
+    // Under the glyphs, back to front: the shadow, then the outline, each one the glyphs grown.
+    if (shadowColor.a > 0) copies(shadowColor, shadowDistance, outline * perUnit, soft * perUnit);
+    if (outline > 0 && outlineColor.a > 0) copies(outlineColor, Vector2(0, 0), outline * perUnit, 0);
     out.insert(out.end(), layout.glyphs.begin(), layout.glyphs.end());
 }
 
@@ -235,6 +255,11 @@ void Text::Fields(FieldVisitor& v)
     v("alignment", alignment);
     v("horizontalOverflow", horizontalOverflow);
     v("verticalOverflow", verticalOverflow);
+    v("outlineWidth", outlineWidth, FieldMeta::Range(0));
+    v("outlineColor", outlineColor);
+    v("shadowColor", shadowColor);
+    v("shadowDistance", shadowDistance);
+    v("shadowSoftness", shadowSoftness, FieldMeta::Range(0));
 }
 
 } // namespace Engine

@@ -68,10 +68,15 @@ struct TextLayout
     static TextLayout Build(const std::string& text, const TextSettings& settings, Rect rect, Color color);
 };
 
-/// A text label drawn with signed-distance-field glyphs.
+/// A text label drawn with signed-distance-field glyphs, optionally with an outline round them and a soft
+/// shadow under them, both made from the glyphs' distance field (so they follow the strokes at any size).
+/// Text over the game's world carries an outline: it then reads over any wall, floor or sky.
 class Text : public Graphic
 {
 public:
+    /// The widest outline the glyphs' distance field holds, as a part of the font size.
+    static constexpr float MAX_OUTLINE = 0.1f;
+
     std::string text;
     /// Null: the game's default font.
     Font* font = nullptr;
@@ -81,6 +86,17 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    /// Outline round the strokes, local units (reference pixels) at this font size, up to
+    /// MAX_OUTLINE x fontSize; 0: none. Its alpha is multiplied with the text colour's.
+    float outlineWidth = 0;
+    Color outlineColor = Color(0, 0, 0, 1);
+    /// Shadow of the outlined glyphs, drawn under them; alpha 0: none.
+    Color shadowColor = Color(0, 0, 0, 0);
+    /// Local units, x right, y up.
+    Vector2 shadowDistance = Vector2(0, -4);
+    /// Blur of the shadow's edge, local units at this font size (with the outline, up to MAX_OUTLINE x
+    /// fontSize).
+    float shadowSoftness = 0;
 
     /// The font actually used (style and default applied).
     Font* ResolvedFont() const;

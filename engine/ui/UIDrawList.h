@@ -21,6 +21,11 @@ struct UIQuad
     Vector2 positions[4]; // bottom left, bottom right, top right, top left
     Vector2 uvs[4];       // texture coordinates, origin bottom left
     Color color = Color::white();
+    /// Distance-field quads only: how far the edge is moved out (outlines, shadows) and how much it is
+    /// softened, both in the field's alpha units (the edge sits at 0.5, 0.5 / Font::SDF_PADDING a base
+    /// pixel).
+    float edgeDilate = 0;
+    float edgeSoftness = 0;
 
     /// An axis-aligned quad.
     static UIQuad Make(Rect r, Rect uv, Color color);
@@ -35,6 +40,8 @@ struct UIScreenQuad
     Color color;
     const Texture* texture = nullptr;
     UIQuadMode mode = UIQuadMode::Textured;
+    float edgeDilate = 0; // as UIQuad's
+    float edgeSoftness = 0;
     bool clipped = false;
     Rect clipRect; // screen pixels; only when clipped
 };

@@ -2,8 +2,14 @@
 // without pacing of its own.
 #include "app/FrameLoop.h"
 
+#include "app/BuildList.h"
+#include "core/ads/AdsManager.h"
+#include "engine/content/Assets.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/render/ForwardRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/scene/Scene.h"
 #include "tests/support/HeadlessFixture.h"
 
 #include <chrono>
@@ -111,6 +117,32 @@ TEST_F(FrameLoopWindowTest, FixedStepsInAWindowAndAHiddenScreenshotRunStepAFixed
         EXPECT_EQ(std::filesystem::exists(shot), c.headless) << "the last frame is kept when asked for";
     }
     std::filesystem::remove(shot);
+}
+
+TEST_F(FrameLoopWindowTest, TheFirstFrameOfAWindowRunShowsTheLoadingScreen)
+{
+    Application::Reset();
+    Assets::UnloadAll();
+    Physics::RegisterLayerNames();
+    PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);
+    RegisterBuildList();
+    SceneManager::LoadScene(0);
+    Options options;
+    Play play;
+    FrameLoopSettings settings;
+    settings.pace = false;
+    FrameLoop loop(options, play, window.get(), settings);
+    ASSERT_FALSE(loop.fixedStep());
+    ASSERT_TRUE(loop.Tick());
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels = ForwardRenderer::instance()->ReadFramePixels(width, height);
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(width) * height * 4);
+    // The loading screen's sky blue in the middle of the frame, not an empty black one.
+    const size_t middle = (static_cast<size_t>(height / 2) * width + width / 2) * 4;
+    EXPECT_GT(pixels[middle + 2], 150) << "blue " << int(pixels[middle + 2]);
+    EXPECT_GT(pixels[middle + 2], pixels[middle] + 60) << "red " << int(pixels[middle]);
+    EXPECT_EQ(loop.Finish(), 0);
+    Assets::UnloadAll();
 }
 
 } // namespace

@@ -74,6 +74,8 @@ void UIGame::PlayHideAnimation()
     if (!isPageDisplayed) return;
     isPageDisplayed = false;
     KillActive(panelCase);
+    // A congratulation goes with the page at once: the result page comes over it while the bar slides away.
+    if (congratulationText) congratulationText->gameObject()->SetActive(false);
     if (!progressbarRectTrasform) {
         SetCanvasEnabled(false);
         return;

@@ -220,7 +220,7 @@ layout(location = 4) in float a_Mode;
 uniform vec2 u_ScreenSize;
 out vec2 v_UV;
 out vec4 v_Color;
-out float v_Mode;
+flat out float v_Mode;
 void main()
 {
     v_UV = a_UV;
@@ -233,17 +233,23 @@ void main()
 inline const char* CANVAS_FRAGMENT = R"(
 in vec2 v_UV;
 in vec4 v_Color;
-in float v_Mode;
+flat in float v_Mode;
 uniform sampler2D u_MainTex;
 out vec4 o_Color;
 void main()
 {
     vec4 t = texture(u_MainTex, v_UV);
     if (v_Mode > 0.5) {
-        // Signed distance field glyphs: the edge sits at 0.5 in alpha.
+        // Signed distance field glyphs: the edge sits at 0.5 in alpha, moved out for outlines and shadows and
+        // widened for soft shadows (steps of 1/510 packed in the mode).
+        float code = floor(v_Mode + 0.5) - 1.0;
+        float dilate = mod(code, 256.0) / 510.0;
+        float softness = floor(code / 256.0) / 510.0;
+        float edge = 0.5 - dilate;
         float d = t.a;
-        float w = max(fwidth(d) * 0.75, 0.0001);
-        float a = smoothstep(0.5 - w, 0.5 + w, d);
+        float w = max(fwidth(d) * 0.75, 0.0001) + softness;
+        // Where the field runs out (beyond the glyph's padding) nothing shows, however far the edge moved.
+        float a = smoothstep(edge - w, edge + w, d) * step(0.002, d);
         o_Color = vec4(v_Color.rgb, v_Color.a * a);
     } else {
         o_Color = t * v_Color;

@@ -164,6 +164,28 @@ TEST_F(GameLoadingTest, TasksRunInOrderOnceEachAndHoldTheLoad)
     }
 }
 
+TEST_F(GameLoadingTest, ProgressWaitsForAHeldTaskFollowsTheLoadAndNeverGoesBack)
+{
+    EXPECT_FLOAT_EQ(GameLoading::Progress(), 0.0f) << "before any load";
+    UseModules();
+    auto* consent = static_cast<ManualTask*>(GameLoading::AddTask(std::make_unique<ManualTask>()));
+    RegisterScenes();
+    StepSeconds(3.0f);
+    EXPECT_FLOAT_EQ(GameLoading::Progress(), 0.0f) << "a task that holds the load holds the bar";
+    consent->CompleteTask();
+    float last = 0;
+    bool sceneShare = false;
+    RunUntilFinished(10.0, [&] {
+        float p = GameLoading::Progress();
+        EXPECT_GE(p, last);
+        last = p;
+        if (GameLoading::loadingOperation() && p > 0.15f) sceneShare = true;
+    });
+    ASSERT_EQ(finishedCount, 1);
+    EXPECT_TRUE(sceneShare) << "the scene's load moves the bar";
+    EXPECT_FLOAT_EQ(GameLoading::Progress(), 1.0f);
+}
+
 TEST_F(GameLoadingTest, ATaskCompletesOnceAndTellsItsListeners)
 {
     ManualTask task;

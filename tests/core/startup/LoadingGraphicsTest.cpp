@@ -2,8 +2,8 @@
 
 #include "core/ads/AdsManager.h"
 #include "core/startup/LoadingGraphics.h"
-#include "engine/platform/PreferenceStore.h"
 #include "engine/content/Prefab.h"
+#include "engine/platform/PreferenceStore.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -114,6 +114,30 @@ TEST_F(LoadingGraphicsTest, WhenLoadingEndsTheScreenFadesInUnscaledTimeAndGoes)
     EXPECT_EQ(top->name, "Play Area");
     // The runner stays.
     EXPECT_NE(Initialiser::InitialiserGameObject(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoadingGraphicsTest, TheBarMovesFrameByFrameWithTheLoadAndIsFullWhenItEnds)
+{
+    ASSERT_TRUE(graphics);
+    ASSERT_TRUE(graphics->progressFill) << "the loading screen shows its progress";
+    Ref<Engine::Image> fill = graphics->progressFill;
+    std::vector<float> seen;
+    while (!finished) {
+        StepFrames(1);
+        ASSERT_LT(Time::realtimeSinceStartup, 10.0);
+        if (!finished) seen.push_back(fill->fillAmount);
+    }
+    ASSERT_GT(seen.size(), 100u);
+    // Frames 20 and 60 of the screen: the picture moves.
+    EXPECT_LT(seen[20] + 0.1f, seen[60]);
+    for (size_t i = 1; i < seen.size(); ++i)
+        ASSERT_GE(seen[i], seen[i - 1]) << "frame " << i << ": the bar went back";
+    EXPECT_GT(seen.back(), 0.9f);
+    EXPECT_FLOAT_EQ(fill->fillAmount, 1.0f);
 }
 
 } // namespace

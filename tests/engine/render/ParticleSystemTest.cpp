@@ -1,6 +1,8 @@
 #include "engine/render/ParticleSystem.h"
 #include "tests/support/HeadlessFixture.h"
 
+#include <algorithm>
+
 namespace Engine::Testing {
 namespace {
 
@@ -123,6 +125,42 @@ TEST(ParticleSimulationTest, WorldSpaceParticlesStayBehindAMovingEmitter)
         // World: stored where it was born; local: stored relative to the emitter (drawn wherever it is).
         EXPECT_EQ(sim.particles()[0].position,
                   space == ParticleSimulationSpace::World ? Vector3(3, 0, 0) : Vector3());
+    }
+}
+
+TEST(ParticleSimulationTest, AMovingWorldEmitterSpreadsAFramesParticlesAlongItsWayButNotAcrossAJump)
+{
+    struct Case
+    {
+        float move;  // metres the emitter goes in the second frame
+        bool spread; // its particles lie along the way
+    };
+    const Case CASES[] = {{1.0f, true}, {5.0f, false}};
+    for (const Case& c : CASES) {
+        ParticleSimulation sim;
+        sim.settings.duration = 1;
+        sim.settings.looping = true;
+        sim.settings.rateOverTime = 600; // ten a frame
+        sim.settings.startLifetime = {100, 100};
+        sim.settings.shape = ParticleShapeType::None;
+        sim.settings.startSpeed = {0, 0};
+        sim.settings.simulationSpace = ParticleSimulationSpace::World;
+        sim.Play();
+        sim.Simulate(1.0f / 60, Matrix4x4::Translate({0, 0, 0}));
+        const int first = sim.particleCount();
+        sim.Simulate(1.0f / 60, Matrix4x4::Translate({0, 0, c.move}));
+        ASSERT_EQ(sim.particleCount(), 2 * first) << "move " << c.move;
+        float nearest = c.move, farthest = 0;
+        for (int i = first; i < sim.particleCount(); ++i) {
+            nearest = std::min(nearest, sim.particles()[i].position.z);
+            farthest = std::max(farthest, sim.particles()[i].position.z);
+        }
+        if (c.spread) {
+            EXPECT_LT(nearest, 0.1f * c.move) << "from where the emitter was";
+            EXPECT_GT(farthest, 0.9f * c.move) << "to where it is";
+        } else {
+            EXPECT_FLOAT_EQ(nearest, c.move) << "a jump leaves no streak";
+        }
     }
 }
 

@@ -105,6 +105,50 @@ TEST_F(TextTest, AlignsLinesAndTruncatesWhatDoesNotFit)
     EXPECT_TRUE(truncated.truncated);
 }
 
+TEST_F(TextTest, AnOutlineAndAShadowAreTheGlyphsGrownUnderThemAndStayInsideTheField)
+{
+    Canvas* canvas = MakeCanvas();
+    RectTransform* rt =
+        MakeRect("Label", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 200});
+    Text* text = rt->gameObject()->AddComponent<Text>();
+    text->fontSize = 96;
+    text->text = "GO";
+    text->color = Color(1, 0.8f, 0.2f, 0.5f);
+    UIDrawList plain;
+    CanvasSystem::BuildDrawList(plain);
+    ASSERT_EQ(plain.quads.size(), 2u);
+
+    text->outlineWidth = 4; // local units at 96: 2 base pixels of the 48 baked
+    text->outlineColor = Color(0, 0, 0.2f, 1);
+    text->shadowColor = Color(0, 0, 0, 0.6f);
+    text->shadowDistance = Vector2(0, -6);
+    text->shadowSoftness = 100; // more than the field holds
+    UIDrawList list;
+    CanvasSystem::BuildDrawList(list);
+    ASSERT_EQ(list.quads.size(), 6u) << "shadow, outline, then the glyphs";
+    const float perBasePixel = 0.5f / Font::SDF_PADDING;
+    for (int i = 0; i < 2; ++i) {
+        const UIScreenQuad& shadow = list.quads[i];
+        const UIScreenQuad& outline = list.quads[2 + i];
+        const UIScreenQuad& glyph = list.quads[4 + i];
+        EXPECT_NEAR(shadow.corners[0].y, plain.quads[i].corners[0].y - 6, 0.01f);
+        EXPECT_NEAR(shadow.color.a, 0.3f, 0.01f) << "the text's alpha carries over";
+        EXPECT_NEAR(outline.edgeDilate, 2 * perBasePixel, 1e-4f);
+        EXPECT_NEAR(outline.color.b, 0.2f, 1e-4f);
+        EXPECT_NEAR(outline.color.a, 0.5f, 1e-4f);
+        EXPECT_NEAR(outline.corners[0].x, glyph.corners[0].x, 1e-4f);
+        EXPECT_FLOAT_EQ(glyph.edgeDilate, 0);
+        EXPECT_NEAR(glyph.color.g, 0.8f, 1e-4f);
+        // Grown and softened together, the edge stays where the field still has distances.
+        EXPECT_LE(shadow.edgeDilate + shadow.edgeSoftness,
+                  Text::MAX_OUTLINE * Font::BASE_SIZE * perBasePixel + 1e-4f);
+    }
+
+    text->outlineWidth = 1000;
+    CanvasSystem::BuildDrawList(list);
+    EXPECT_NEAR(list.quads[2].edgeDilate, Text::MAX_OUTLINE * Font::BASE_SIZE * perBasePixel, 1e-4f);
+}
+
 TEST_F(TextTest, TextLabelsReportPreferredSizesAndDrawWithTheDistanceField)
 {
     Canvas* canvas = MakeCanvas();

@@ -186,6 +186,22 @@ TEST_F(PagesTest, ASecondCongratulationWhileOneShowsIsIgnored)
     EXPECT_TRUE(textObject->activeSelf());
 }
 
+TEST_F(PagesTest, ACongratulationGoesWithTheGamePageSoTheResultPageDoesNotShowItThrough)
+{
+    Build();
+    UIGame* game = UIController::GamePage();
+    UIController::ShowPage<UIGame>();
+    GameObject* textObject = game->congratulationText->gameObject();
+    game->ShowCongratulationText();
+    Run(0.5f);
+    ASSERT_TRUE(textObject->activeSelf());
+    // The last stage's congratulation, as the complete page comes in 1 s after the level ends.
+    UIController::HidePage<UIGame>();
+    EXPECT_FALSE(textObject->activeSelf());
+    Run(2.0f);
+    EXPECT_FALSE(textObject->activeSelf());
+}
+
 // ---- level complete ----
 
 TEST_F(PagesTest, TheRewardIsCreditedOnceWithTheLevelAndCountedUpOnScreen)
