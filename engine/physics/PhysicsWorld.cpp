@@ -225,7 +225,7 @@ void PhysicsWorld::SetGravity(Vector3 g)
     for (BodyState* b : bodies_) {
         if (!b->body) continue;
         if (b->owner->useGravity() && !b->owner->isKinematic()) b->body->setGravity(ToBt(g));
-        b->body->activate();
+        if (!b->owner->isKinematic()) Wake(*b);
     }
 }
 
@@ -245,7 +245,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide)
         if (!body->inWorld) continue;
         RemoveBodyFromWorld(*body);
         AddBodyToWorld(*body);
-        body->body->activate(true);
+        Wake(*body);
     }
     for (ColliderState* c : statics_) {
         RemoveOwnObject(c[0]);
@@ -297,6 +297,24 @@ int PhysicsWorld::AwakeBodyCount() const
     for (const BodyState* b : bodies_)
         if (b->inWorld && !b->owner->isKinematic() && b->body->isActive()) ++n;
     return n;
+}
+
+PhysicsWorld::Statistics PhysicsWorld::GetStatistics() const
+{
+    Statistics s;
+    for (const BodyState* b : bodies_) {
+        if (!b->inWorld || !b->body->isActive()) continue;
+        ++(b->owner->isKinematic() ? s.kinematicAwake : s.dynamicAwake);
+    }
+    s.frozen = frozenBodies_;
+    btDispatcher* dispatcher = world_->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
+        s.contacts += dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
+    for (int i = 0; i < world_->getNumConstraints(); ++i) {
+        const btTypedConstraint* c = world_->getConstraint(i);
+        if (c->getRigidBodyA().isActive() || c->getRigidBodyB().isActive()) ++s.joints;
+    }
+    return s;
 }
 
 // ---- flush and step ----
@@ -352,6 +370,8 @@ void PhysicsWorld::ReadBody(BodyState& b)
     if (sameAxes && m.m[12] == b.lastMatrix.m[12] && m.m[13] == b.lastMatrix.m[13] &&
         m.m[14] == b.lastMatrix.m[14])
         return;
+    // Moved from outside the simulation: a frozen body is back in it, with its group.
+    Thaw(b);
     if (CarriedByKinematicBody(b)) {
         // Jointed to it (a blob of foam on an animated bone), the kinematic body's motion already carries it
         // along; placed with its transform as well, it would move twice as far and run ahead of the bone. The
@@ -434,7 +454,7 @@ void PhysicsWorld::FollowParts(BodyState& b)
     }
     if (!moved) return;
     if (b.compound) b.compound->recalculateLocalAabb();
-    b.live->activate(true);
+    Wake(b);
     if (!b.triggers.empty()) SyncTriggers(b);
 }
 
@@ -555,6 +575,8 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
 
     WriteTransforms();
     SettleTremblingBodies(fixedDeltaTime);
+    ThawTouchedBodies();
+    FreezeRestingGroups();
     sweptPairs_.clear();
     for (BodyState* b : continuous_)
         SweepContinuous(*b, sweptPairs_);

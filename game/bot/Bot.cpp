@@ -268,6 +268,7 @@ void Bot::StartTry(double now)
     readyAt.clear();
     lastTappedAt.clear();
     seen.clear();
+    seenBeforeTap = false;
     cameraStill = false;
     current.tries += 1;
     current.stages = StageCount();
@@ -288,11 +289,18 @@ void Bot::Play(double now)
     Camera* camera = Eyes();
     if (!camera) return;
 
-    if (++framesSinceLook >= LOOK_EVERY_FRAMES) {
+    const bool lookDue = ++framesSinceLook >= LOOK_EVERY_FRAMES;
+    if (lookDue) {
         framesSinceLook = 0;
         Vector3 position = camera->transform()->position();
         cameraStill = (position - lastCameraPosition).magnitude() < STILL_DISTANCE;
         lastCameraPosition = position;
+    }
+    // The screen is taken in only when a tap could follow: the view has settled and the last tap is far
+    // enough back (and once more then, as what was seen before that tap is out of date).
+    const bool canTap = cameraStill && now >= nextTapAllowed;
+    if (canTap ? lookDue || seenBeforeTap : lookDue && settings.lookWhileWaiting) {
+        seenBeforeTap = false;
         seen = BotVision::Look(*camera);
         // Reaction: a target is tapped only once it has been in view for a while; one that goes out of
         // view is reacted to afresh when it comes back.
@@ -303,13 +311,13 @@ void Bot::Play(double now)
                 it != readyAt.end() ? it->second : now + settings.reactionSeconds + Jitter(-0.03f, 0.12f);
         }
         readyAt = std::move(stillReady);
-        if (!seen.empty() || !cameraStill) lastTargetSeen = now;
     }
+    if (lookDue && (!seen.empty() || !canTap)) lastTargetSeen = now;
     if (now - lastTargetSeen > settings.stallSeconds) {
         LoseTry("nothing to tap for " + Seconds(settings.stallSeconds) + " s", true);
         return;
     }
-    if (!cameraStill || now < nextTapAllowed) return;
+    if (!canTap) return;
 
     // Buttons first (a burst pipe takes enemies with it), then the nearest.
     const BotVision::Target* pick = nullptr;
@@ -336,6 +344,7 @@ void Bot::Play(double now)
     current.taps += 1;
     lastTappedAt[pick->id] = now;
     nextTapAllowed = now + settings.minTapInterval + Jitter(0.0f, 0.08f);
+    seenBeforeTap = true;
 }
 
 void Bot::LoseTry(const std::string& why, bool restartThroughPause)

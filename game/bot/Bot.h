@@ -12,12 +12,12 @@
 namespace Lumora::Sudsfire {
 
 /// Plays the game as a person with one finger does, to prove that levels can be cleared. Before every
-/// frame it looks at the screen (BotVision for the level, the pages' own buttons for the menus) and taps
-/// through the input layer, at a human pace: a reaction delay after something appears, a limited tap rate
-/// and a little seeded jitter in time and place. It goes through the real pages: the consent panel, a tap
-/// on the menu, continue on the complete page, the interstitial's close button, replay on the game-over
-/// page; a try in which nothing can be tapped for a long while is given up through the pause menu's
-/// restart. Each level gets up to `maxTries` tries.
+/// frame it looks at the screen (BotVision for the level, only when a tap could follow; the pages' own
+/// buttons for the menus) and taps through the input layer, at a human pace: a reaction delay after something
+/// appears, a limited tap rate and a little seeded jitter in time and place. It goes through the real pages:
+/// the consent panel, a tap on the menu, continue on the complete page, the interstitial's close button,
+/// replay on the game-over page; a try in which nothing can be tapped for a long while is given up through
+/// the pause menu's restart. Each level gets up to `maxTries` tries.
 ///
 /// It draws from its own random source, never from the game's, so a recording of its taps replays exactly.
 class Bot
@@ -34,6 +34,9 @@ public:
         float stallSeconds = 15.0f;     // on the game page with nothing to tap: the try is lost
         float tryLimitSeconds = 120.0f; // game seconds one try may take
         int maxTries = 3;
+        /// Takes in the screen at every look, also while no tap could follow (the camera moving, the last tap
+        /// too recent): the earlier pace, kept as a benchmark's baseline.
+        bool lookWhileWaiting = false;
         /// Where a tap goes; empty: straight into the input layer. A window can route it through its own
         /// touch events instead (Engine::TouchRelay), which then arrive a frame or two later.
         std::function<void(Engine::Vector2)> tap;
@@ -119,6 +122,7 @@ private:
     Engine::Vector3 lastCameraPosition;
     bool cameraStill = false;
     std::vector<BotVision::Target> seen;
+    bool seenBeforeTap = false;         // `seen` was taken in before the last tap
     std::map<int, double> readyAt;      // target id -> when the bot has reacted to it
     std::map<int, double> lastTappedAt; // target id -> last tap on it
     int tapCount = 0;
