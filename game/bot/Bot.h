@@ -12,12 +12,12 @@
 namespace Lumora::Sudsfire {
 
 /// Plays the game as a person with one finger does, to prove that levels can be cleared. Before every
-/// frame it looks at the screen (BotVision for the level, only when a tap could follow; the pages' own
-/// buttons for the menus) and taps through the input layer, at a human pace: a reaction delay after something
-/// appears, a limited tap rate and a little seeded jitter in time and place. It goes through the real pages:
-/// the consent panel, a tap on the menu, continue on the complete page, the interstitial's close button,
-/// replay on the game-over page; a try in which nothing can be tapped for a long while is given up through
-/// the pause menu's restart. Each level gets up to `maxTries` tries.
+/// frame it looks at the screen (BotVision for the level, the pages' own buttons for the menus) and taps
+/// through the input layer, at a human pace: a reaction delay after something appears, a limited tap rate
+/// and a little seeded jitter in time and place. It goes through the real pages: the consent panel, a tap
+/// on the menu, continue on the complete page, the interstitial's close button, replay on the game-over
+/// page; a try in which nothing can be tapped for a long while is given up through the pause menu's
+/// restart. Each level gets up to `maxTries` tries.
 ///
 /// It draws from its own random source, never from the game's, so a recording of its taps replays exactly.
 class Bot
