@@ -101,16 +101,16 @@ void PhysicsWorld::Wake(BodyState& b)
 void PhysicsWorld::FreezeRestingGroups()
 {
     if (freezeTime_ <= 0.0f) return;
-    const uint32_t mark = ++groupPass_;
+    // A body at rest freezes once every body jointed to it rests too: a corpse whose arm still dangles and
+    // swings over an edge freezes but for the arm and what holds it, which move on as before.
     for (BodyState* b : writeOrder_) {
-        if (b->frozen || b->groupMark == mark || !AtRest(*b)) continue;
-        CollectGroup(*b, mark, groupScratch_);
-        bool resting = true;
-        for (const BodyState* member : groupScratch_)
-            resting = resting && AtRest(*member);
-        if (!resting) continue;
-        for (BodyState* member : groupScratch_)
-            if (!member->frozen) Freeze(*member);
+        if (b->frozen || !AtRest(*b)) continue;
+        bool neighboursResting = true;
+        for (const JointState* j : b->joints)
+            for (const BodyState* other : {j->a, j->b})
+                if (other && other != b && other->inWorld && other->info.dynamic && !AtRest(*other))
+                    neighboursResting = false;
+        if (neighboursResting) Freeze(*b);
     }
 }
 

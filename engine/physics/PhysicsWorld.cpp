@@ -308,8 +308,11 @@ PhysicsWorld::Statistics PhysicsWorld::GetStatistics() const
     }
     s.frozen = frozenBodies_;
     btDispatcher* dispatcher = world_->getDispatcher();
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
-        s.contacts += dispatcher->getManifoldByIndexInternal(i)->getNumContacts();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        // Those of bodies at rest on each other are kept, but no step looks at them.
+        if (m->getBody0()->isActive() || m->getBody1()->isActive()) s.contacts += m->getNumContacts();
+    }
     for (int i = 0; i < world_->getNumConstraints(); ++i) {
         const btTypedConstraint* c = world_->getConstraint(i);
         if (c->getRigidBodyA().isActive() || c->getRigidBodyB().isActive()) ++s.joints;
@@ -502,6 +505,10 @@ void PhysicsWorld::WriteTransforms()
         // A body that fell asleep in this step still moved in it.
         bool write = active || b->wasActive;
         b->wasActive = active;
+        if (!write && b->frozen && !SameMatrix(b->transform->localToWorldMatrix(), b->lastMatrix)) {
+            // Frozen below a body written just now: it stays where it froze.
+            write = true;
+        }
         if (!write) {
             // Asleep: its triggers rest with it.
             if (!b->triggers.empty() && b->triggers[0]->object &&

@@ -118,8 +118,8 @@ struct BodyState
     // Where the body has stayed within reach of, and for how long (negative: take the next pose).
     btTransform restPose = btTransform::getIdentity();
     float restTime = -1.0f;
-    // Frozen: at rest with every body jointed to it, and out of the simulation (a fixed body to Bullet,
-    // asleep) until something moving touches it, a trigger enters it or code moves or pushes it.
+    // Frozen: at rest with the bodies jointed to it, and out of the simulation (a fixed body to Bullet,
+    // asleep) until something moving touches its group, a trigger enters it or code moves or pushes it.
     bool frozen = false;
     uint32_t groupMark = 0; // the last freeze pass that looked at its group
 
@@ -215,7 +215,7 @@ public:
     {
         int dynamicAwake = 0;   // dynamic bodies the solver moves
         int kinematicAwake = 0; // kinematic bodies whose boxes the broadphase follows
-        int contacts = 0;       // contact points between solid shapes
+        int contacts = 0;       // contact points with an awake side
         int joints = 0;         // joints in the solver with an awake body on a side
         int frozen = 0;         // dynamic bodies frozen at rest
     };
@@ -276,7 +276,7 @@ private:
     void FormPairsAgain(ColliderState& c);
     /// Lets bodies that only tremble in place sleep.
     void SettleTremblingBodies(float fixedDeltaTime);
-    /// Freezes every group of jointed dynamic bodies that has stayed at rest for the freeze time.
+    /// Freezes every dynamic body that has stayed at rest for the freeze time with its jointed neighbours.
     void FreezeRestingGroups();
     /// Thaws frozen bodies that something moving is about to meet: an awake dynamic body coming at them
     /// whose box reaches them, or an awake kinematic body pressed into them.
