@@ -1,10 +1,11 @@
 // Bodies at rest leave the simulation: a dead ragdoll lying still costs the solver nothing until something
 // meets it again.
 //
-// A group of jointed dynamic bodies (a ragdoll with the foam on it) that has stayed within reach of its rest
-// pose for the freeze time, or sleeps, is frozen as a whole: each body becomes a fixed body to Bullet,
-// asleep, keeping its place in the broadphase, its pairs and its triggers, so queries, taps and projectiles
-// find it as before. The group thaws as a whole, with its joints back in the solver, when
+// A dynamic body that has stayed within reach of its rest pose for the freeze time, no faster than a
+// tremble (or sleeps), with every body jointed to it at rest as well, is frozen: it becomes a fixed body to
+// Bullet, asleep, keeping its place in the broadphase, its pairs and its triggers, so queries, taps and
+// projectiles find it as before. Its whole group of jointed bodies (a ragdoll with the foam on it) thaws as
+// one, with its joints back in the solver, when
 // - an awake dynamic body coming at it comes within reach of its box (the box covers the coming step, so
 //   the thaw comes before the contact and the impact is solved with both bodies moving),
 // - an awake kinematic body presses into it,
@@ -46,7 +47,7 @@ void PhysicsWorld::CollectGroup(BodyState& start, uint32_t mark, std::vector<Bod
 
 bool PhysicsWorld::AtRest(const BodyState& b) const
 {
-    return b.frozen || !b.live->isActive() || b.restTime >= freezeTime_;
+    return b.frozen || !b.live->isActive() || b.stillTime >= freezeTime_;
 }
 
 void PhysicsWorld::Freeze(BodyState& b)
@@ -65,6 +66,7 @@ void PhysicsWorld::Freeze(BodyState& b)
     body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
     body.forceActivationState(ISLAND_SLEEPING);
     b.restTime = -1.0f;
+    b.stillTime = 0.0f;
     SyncTriggers(b);
     for (JointState* j : b.joints)
         SyncJointSimulation(*j);
@@ -84,6 +86,7 @@ void PhysicsWorld::Thaw(BodyState& start)
         b->body->forceActivationState(ACTIVE_TAG);
         b->body->setDeactivationTime(0.0f);
         b->restTime = -1.0f;
+        b->stillTime = 0.0f;
         SyncTriggers(*b);
     }
     for (BodyState* b : group)

@@ -535,6 +535,10 @@ void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
     // whole.
     constexpr float REACH_SECONDS = 0.5f;
     const float reach = sleepLinear_ * REACH_SECONDS, turn = sleepAngular_ * REACH_SECONDS;
+    // Faster than this, a body within reach swings rather than trembles.
+    constexpr float TREMBLE_SLACK = 3.0f;
+    const float trembleLinear2 = (TREMBLE_SLACK * sleepLinear_) * (TREMBLE_SLACK * sleepLinear_);
+    const float trembleAngular2 = (TREMBLE_SLACK * sleepAngular_) * (TREMBLE_SLACK * sleepAngular_);
     for (BodyState* b : writeOrder_) {
         btRigidBody& body = *b->live;
         if (!body.isActive()) {
@@ -548,9 +552,13 @@ void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
         if (left) {
             b->restPose = pose;
             b->restTime = 0.0f;
+            b->stillTime = 0.0f;
             continue;
         }
         b->restTime += fixedDeltaTime;
+        bool trembling = body.getLinearVelocity().length2() <= trembleLinear2 &&
+                         body.getAngularVelocity().length2() <= trembleAngular2;
+        b->stillTime = trembling ? b->stillTime + fixedDeltaTime : 0.0f;
         if (b->restTime >= gDeactivationTime && body.getActivationState() == ACTIVE_TAG)
             body.setActivationState(WANTS_DEACTIVATION);
     }

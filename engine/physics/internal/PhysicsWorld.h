@@ -118,6 +118,9 @@ struct BodyState
     // Where the body has stayed within reach of, and for how long (negative: take the next pose).
     btTransform restPose = btTransform::getIdentity();
     float restTime = -1.0f;
+    // Seconds within reach of the rest pose and never faster than a tremble: a swing within reach (an arm
+    // dangling over an edge) is motion, not rest.
+    float stillTime = 0.0f;
     // Frozen: at rest with the bodies jointed to it, and out of the simulation (a fixed body to Bullet,
     // asleep) until something moving touches its group, a trigger enters it or code moves or pushes it.
     bool frozen = false;
