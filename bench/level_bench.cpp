@@ -14,6 +14,7 @@
 // LEVEL_BENCH_LEVEL=N (or A-B) picks the levels (numbered from 1); LEVEL_BENCH_FRAMES=N the frames per level
 // (3600 by default).
 #include "app/BuildList.h"
+#include "bench/BaselinePhysics.h"
 #include "core/ads/AdsManager.h"
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
@@ -150,21 +151,6 @@ std::pair<int, int> BenchLevels(int count)
     return {std::clamp(first, 1, count), std::clamp(last, 1, count)};
 }
 
-/// The physics settings of content, or those the game shipped with before resting bodies were frozen.
-PhysicsSettings SettingsFor(bool baseline)
-{
-    PhysicsSettings settings;
-    if (auto loaded = Assets::Load<PhysicsSettings>("physics")) settings = *loaded.value();
-    if (baseline) {
-        settings.sleepLinearThreshold = 0.2f;
-        settings.sleepAngularThreshold = 0.4f;
-        settings.sleepTime = 1.0f;
-        settings.solverIterations = 10;
-        settings.freezeTime = 0.0f;
-    }
-    return settings;
-}
-
 /// The game from its first scene, consent given, on the level, until its menu shows; then the bot.
 std::unique_ptr<Bot> StartGame(int level, uint64_t seed)
 {
@@ -209,7 +195,7 @@ std::unique_ptr<Bot> StartInstrumented(int level, uint64_t seed, bool baseline)
     Application::Reset();
     Assets::UnloadAll();
     std::unique_ptr<Bot> bot = StartGame(level, seed);
-    if (auto error = Physics::ApplySettings(SettingsFor(baseline)))
+    if (auto error = Physics::ApplySettings(Bench::PhysicsSettingsFor(baseline)))
         std::fprintf(stderr, "level_bench: %s\n", error->ToString().c_str());
     Tween::instance->SetEnabled(false);
     Tween::instance->gameObject()->AddComponent<TimedTweens>();
