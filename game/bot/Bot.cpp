@@ -269,6 +269,7 @@ void Bot::StartTry(double now)
     lastTappedAt.clear();
     seen.clear();
     seenBeforeTap = false;
+    nextMovingLook = now;
     cameraStill = false;
     current.tries += 1;
     current.stages = StageCount();
@@ -296,10 +297,15 @@ void Bot::Play(double now)
         cameraStill = (position - lastCameraPosition).magnitude() < STILL_DISTANCE;
         lastCameraPosition = position;
     }
-    // The screen is taken in only when a tap could follow: the view has settled and the last tap is far
-    // enough back (and once more then, as what was seen before that tap is out of date).
+    // The screen is taken in no more often than a tap could follow it: never while the last tap is too
+    // recent (and at once after, as what was seen before that tap is out of date); while the view moves on,
+    // once a tap interval, so that what came into view is known when it settles.
     const bool canTap = cameraStill && now >= nextTapAllowed;
-    if (canTap ? lookDue || seenBeforeTap : lookDue && settings.lookWhileWaiting) {
+    bool look = lookDue && settings.lookWhileWaiting;
+    if (!settings.lookWhileWaiting && now >= nextTapAllowed)
+        look = cameraStill ? lookDue || seenBeforeTap : lookDue && now >= nextMovingLook;
+    if (look) {
+        if (!cameraStill) nextMovingLook = now + settings.minTapInterval;
         seenBeforeTap = false;
         seen = BotVision::Look(*camera);
         // Reaction: a target is tapped only once it has been in view for a while; one that goes out of

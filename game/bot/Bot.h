@@ -123,6 +123,7 @@ private:
     bool cameraStill = false;
     std::vector<BotVision::Target> seen;
     bool seenBeforeTap = false;         // `seen` was taken in before the last tap
+    double nextMovingLook = 0;          // the next look while the view moves
     std::map<int, double> readyAt;      // target id -> when the bot has reacted to it
     std::map<int, double> lastTappedAt; // target id -> last tap on it
     int tapCount = 0;
