@@ -1,5 +1,6 @@
 // Mixing cost of one 10 ms output buffer (480 frames at 48 kHz) with 8 and 32 playing sources at mixed
-// pitches, beside the baseline: a plain sum of the same, already resampled, samples.
+// pitches, beside the baseline: a plain sum of the same, already resampled, samples. And a headless frame's
+// audio (1/60 s without a device): the voices moved on unmixed, beside mixing it for nobody (the baseline).
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 
@@ -120,7 +121,20 @@ void BM_PlainSumBaseline(benchmark::State& state)
 
 } // namespace
 
+// One frame's audio without a device: moved on unmixed (0), or mixed and dropped as before (1).
+void BM_HeadlessFrameAudio(benchmark::State& state)
+{
+    Scene scene;
+    AddVoices(scene, 8);
+    scene.mixer.mixUnheard = state.range(0) != 0;
+    for (auto _ : state)
+        scene.mixer.Advance(1.0 / 60.0);
+    sink = static_cast<float>(scene.mixer.framesMixed());
+    state.counters["rendered"] = static_cast<double>(scene.mixer.framesRendered());
+}
+
 BENCHMARK(BM_MixBuffer)->Arg(8)->Arg(32);
+BENCHMARK(BM_HeadlessFrameAudio)->ArgName("mixUnheard")->Arg(0)->Arg(1);
 BENCHMARK(BM_PlainSumBaseline)->Arg(8)->Arg(32);
 
 BENCHMARK_MAIN();

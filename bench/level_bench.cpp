@@ -1,15 +1,20 @@
-// A whole level played headless, as the bot plays it, beside an empty frame of the engine:
-//  - BM_LevelFrame: one frame (1/60 s) of the game on a level whose stages hold ten enemies (the
-//    level is built whole, so all ten stand, animate and take part in physics from the start), with the bot
-//    tapping at a human pace; counters give game time per wall second (x_realtime) and the frame's CPU split
-//    into physics (physics steps and trigger calls), animation (animators and rigs), tweens (the three
-//    tween lists), UI (canvas layout and batching) and the rest (behaviours, routines, the end of frame);
+// Every level played headless, as the bot plays it, each with the shipped physics settings beside the
+// settings the game had before resting bodies were frozen (the baseline), and an empty frame of the engine:
+//  - BM_LevelFrame/level:N/physics:shipped|baseline: one frame (1/60 s) of the game on level N (built whole,
+//    so all its enemies stand, animate and take part in physics from the start), with the bot tapping at a
+//    human pace; counters give game time per wall second (x_realtime), the frame's CPU split into physics
+//    (physics steps and trigger calls), animation (animators and rigs), tweens (the three tween lists), UI
+//    (canvas layout and batching) and the rest (behaviours, routines, the end of frame), and what the
+//    physics steps work on, averaged over the frames: awake dynamic bodies (dyn_awake), awake kinematic
+//    bodies (kin_awake), contact points (contacts), joints in the solver with an awake side (joints) and
+//    bodies frozen at rest (frozen);
 //  - BM_EmptyFrame: one frame of the engine with nothing in the scene: the loop's own floor.
 // Headless means no GL: what is measured is the game's own work. Run it on one core:
 //   taskset -c 0 build/release/bench/level_bench
-// The level is the first with ten enemies (or the one with the most); LEVEL_BENCH_LEVEL=N picks another
-// (numbered from 1).
+// LEVEL_BENCH_LEVEL=N (or A-B) picks the levels (numbered from 1); LEVEL_BENCH_FRAMES=N the frames per level
+// (3600 by default).
 #include "app/BuildList.h"
+#include "bench/BaselinePhysics.h"
 #include "core/ads/AdsManager.h"
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
@@ -20,6 +25,7 @@
 #include "engine/content/Assets.h"
 #include "engine/content/LazyContent.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/internal/PhysicsWorld.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
@@ -33,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -49,6 +56,7 @@ using namespace Lumora::Sudsfire;
 namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
+constexpr int DEFAULT_FRAMES = 3600; // a minute of game per level and settings
 using Clock = std::chrono::steady_clock;
 
 volatile double sink;
@@ -119,34 +127,28 @@ FirstProbe firstProbe;
 MiddleProbe middleProbe;
 LastProbe lastProbe;
 
-/// Enemies the stages of a level list, all of which stand from the level's start.
-int EnemiesOf(const LevelData& level)
+/// The number of levels the game has (0 when its levels cannot be read).
+int LevelCount()
 {
-    int count = 0;
-    for (GameObject* stage : level.Stages())
-        if (stage) count += static_cast<int>(stage->GetComponentsInChildren<CharacterEnemy>(true).size());
-    return count;
-}
-
-/// LEVEL_BENCH_LEVEL, or the first level with ten enemies, or else the one with the most.
-int BenchLevel()
-{
-    if (const char* text = std::getenv("LEVEL_BENCH_LEVEL"); text && std::atoi(text) > 0)
-        return std::atoi(text);
     Physics::RegisterLayerNames(); // the stages name their layers
     auto levels = Assets::Load<LevelsDatabase>("databases/levels");
     if (!levels) {
         std::fprintf(stderr, "level_bench: %s\n", levels.error().ToString().c_str());
-        return 1;
+        return 0;
     }
-    int best = 1, most = -1;
-    const auto& list = levels.value()->Levels();
-    for (size_t i = 0; i < list.size(); ++i) {
-        int enemies = EnemiesOf(list[i]);
-        if (enemies >= 10) return static_cast<int>(i) + 1;
-        if (enemies > most) most = enemies, best = static_cast<int>(i) + 1;
-    }
-    return best;
+    int count = static_cast<int>(levels.value()->Levels().size());
+    Assets::UnloadAll();
+    return count;
+}
+
+/// LEVEL_BENCH_LEVEL (N or A-B), or every level.
+std::pair<int, int> BenchLevels(int count)
+{
+    const char* text = std::getenv("LEVEL_BENCH_LEVEL");
+    if (!text || !*text) return {1, count};
+    int first = 0, last = 0;
+    if (std::sscanf(text, "%d-%d", &first, &last) < 2) last = first;
+    return {std::clamp(first, 1, count), std::clamp(last, 1, count)};
 }
 
 /// The game from its first scene, consent given, on the level, until its menu shows; then the bot.
@@ -188,11 +190,13 @@ int LivingEnemies()
 
 /// The game on the level with the probes in place; every cleared level starts over with the next seed, so
 /// every frame is play and the figures are not those of one lucky or unlucky game.
-std::unique_ptr<Bot> StartInstrumented(int level, uint64_t seed)
+std::unique_ptr<Bot> StartInstrumented(int level, uint64_t seed, bool baseline)
 {
     Application::Reset();
     Assets::UnloadAll();
     std::unique_ptr<Bot> bot = StartGame(level, seed);
+    if (auto error = Physics::ApplySettings(Bench::PhysicsSettingsFor(baseline)))
+        std::fprintf(stderr, "level_bench: %s\n", error->ToString().c_str());
     Tween::instance->SetEnabled(false);
     Tween::instance->gameObject()->AddComponent<TimedTweens>();
     Application::AddSystem(&firstProbe, -1000000);
@@ -201,19 +205,34 @@ std::unique_ptr<Bot> StartInstrumented(int level, uint64_t seed)
     return bot;
 }
 
-void BM_LevelFrame(benchmark::State& state)
+/// What the physics steps work on, summed over frames.
+struct Workload
 {
-    const int level = BenchLevel();
-    std::unique_ptr<Bot> bot = StartInstrumented(level, 1);
+    double dynamicAwake = 0, kinematicAwake = 0, contacts = 0, joints = 0, frozen = 0;
+
+    void Add(const Engine::Internal::PhysicsWorld::Statistics& s)
+    {
+        dynamicAwake += s.dynamicAwake;
+        kinematicAwake += s.kinematicAwake;
+        contacts += s.contacts;
+        joints += s.joints;
+        frozen += s.frozen;
+    }
+};
+
+void BM_LevelFrame(benchmark::State& state, int level, bool baseline)
+{
+    std::unique_ptr<Bot> bot = StartInstrumented(level, 1, baseline);
     const int enemies = LivingEnemies();
     split = Split{};
+    Workload work;
     double frameSeconds = 0;
     int frames = 0, restarts = 0;
     for (auto _ : state) {
         if (bot->Finished()) {
             state.PauseTiming();
             ++restarts;
-            bot = StartInstrumented(level, 1 + restarts);
+            bot = StartInstrumented(level, 1 + restarts, baseline);
             state.ResumeTiming();
         }
         state.PauseTiming(); // the bot's looking is not the game's work
@@ -223,9 +242,13 @@ void BM_LevelFrame(benchmark::State& state)
         Application::Step(FRAME);
         frameSeconds += Since(t);
         ++frames;
+        state.PauseTiming();
+        work.Add(Engine::Internal::PhysicsWorld::Get().GetStatistics());
+        state.ResumeTiming();
     }
     sink = frameSeconds;
     const double perFrame = frames ? 1000.0 / frames : 0;
+    const double average = frames ? 1.0 / frames : 0;
     state.counters["level"] = level;
     state.counters["enemies"] = enemies;
     state.counters["restarts"] = restarts;
@@ -237,10 +260,14 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["ui_ms"] = split.ui * perFrame;
     state.counters["rest_ms"] =
         (frameSeconds - split.physics - split.animation - split.tweens - split.ui) * perFrame;
+    state.counters["dyn_awake"] = work.dynamicAwake * average;
+    state.counters["kin_awake"] = work.kinematicAwake * average;
+    state.counters["contacts"] = work.contacts * average;
+    state.counters["joints"] = work.joints * average;
+    state.counters["frozen"] = work.frozen * average;
     Application::Reset();
     Assets::UnloadAll();
 }
-BENCHMARK(BM_LevelFrame)->Iterations(7200)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyFrame(benchmark::State& state)
 {
@@ -267,6 +294,24 @@ int main(int argc, char** argv)
     ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     Log::SetVerbose(false);
+    const int count = LevelCount();
+    const auto [first, last] = BenchLevels(count);
+    const char* framesText = std::getenv("LEVEL_BENCH_FRAMES");
+    const int frames = framesText && std::atoi(framesText) > 0 ? std::atoi(framesText) : DEFAULT_FRAMES;
+    for (int level = first; level <= last && count > 0; ++level)
+        for (bool baseline : {false, true}) {
+            std::string name = "BM_LevelFrame/level:" + std::to_string(level) +
+                               (baseline ? "/physics:baseline" : "/physics:shipped");
+            benchmark::RegisterBenchmark(name.c_str(), BM_LevelFrame, level, baseline)
+                ->Iterations(frames)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    // One row per level and settings, the counters as columns.
+    std::vector<char*> args(argv, argv + argc);
+    std::string tabular = "--benchmark_counters_tabular=true";
+    args.insert(args.begin() + 1, tabular.data());
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

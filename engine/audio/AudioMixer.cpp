@@ -150,8 +150,13 @@ void AudioMixer::Advance(double seconds)
     Uint32 queuedThisFrame = 0;
     while (due > 0) {
         int frames = static_cast<int>(std::min<int64_t>(due, CHUNK_FRAMES));
-        Mix(scratch_.data(), frames);
         due -= frames;
+        // Audio nobody hears is not mixed: the voices only move on, exactly as far as mixing would move them.
+        if (!queueing && !mixUnheard) {
+            Skip(frames);
+            continue;
+        }
+        Mix(scratch_.data(), frames);
         if (!queueing) continue;
 
         const Uint32 bytes = static_cast<Uint32>(frames) * BYTES_PER_FRAME;
@@ -178,14 +183,27 @@ void AudioMixer::Mix(float* out, int frames)
     for (Voice& voice : voices_) {
         if (!voice.live || !voice.playing || voice.held || !voice.clip) continue;
         float gain = voice.mute ? 0.0f : voice.volume * std::clamp(masterVolume, 0.0f, 1.0f);
-        MixVoice(voice, out, frames, gain);
+        MixVoice<true>(voice, out, frames, gain);
     }
+    framesRendered_ += frames;
     // The device takes -1..1; several loud voices at once clip rather than wrap.
     for (int i = 0; i < frames * CHANNELS; i++)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
-void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
+void AudioMixer::Skip(int frames)
+{
+    if (frames <= 0) return;
+    framesMixed_ += frames;
+    if (paused) return;
+    for (Voice& voice : voices_) {
+        if (!voice.live || !voice.playing || voice.held || !voice.clip) continue;
+        float gain = voice.mute ? 0.0f : voice.volume * std::clamp(masterVolume, 0.0f, 1.0f);
+        MixVoice<false>(voice, nullptr, frames, gain);
+    }
+}
+
+template <bool WRITE> void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
 {
     const AudioClip& clip = *voice.clip;
     const int length = clip.samples();
@@ -193,7 +211,8 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
         voice.playing = false;
         return;
     }
-    const float* data = clip.data().data();
+    // Skipping never needs the samples: a clip left to render later stays unrendered.
+    const float* data = WRITE ? clip.data().data() : nullptr;
     const bool stereo = clip.channels() == 2;
     const double step = static_cast<double>(voice.pitch) * clip.frequency() / SAMPLE_RATE;
     double position = voice.position;
@@ -211,25 +230,31 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
             int end = i + run;
             // Clips at the output rate played at pitch 1 (most sounds) need no interpolation.
             if (step == 1.0 && position == std::floor(position)) {
-                const float* s = data + static_cast<int64_t>(position) * (stereo ? 2 : 1);
-                if (stereo) {
-                    for (int k = 0; k < run; k++) {
-                        g += gainStep;
-                        out[2 * (i + k)] += s[2 * k] * g;
-                        out[2 * (i + k) + 1] += s[2 * k + 1] * g;
-                    }
-                } else {
-                    for (int k = 0; k < run; k++) {
-                        g += gainStep;
-                        out[2 * (i + k)] += s[k] * g;
-                        out[2 * (i + k) + 1] += s[k] * g;
+                if constexpr (WRITE) {
+                    const float* s = data + static_cast<int64_t>(position) * (stereo ? 2 : 1);
+                    if (stereo) {
+                        for (int k = 0; k < run; k++) {
+                            g += gainStep;
+                            out[2 * (i + k)] += s[2 * k] * g;
+                            out[2 * (i + k) + 1] += s[2 * k + 1] * g;
+                        }
+                    } else {
+                        for (int k = 0; k < run; k++) {
+                            g += gainStep;
+                            out[2 * (i + k)] += s[k] * g;
+                            out[2 * (i + k) + 1] += s[k] * g;
+                        }
                     }
                 }
                 i = end;
                 position += run;
                 continue;
             }
-            if (stereo) {
+            if constexpr (!WRITE) {
+                // The same sum, step by step, so a skipped voice ends on the very frame a mixed one would.
+                for (; i < end; i++)
+                    position += step;
+            } else if (stereo) {
                 for (; i < end; i++, position += step) {
                     int i0 = static_cast<int>(position);
                     float frac = static_cast<float>(position - i0);
@@ -259,19 +284,21 @@ void AudioMixer::MixVoice(Voice& voice, float* out, int frames, float gain)
             position = std::fmod(position, static_cast<double>(length));
             if (position < 0) position += length;
         }
-        int i0 = static_cast<int>(position);
-        float frac = static_cast<float>(position - i0);
-        int i1 = i0 + 1 < length ? i0 + 1 : (voice.loop ? 0 : i0);
-        g += gainStep;
-        if (stereo) {
-            float l0 = data[2 * i0], r0 = data[2 * i0 + 1];
-            out[2 * i] += (l0 + (data[2 * i1] - l0) * frac) * g;
-            out[2 * i + 1] += (r0 + (data[2 * i1 + 1] - r0) * frac) * g;
-        } else {
-            float s0 = data[i0];
-            float v = (s0 + (data[i1] - s0) * frac) * g;
-            out[2 * i] += v;
-            out[2 * i + 1] += v;
+        if constexpr (WRITE) {
+            int i0 = static_cast<int>(position);
+            float frac = static_cast<float>(position - i0);
+            int i1 = i0 + 1 < length ? i0 + 1 : (voice.loop ? 0 : i0);
+            g += gainStep;
+            if (stereo) {
+                float l0 = data[2 * i0], r0 = data[2 * i0 + 1];
+                out[2 * i] += (l0 + (data[2 * i1] - l0) * frac) * g;
+                out[2 * i + 1] += (r0 + (data[2 * i1 + 1] - r0) * frac) * g;
+            } else {
+                float s0 = data[i0];
+                float v = (s0 + (data[i1] - s0) * frac) * g;
+                out[2 * i] += v;
+                out[2 * i + 1] += v;
+            }
         }
         position += step;
         i++;

@@ -23,7 +23,8 @@ struct VoiceId
 /// the frame and mixes exactly that much audio, so playback time follows the frame time on
 /// every device. The process-wide mixer stops its sound card while the application has no focus. With the SDL
 /// device the mixed audio is queued to the sound card; with the null device (headless, or when no sound card
-/// opens) it is mixed and dropped, so sources still start, advance and end on time. The sound card's queue is
+/// opens) or a stopped card nothing is mixed: the voices only move on, exactly as mixing would move them, so
+/// sources still start, advance and end on time. The sound card's queue is
 /// kept short (DEVICE_MAX_AHEAD_SECONDS) so that what starts in a frame is heard within a few hundredths of
 /// a second.
 class AudioMixer
@@ -69,8 +70,11 @@ public:
     /// Whether the sound card is open and stopped.
     bool devicePaused() const;
 
-    /// Advances playback by seconds of real time: mixes that much audio and hands it to the device.
+    /// Advances playback by seconds of real time: mixes that much audio and hands it to the device (without
+    /// one, moves the voices on as far).
     void Advance(double seconds);
+    /// Advances every playing voice by frames without mixing them, to the same positions `Mix` would reach.
+    void Skip(int frames);
     /// Mixes frames into out (interleaved stereo, overwritten) and advances every playing voice.
     /// `Advance` uses it; tests and benchmarks call it directly to look at the output.
     void Mix(float* out, int frames);
@@ -79,6 +83,8 @@ public:
     float masterVolume = 1.0f;
     /// While true, voices hold their position and the output is silent.
     bool paused = false;
+    /// Mixes the audio `Advance` has no device to hand to, and drops it (a benchmark's baseline).
+    bool mixUnheard = false;
 
     // --- voices (used by AudioSource) ---
     VoiceId CreateVoice();
@@ -107,8 +113,10 @@ public:
     float GetTime(VoiceId id) const;
     void SetTime(VoiceId id, float seconds);
 
-    /// Total frames mixed since the mixer was made (playback clock).
+    /// Total frames mixed or skipped since the mixer was made (playback clock).
     int64_t framesMixed() const { return framesMixed_; }
+    /// Frames actually mixed into a buffer since the mixer was made.
+    int64_t framesRendered() const { return framesRendered_; }
 
 private:
     struct Voice
@@ -128,7 +136,8 @@ private:
 
     Voice* Find(VoiceId id);
     const Voice* Find(VoiceId id) const;
-    void MixVoice(Voice& voice, float* out, int frames, float gain);
+    /// Mixes the voice into out and moves it on; WRITE false only moves it on (out unused).
+    template <bool WRITE> void MixVoice(Voice& voice, float* out, int frames, float gain);
 
     std::vector<Voice> voices_;
     std::vector<uint32_t> freeVoices_;
@@ -138,7 +147,8 @@ private:
     bool sdlAudioInitialised_ = false;
     bool devicePaused_ = false;
     double clock_ = 0;        // seconds advanced in total
-    int64_t framesMixed_ = 0; // frames mixed in total
+    int64_t framesMixed_ = 0; // frames mixed or skipped in total
+    int64_t framesRendered_ = 0;
     std::vector<float> scratch_;
 };
 

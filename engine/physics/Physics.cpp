@@ -41,6 +41,8 @@ void PhysicsSettings::Fields(FieldVisitor& v)
     v("sleepAngularThreshold", sleepAngularThreshold,
       {.group = "Sleeping", .help = "radians per second", .min = 0});
     v("sleepTime", sleepTime, {.group = "Sleeping", .help = "seconds below both thresholds", .min = 0});
+    v("freezeTime", freezeTime,
+      {.group = "Sleeping", .help = "seconds at rest before a group of bodies is frozen; 0 never", .min = 0});
     v("solverIterations", solverIterations, {.group = "World", .min = 1});
 }
 
@@ -127,6 +129,7 @@ std::optional<ContentError> Physics::ApplySettings(const PhysicsSettings& s)
     w.queriesHitTriggers = s.queriesHitTriggers;
     w.SetSleeping(s.sleepLinearThreshold, s.sleepAngularThreshold, s.sleepTime);
     w.SetSolverIterations(s.solverIterations);
+    w.SetFreezeTime(s.freezeTime);
     return std::nullopt;
 }
 
@@ -158,7 +161,8 @@ std::optional<ContentError> CheckSettings(const PhysicsSettings& s)
         if (indexOf(pair[0]) < 0) return fail(path + "[0]", "no layer named '" + pair[0] + "'");
         if (indexOf(pair[1]) < 0) return fail(path + "[1]", "no layer named '" + pair[1] + "'");
     }
-    if (!(s.sleepLinearThreshold >= 0.0f) || !(s.sleepAngularThreshold >= 0.0f) || !(s.sleepTime >= 0.0f))
+    if (!(s.sleepLinearThreshold >= 0.0f) || !(s.sleepAngularThreshold >= 0.0f) || !(s.sleepTime >= 0.0f) ||
+        !(s.freezeTime >= 0.0f))
         return fail("sleepLinearThreshold", "sleeping thresholds and time must not be negative");
     return std::nullopt;
 }
@@ -200,6 +204,11 @@ void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore)
 bool Physics::GetIgnoreCollision(const Collider& a, const Collider& b)
 {
     return Internal::PhysicsWorld::Get().IgnoresCollision(a, b);
+}
+
+uint64_t Physics::QueryCount()
+{
+    return Internal::PhysicsWorld::Get().QueryCount();
 }
 
 } // namespace Engine

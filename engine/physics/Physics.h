@@ -6,6 +6,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/Object.h"
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ struct PhysicsSettings
     float sleepLinearThreshold = 0.12f;
     float sleepAngularThreshold = 0.25f;
     float sleepTime = 1.0f;
+    /// Seconds a group of jointed bodies (a dead ragdoll) stays at rest, or asleep, before it is frozen: out
+    /// of the simulation, where it is, until something moving meets it, a trigger enters it or code pushes
+    /// it. 0 never freezes.
+    float freezeTime = 0.0f;
     /// Solver passes per step (more: stiffer joints and stacks).
     int solverIterations = 10;
 
@@ -120,6 +125,9 @@ public:
     /// long as both exist, disabled or not.
     static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
     static bool GetIgnoreCollision(const Collider& a, const Collider& b);
+
+    /// Ray and sphere casts made so far in the process (diagnostics: who looks how often).
+    static uint64_t QueryCount();
 };
 
 } // namespace Engine

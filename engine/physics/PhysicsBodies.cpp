@@ -68,6 +68,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb)
         }
     }
     RemoveBodyFromWorld(b);
+    if (b.frozen) {
+        // Rebuilt when it comes back, with its settings.
+        b.frozen = false;
+        --frozenBodies_;
+    }
     if (b.body) {
         // Back in the world later, it starts at rest.
         b.body->setLinearVelocity(btVector3(0, 0, 0));
@@ -135,6 +140,7 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyState& b)
 void PhysicsWorld::BodySettingsChanged(BodyState& b, bool readd)
 {
     if (!b.body || b.dirty) return; // applied by the coming rebuild
+    Thaw(b);
     if (readd) {
         RemoveBodyFromWorld(b);
         ApplyBodySettings(b);
@@ -145,7 +151,7 @@ void PhysicsWorld::BodySettingsChanged(BodyState& b, bool readd)
     } else {
         ApplyBodySettings(b);
     }
-    b.body->activate(true);
+    Wake(b);
 }
 
 void PhysicsWorld::BodyShapeChanged(BodyState& b)
@@ -232,6 +238,7 @@ void PhysicsWorld::ApplyBodySettings(BodyState& b)
 
 void PhysicsWorld::Rebuild(BodyState& b)
 {
+    Thaw(b);
     b.dirty = false;
     Rigidbody& rb = *b.owner;
     Transform& t = *rb.transform();
@@ -345,7 +352,7 @@ void PhysicsWorld::Rebuild(BodyState& b)
     b.depth = DepthOf(&t);
     AddBodyToWorld(b);
     SyncTriggers(b);
-    b.body->activate(true);
+    Wake(b);
     writeOrderDirty_ = true;
     // Joint frames hang on the centre of mass, which may have moved.
     for (JointState* j : std::vector<JointState*>(b.joints))
@@ -551,7 +558,7 @@ void PhysicsWorld::LayerChanged(GameObject& go)
                     b.info.layers = 1u << go.layer();
                 }
                 AddBodyToWorld(b);
-                b.body->activate(true);
+                Wake(b);
             }
         } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
             ColliderState& c = *col->state_;
@@ -576,7 +583,7 @@ void PhysicsWorld::FormPairsAgain(BodyState& b)
     RemoveBodyFromWorld(b);
     AddBodyToWorld(b);
     SyncTriggers(b);
-    b.body->activate(true);
+    Wake(b);
 }
 
 void PhysicsWorld::FormPairsAgain(ColliderState& c)

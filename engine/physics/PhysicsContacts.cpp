@@ -118,6 +118,9 @@ void PhysicsWorld::CollectPairs()
             ++i;
         } else if (i == pairs_.size() || current[k].key < pairs_[i].key) {
             enters.push_back({current[k].a->owner, current[k].b->owner, current[k].key, true});
+            // A trigger entering a frozen body (a projectile, a shock wave) brings it back to life.
+            for (ColliderState* side : {current[k].a, current[k].b})
+                if (side->body && side->body->frozen) Thaw(*side->body);
             ++k;
         } else {
             ++i;

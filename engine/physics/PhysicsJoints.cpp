@@ -64,7 +64,7 @@ void PhysicsWorld::DestroyConstraint(JointState& j)
     for (BodyState* b : ends) {
         if (!b) continue;
         std::erase(b->joints, &j);
-        b->body->activate(true);
+        Wake(*b);
         // Triggers of the two bodies may meet again.
         if (b->inWorld)
             for (ColliderState* t : b->triggers) {
@@ -159,8 +159,8 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
     SyncJointSimulation(j);
     a->joints.push_back(&j);
     if (b) b->joints.push_back(&j);
-    a->body->activate(true);
-    if (b) b->body->activate(true);
+    Wake(*a);
+    if (b) Wake(*b);
     if (b && !joint.enableCollision()) {
         for (BodyState* side : {a, b})
             for (ColliderState* t : side->triggers) {
@@ -175,7 +175,7 @@ void PhysicsWorld::TryCreateJoint(JointState& j)
 void PhysicsWorld::SyncJointSimulation(JointState& j)
 {
     if (!j.constraint) return;
-    bool needed = (j.a && j.a->info.dynamic) || (j.b && j.b->info.dynamic);
+    bool needed = (j.a && j.a->Simulated()) || (j.b && j.b->Simulated());
     if (needed == j.inBullet) return;
     if (needed)
         world_->addConstraint(j.constraint.get(), !j.owner->enableCollision());

@@ -152,6 +152,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
                            bool hitTriggers)
 {
     Flush();
+    ++queries_;
     float distance = std::min(maxDistance, MAX_QUERY_DISTANCE);
     if (!(distance > 0.0f) || ray.direction.sqrMagnitude() < 1e-12f) return false;
     Vector3 dir = ray.direction.normalized();
@@ -174,6 +175,7 @@ bool PhysicsWorld::SphereCast(const Ray& ray, float radius, RaycastHit& hit, flo
                               bool hitTriggers)
 {
     Flush();
+    ++queries_;
     float distance = maxDistance;
     CastCallback cb;
     if (!SweepSphere(*world_, ray, radius, distance, layerMask, hitTriggers, cb) || !cb.best) return false;
@@ -188,6 +190,7 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(const Ray& ray, float radius
                                                     int layerMask, bool hitTriggers)
 {
     Flush();
+    ++queries_;
     std::vector<RaycastHit> hits;
     float distance = maxDistance;
     CastAllCallback cb;

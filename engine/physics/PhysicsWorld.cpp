@@ -225,7 +225,7 @@ void PhysicsWorld::SetGravity(Vector3 g)
     for (BodyState* b : bodies_) {
         if (!b->body) continue;
         if (b->owner->useGravity() && !b->owner->isKinematic()) b->body->setGravity(ToBt(g));
-        b->body->activate();
+        if (!b->owner->isKinematic()) Wake(*b);
     }
 }
 
@@ -245,7 +245,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide)
         if (!body->inWorld) continue;
         RemoveBodyFromWorld(*body);
         AddBodyToWorld(*body);
-        body->body->activate(true);
+        Wake(*body);
     }
     for (ColliderState* c : statics_) {
         RemoveOwnObject(c[0]);
@@ -297,6 +297,27 @@ int PhysicsWorld::AwakeBodyCount() const
     for (const BodyState* b : bodies_)
         if (b->inWorld && !b->owner->isKinematic() && b->body->isActive()) ++n;
     return n;
+}
+
+PhysicsWorld::Statistics PhysicsWorld::GetStatistics() const
+{
+    Statistics s;
+    for (const BodyState* b : bodies_) {
+        if (!b->inWorld || !b->body->isActive()) continue;
+        ++(b->owner->isKinematic() ? s.kinematicAwake : s.dynamicAwake);
+    }
+    s.frozen = frozenBodies_;
+    btDispatcher* dispatcher = world_->getDispatcher();
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        // Those of bodies at rest on each other are kept, but no step looks at them.
+        if (m->getBody0()->isActive() || m->getBody1()->isActive()) s.contacts += m->getNumContacts();
+    }
+    for (int i = 0; i < world_->getNumConstraints(); ++i) {
+        const btTypedConstraint* c = world_->getConstraint(i);
+        if (c->getRigidBodyA().isActive() || c->getRigidBodyB().isActive()) ++s.joints;
+    }
+    return s;
 }
 
 // ---- flush and step ----
@@ -352,6 +373,8 @@ void PhysicsWorld::ReadBody(BodyState& b)
     if (sameAxes && m.m[12] == b.lastMatrix.m[12] && m.m[13] == b.lastMatrix.m[13] &&
         m.m[14] == b.lastMatrix.m[14])
         return;
+    // Moved from outside the simulation: a frozen body is back in it, with its group.
+    Thaw(b);
     if (CarriedByKinematicBody(b)) {
         // Jointed to it (a blob of foam on an animated bone), the kinematic body's motion already carries it
         // along; placed with its transform as well, it would move twice as far and run ahead of the bone. The
@@ -434,7 +457,7 @@ void PhysicsWorld::FollowParts(BodyState& b)
     }
     if (!moved) return;
     if (b.compound) b.compound->recalculateLocalAabb();
-    b.live->activate(true);
+    Wake(b);
     if (!b.triggers.empty()) SyncTriggers(b);
 }
 
@@ -482,6 +505,10 @@ void PhysicsWorld::WriteTransforms()
         // A body that fell asleep in this step still moved in it.
         bool write = active || b->wasActive;
         b->wasActive = active;
+        if (!write && b->frozen && !SameMatrix(b->transform->localToWorldMatrix(), b->lastMatrix)) {
+            // Frozen below a body written just now: it stays where it froze.
+            write = true;
+        }
         if (!write) {
             // Asleep: its triggers rest with it.
             if (!b->triggers.empty() && b->triggers[0]->object &&
@@ -508,6 +535,10 @@ void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
     // whole.
     constexpr float REACH_SECONDS = 0.5f;
     const float reach = sleepLinear_ * REACH_SECONDS, turn = sleepAngular_ * REACH_SECONDS;
+    // Faster than this, a body within reach swings rather than trembles.
+    constexpr float TREMBLE_SLACK = 3.0f;
+    const float trembleLinear2 = (TREMBLE_SLACK * sleepLinear_) * (TREMBLE_SLACK * sleepLinear_);
+    const float trembleAngular2 = (TREMBLE_SLACK * sleepAngular_) * (TREMBLE_SLACK * sleepAngular_);
     for (BodyState* b : writeOrder_) {
         btRigidBody& body = *b->live;
         if (!body.isActive()) {
@@ -521,9 +552,13 @@ void PhysicsWorld::SettleTremblingBodies(float fixedDeltaTime)
         if (left) {
             b->restPose = pose;
             b->restTime = 0.0f;
+            b->stillTime = 0.0f;
             continue;
         }
         b->restTime += fixedDeltaTime;
+        bool trembling = body.getLinearVelocity().length2() <= trembleLinear2 &&
+                         body.getAngularVelocity().length2() <= trembleAngular2;
+        b->stillTime = trembling ? b->stillTime + fixedDeltaTime : 0.0f;
         if (b->restTime >= gDeactivationTime && body.getActivationState() == ACTIVE_TAG)
             body.setActivationState(WANTS_DEACTIVATION);
     }
@@ -555,6 +590,8 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime)
 
     WriteTransforms();
     SettleTremblingBodies(fixedDeltaTime);
+    ThawTouchedBodies();
+    FreezeRestingGroups();
     sweptPairs_.clear();
     for (BodyState* b : continuous_)
         SweepContinuous(*b, sweptPairs_);

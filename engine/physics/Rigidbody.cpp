@@ -31,6 +31,14 @@ btRigidBody* DynamicBody(Internal::BodyState* s, const Rigidbody& rb)
     if (rb.isKinematic()) return nullptr;
     return PhysicsWorld::Get().Ready(s);
 }
+
+// The same, to be pushed: a frozen body comes back into the simulation first.
+btRigidBody* PushableBody(Internal::BodyState* s, const Rigidbody& rb)
+{
+    btRigidBody* b = DynamicBody(s, rb);
+    if (b && s->frozen) PhysicsWorld::Get().Wake(*s);
+    return b;
+}
 } // namespace
 
 void FieldTraits<RigidbodyConstraints>::Read(const nlohmann::json& j, RigidbodyConstraints& v,
@@ -182,7 +190,7 @@ Vector3 Rigidbody::velocity() const
 
 void Rigidbody::SetVelocity(Vector3 metresPerSecond)
 {
-    btRigidBody* b = DynamicBody(state_.get(), *this);
+    btRigidBody* b = PushableBody(state_.get(), *this);
     if (!b) return;
     b->setLinearVelocity(Internal::ToBt(metresPerSecond) * b->getLinearFactor());
     if (metresPerSecond.sqrMagnitude() > 0.0f) b->activate();
@@ -196,7 +204,7 @@ Vector3 Rigidbody::angularVelocity() const
 
 void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond)
 {
-    btRigidBody* b = DynamicBody(state_.get(), *this);
+    btRigidBody* b = PushableBody(state_.get(), *this);
     if (!b) return;
     b->setAngularVelocity(Internal::ToBt(radiansPerSecond) * b->getAngularFactor());
     if (radiansPerSecond.sqrMagnitude() > 0.0f) b->activate();
@@ -211,7 +219,7 @@ Vector3 Rigidbody::worldCenterOfMass() const
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode)
 {
-    btRigidBody* b = DynamicBody(state_.get(), *this);
+    btRigidBody* b = PushableBody(state_.get(), *this);
     if (!b) return;
     btVector3 f = Internal::ToBt(force);
     switch (mode) {
@@ -239,7 +247,7 @@ void Rigidbody::AddRelativeForce(Vector3 force, ForceMode mode)
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode)
 {
-    btRigidBody* b = DynamicBody(state_.get(), *this);
+    btRigidBody* b = PushableBody(state_.get(), *this);
     if (!b) return;
     btVector3 t = Internal::ToBt(torque);
     switch (mode) {
@@ -267,7 +275,7 @@ void Rigidbody::AddRelativeTorque(Vector3 torque, ForceMode mode)
 
 void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mode)
 {
-    btRigidBody* b = DynamicBody(state_.get(), *this);
+    btRigidBody* b = PushableBody(state_.get(), *this);
     if (!b) return;
     btVector3 f = Internal::ToBt(force);
     btVector3 r = Internal::ToBt(position) - b->getCenterOfMassPosition();
@@ -324,7 +332,7 @@ bool Rigidbody::IsSleeping() const
 
 void Rigidbody::WakeUp()
 {
-    if (btRigidBody* b = PhysicsWorld::Get().Ready(state_.get())) b->activate(true);
+    if (PhysicsWorld::Get().Ready(state_.get())) PhysicsWorld::Get().Wake(*state_);
 }
 
 void Rigidbody::Sleep()

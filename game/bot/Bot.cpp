@@ -313,6 +313,8 @@ void Bot::StartTry(double now)
     readyAt.clear();
     lastTappedAt.clear();
     seen.clear();
+    seenBeforeTap = false;
+    nextMovingLook = now;
     cameraStill = false;
     current.tries += 1;
     current.stages = StageCount();
@@ -333,11 +335,23 @@ void Bot::Play(double now)
     Camera* camera = Eyes();
     if (!camera) return;
 
-    if (++framesSinceLook >= LOOK_EVERY_FRAMES) {
+    const bool lookDue = ++framesSinceLook >= LOOK_EVERY_FRAMES;
+    if (lookDue) {
         framesSinceLook = 0;
         Vector3 position = camera->transform()->position();
         cameraStill = (position - lastCameraPosition).magnitude() < STILL_DISTANCE;
         lastCameraPosition = position;
+    }
+    // The screen is taken in no more often than a tap could follow it: never while the last tap is too
+    // recent (and at once after, as what was seen before that tap is out of date); while the view moves on,
+    // once a tap interval, so that what came into view is known when it settles.
+    const bool canTap = cameraStill && now >= nextTapAllowed;
+    bool look = lookDue && settings.lookWhileWaiting;
+    if (!settings.lookWhileWaiting && now >= nextTapAllowed)
+        look = cameraStill ? lookDue || seenBeforeTap : lookDue && now >= nextMovingLook;
+    if (look) {
+        if (!cameraStill) nextMovingLook = now + settings.minTapInterval;
+        seenBeforeTap = false;
         seen = BotVision::Look(*camera);
         // Reaction: a target is tapped only once it has been in view for a while; one that goes out of
         // view is reacted to afresh when it comes back.
@@ -347,13 +361,13 @@ void Bot::Play(double now)
             stillReady[t.id] = it != readyAt.end() ? it->second : ReadyAfterSight(now);
         }
         readyAt = std::move(stillReady);
-        if (!seen.empty() || !cameraStill) lastTargetSeen = now;
     }
+    if (lookDue && (!seen.empty() || !canTap)) lastTargetSeen = now;
     if (now - lastTargetSeen > settings.stallSeconds) {
         LoseTry("nothing to tap for " + Seconds(settings.stallSeconds) + " s", true);
         return;
     }
-    if (!cameraStill || now < nextTapAllowed) return;
+    if (!canTap) return;
 
     // Buttons first (a burst pipe takes enemies with it), then the nearest.
     const BotVision::Target* pick = nullptr;
@@ -389,6 +403,7 @@ void Bot::Play(double now)
     current.taps += 1;
     lastTappedAt[pick->id] = now;
     nextTapAllowed = now + settings.minTapInterval + Jitter(0.0f, 0.08f);
+    seenBeforeTap = true;
 }
 
 void Bot::LoseTry(const std::string& why, bool restartThroughPause)

@@ -51,6 +51,9 @@ public:
         float hesitateChance = 0.2f;      // 0 to 1: after a tap, the chance of a pause before the next one
         float hesitateMinSeconds = 0.4f;  // such a pause, drawn evenly between these
         float hesitateMaxSeconds = 1.5f;
+        /// Takes in the screen at every look, also while no tap could follow (the camera moving, the last tap
+        /// too recent): the earlier pace, kept as a benchmark's baseline.
+        bool lookWhileWaiting = false;
         /// Where a tap goes; empty: straight into the input layer. A window can route it through its own
         /// touch events instead (Engine::TouchRelay), which then arrive a frame or two later.
         std::function<void(Engine::Vector2)> tap;
@@ -149,6 +152,8 @@ private:
     Engine::Vector3 lastCameraPosition;
     bool cameraStill = false;
     std::vector<BotVision::Target> seen;
+    bool seenBeforeTap = false;         // `seen` was taken in before the last tap
+    double nextMovingLook = 0;          // the next look while the view moves
     std::map<int, double> readyAt;      // target id -> when the bot has reacted to it
     std::map<int, double> lastTappedAt; // target id -> last tap on it
     int tapCount = 0;

@@ -118,6 +118,16 @@ struct BodyState
     // Where the body has stayed within reach of, and for how long (negative: take the next pose).
     btTransform restPose = btTransform::getIdentity();
     float restTime = -1.0f;
+    // Seconds within reach of the rest pose and never faster than a tremble: a swing within reach (an arm
+    // dangling over an edge) is motion, not rest.
+    float stillTime = 0.0f;
+    // Frozen: at rest with the bodies jointed to it, and out of the simulation (a fixed body to Bullet,
+    // asleep) until something moving touches its group, a trigger enters it or code moves or pushes it.
+    bool frozen = false;
+    uint32_t groupMark = 0; // the last freeze pass that looked at its group
+
+    /// Moved by the solver: dynamic and not frozen.
+    bool Simulated() const { return info.dynamic && !frozen; }
 };
 
 /// The physics world of every loaded scene (one world: objects moved between scenes, such as the ones
@@ -173,6 +183,8 @@ public:
     void Flush();
     /// The body ready for an operation (built), or null when it is not simulated.
     btRigidBody* Ready(BodyState* b);
+    /// Wakes the body; a frozen one comes back into the simulation first, with every body jointed to it.
+    void Wake(BodyState& b);
 
     // Queries.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers);
@@ -191,11 +203,26 @@ public:
     bool LayerSetsCollide(uint32_t a, uint32_t b) const;
     void SetSleeping(float linear, float angular, float seconds);
     void SetSolverIterations(int iterations);
+    /// Seconds a group of jointed bodies stays at rest before it is frozen; 0 never freezes.
+    void SetFreezeTime(float seconds) { freezeTime_ = std::max(0.0f, seconds); }
+    float freezeTime() const { return freezeTime_; }
     void EnsureSettingsLoaded();
 
     // Statistics (benchmark, tests).
+    /// Ray and sphere casts made since the world was made.
+    uint64_t QueryCount() const { return queries_; }
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
     int AwakeBodyCount() const;
+    /// What one step works on, as it stands now.
+    struct Statistics
+    {
+        int dynamicAwake = 0;   // dynamic bodies the solver moves
+        int kinematicAwake = 0; // kinematic bodies whose boxes the broadphase follows
+        int contacts = 0;       // contact points with an awake side
+        int joints = 0;         // joints in the solver with an awake body on a side
+        int frozen = 0;         // dynamic bodies frozen at rest
+    };
+    Statistics GetStatistics() const;
     btDiscreteDynamicsWorld& bullet() { return *world_; }
 
     /// Decides which pairs of objects Bullet looks at.
@@ -252,6 +279,17 @@ private:
     void FormPairsAgain(ColliderState& c);
     /// Lets bodies that only tremble in place sleep.
     void SettleTremblingBodies(float fixedDeltaTime);
+    /// Freezes every dynamic body that has stayed at rest for the freeze time with its jointed neighbours.
+    void FreezeRestingGroups();
+    /// Thaws frozen bodies that something moving is about to meet: an awake dynamic body coming at them
+    /// whose box reaches them, or an awake kinematic body pressed into them.
+    void ThawTouchedBodies();
+    void Freeze(BodyState& b);
+    /// Brings a frozen body and its group back into the simulation.
+    void Thaw(BodyState& b);
+    /// The body and every dynamic body jointed to it, directly or through others (marked with mark).
+    void CollectGroup(BodyState& b, uint32_t mark, std::vector<BodyState*>& group);
+    bool AtRest(const BodyState& b) const;
     void CollectPairs();
     void SweepContinuous(BodyState& b, std::vector<PairKey>& out);
     void Deliver(const TriggerEvent& e);
@@ -290,6 +328,11 @@ private:
     float sleepLinear_ = 0.12f;
     float sleepAngular_ = 0.25f;
     float lastStep_ = 0.02f;
+    float freezeTime_ = 0.0f;
+    int frozenBodies_ = 0;
+    uint64_t queries_ = 0;
+    uint32_t groupPass_ = 0;
+    std::vector<BodyState*> groupScratch_;
     bool settingsLoaded_ = false;
 };
 

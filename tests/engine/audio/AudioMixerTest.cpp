@@ -348,3 +348,57 @@ TEST(AudioMixer, PausedSoundCardQueuesNothingWhileVoicesGoOn)
     mixer.CloseDevice();
     EXPECT_FALSE(mixer.devicePaused());
 }
+
+TEST(AudioMixer, WithoutADeviceVoicesMoveOnUnmixedToTheSameFramesAsMixed)
+{
+    struct Case
+    {
+        int channels;
+        int frequency;
+        float pitch;
+        bool loop;
+    };
+    // Pitch 1 at the output rate (the run without interpolation), resampled, backwards, looping.
+    const Case CASES[] = {{1, 48000, 1.0f, false},
+                          {2, 48000, 1.37f, false},
+                          {1, 44100, 1.0f, false},
+                          {2, 22050, -0.8f, false},
+                          {1, 48000, 0.73f, true}};
+    for (const Case& c : CASES) {
+        const int frames = c.frequency / 3; // a third of a second
+        int renders = 0;
+        auto render = [&renders, &c, frames] {
+            ++renders;
+            return std::vector<float>(static_cast<size_t>(frames) * c.channels, 0.2f);
+        };
+        AudioClip clip("later", c.frequency, c.channels, frames, render);
+        AudioMixer skipping, mixing; // no device either way; the second mixes what nobody hears
+        mixing.mixUnheard = true;
+        VoiceId voices[2] = {skipping.CreateVoice(), mixing.CreateVoice()};
+        AudioMixer* mixers[2] = {&skipping, &mixing};
+        for (int m = 0; m < 2; ++m) {
+            mixers[m]->SetClip(voices[m], &clip);
+            mixers[m]->SetPitch(voices[m], c.pitch);
+            mixers[m]->SetLoop(voices[m], c.loop);
+            mixers[m]->Play(voices[m]);
+        }
+        int endedAt = -1;
+        for (int frame = 0; frame < 60; ++frame) {
+            skipping.Advance(1.0 / 60.0);
+            if (frame == 0) EXPECT_EQ(renders, 0) << "the skipped voice needed no samples";
+            mixing.Advance(1.0 / 60.0);
+            ASSERT_EQ(skipping.IsPlaying(voices[0]), mixing.IsPlaying(voices[1]))
+                << "frame " << frame << " pitch " << c.pitch;
+            ASSERT_EQ(skipping.GetTime(voices[0]), mixing.GetTime(voices[1])) << "frame " << frame;
+            if (endedAt < 0 && !skipping.IsPlaying(voices[0])) endedAt = frame;
+        }
+        EXPECT_EQ(skipping.framesRendered(), 0) << "pitch " << c.pitch;
+        EXPECT_EQ(skipping.framesMixed(), mixing.framesMixed());
+        EXPECT_GT(mixing.framesRendered(), 0);
+        // A third of a second at the pitch's speed: ended on time, or still going round.
+        if (c.loop)
+            EXPECT_EQ(endedAt, -1);
+        else
+            EXPECT_NEAR(endedAt + 1, 20.0f / std::fabs(c.pitch), 1.0f) << "pitch " << c.pitch;
+    }
+}
