@@ -1,6 +1,7 @@
 // sudsfire-content: checks and describes the game's content.
 #include "app/BuildList.h"
 #include "app/LinkCheck.h"
+#include "app/StageCheck.h"
 #include "app/StageShot.h"
 #include "app/TapCensus.h"
 #include "core/save/SaveTool.h"
@@ -49,7 +50,13 @@ int Usage()
         "       sudsfire-content census [-v] [--screen=WxH@DPI] [LEVEL|A-B...]  tap every stage of the\n"
         "                                            levels (default: all) on and round its enemies and count\n"
         "                                            where the shots end; exit 1 below 98%% (-v lists the\n"
-        "                                            misses; --screen taps on that screen, default 540x960@160)\n");
+        "                                            misses; --screen taps on that screen, default 540x960@160)\n"
+        "       sudsfire-content check [LEVEL|A-B...]  play every stage of the levels (default: all) and check\n"
+        "                                            that each enemy shows and some tap hits it, runners can be\n"
+        "                                            shot in time, the travel keeps clear of the scenery, the\n"
+        "                                            next stage's enemies cannot be shot early and no setting\n"
+        "                                            contradicts another; one line per finding, exit 1 on any\n"
+        "                                            (docs/LEVELS.md)\n");
     return 2;
 }
 
@@ -353,6 +360,8 @@ int main(int argc, char** argv)
         code = Lumora::Sudsfire::RunEnemyTool(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "shot")
         code = Lumora::Sudsfire::RunStageShot(std::vector<std::string>(args.begin() + 1, args.end()));
+    else if (args[0] == "check")
+        code = Lumora::Sudsfire::RunStageCheck(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "census")
         code = Lumora::Sudsfire::RunTapCensus(std::vector<std::string>(args.begin() + 1, args.end()));
     else if (args[0] == "save")

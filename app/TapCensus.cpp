@@ -1,19 +1,14 @@
 // sudsfire-content census: does a tap on an enemy hit that enemy, and a tap beside it what the finger saw?
 #include "app/TapCensus.h"
 
-#include "app/BuildList.h"
-#include "core/ads/AdsManager.h"
+#include "app/LevelHarness.h"
 #include "core/pool/Pool.h"
-#include "core/save/SaveController.h"
-#include "core/save/SimpleSaveObjects.h"
-#include "core/startup/GameLoading.h"
 #include "engine/base/Random.h"
 #include "engine/content/Assets.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/platform/PreferenceStore.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Application.h"
@@ -22,7 +17,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"
-#include "engine/ui/Canvas.h"
 #include "game/enemies/BodyHitPoint.h"
 #include "game/enemies/CharacterEnemy.h"
 #include "game/hits/HitPoint.h"
@@ -43,12 +37,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -60,7 +51,6 @@ namespace {
 
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr uint64_t CENSUS_SEED = 1;
-constexpr int START_FRAMES = 1200;     // the loading screen and the game scene take a few seconds
 constexpr int SETTLE_FRAMES = 10;      // after arriving at a stage, before the first tap
 constexpr int MASK_STEP = 2;           // pixels between the rays that map what the camera shows
 constexpr int TAPS_ON_ENEMY = 70;      // grid taps aimed at an enemy's own pixels
@@ -400,23 +390,6 @@ void PlanAround(const Camera& camera, const LevelStage& stage, CharacterEnemy& e
         }
 }
 
-/// Hits change nothing while the census taps: every hit point refuses them and every button is pressed.
-void RefuseHits(GameObject& levelRoot)
-{
-    for (HitPoint* spot : levelRoot.GetComponentsInChildren<HitPoint>(true))
-        spot->isHittableObjectActive = false;
-    for (InteractableButtonBehaviour* button :
-         levelRoot.GetComponentsInChildren<InteractableButtonBehaviour>(true))
-        button->isButtonClicked = true;
-}
-
-void HideCanvases(Scene& scene)
-{
-    for (GameObject* root : scene.GetRootGameObjects())
-        for (Canvas* canvas : root->GetComponentsInChildren<Canvas>())
-            canvas->gameObject()->SetActive(false);
-}
-
 bool SamePath(const Collider* ended, const PlannedTap& tap)
 {
     if (!ended) return false;
@@ -463,36 +436,15 @@ std::string Describe(const Collider* c)
     return "'" + c->gameObject()->name + "' (" + LayerMask::LayerToName(c->gameObject()->layer()) + ")";
 }
 
-/// Builds the level afresh and puts the player at a stage (from 0) in play, with hits refused and the
-/// player out of harm's way; the stage, once settled.
+/// The stage (from 0) in play, with hits refused; once settled.
 LevelStage* ArriveAt(int level, int stageIndex)
 {
-    LevelController* controller = LevelController::instance.Get();
-    if (!controller) return nullptr;
-    controller->LoadLevel(level - 1);
-    Application::Step(FRAME);
-    if (!GameController::IsGameActive())
-        GameController::OnTapToShoot();
-    else
-        controller->StartGameplay();
-    HideCanvases(SceneManager::GetActiveScene());
-    HideCanvases(SceneManager::persistentScene());
-    // Enemy shots and runners must not end the census early.
-    if (PlayerController* player = PlayerController::GetPlayer()) player->isActive = false;
-    if (stageIndex >= static_cast<int>(controller->levelStages.size())) return nullptr;
-    if (stageIndex > 0) {
-        // The enemies behind are out of the way, as they would be dead by now.
-        for (int b = 0; b < stageIndex; ++b)
-            if (LevelStage* before = controller->levelStages[b].Get())
-                for (const Ref<BaseEnemy>& e : before->Enemies())
-                    if (e) e->gameObject()->SetActive(false);
-        controller->CurrentStageIndex = stageIndex - 1;
-        LevelController::OnPlayerReachedNextStage();
-    }
-    if (GameObject* root = controller->levelRoot.Get()) RefuseHits(*root);
+    LevelStage* stage = LevelHarness::ArriveAt(level, stageIndex, 0);
+    if (LevelController* controller = LevelController::instance.Get())
+        if (GameObject* root = controller->levelRoot.Get()) LevelHarness::RefuseHits(*root);
     for (int i = 0; i < SETTLE_FRAMES; ++i)
         Application::Step(FRAME);
-    return controller->levelStages[stageIndex].Get();
+    return stage;
 }
 
 /// Taps a stage of a level and tallies where the shots went. The taps go in batches of TAPS_PER_BATCH, each
@@ -567,7 +519,7 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
         size_t next = first;
         int waited = 0;
         while (waited < FLIGHT_FRAMES) {
-            RefuseHits(*root);
+            LevelHarness::RefuseHits(*root);
             int pending = -1;
             while (next < last && pending < 0) {
                 PlannedTap& tap = taps[next];
@@ -653,12 +605,7 @@ Tally CensusStage(int level, int stageIndex, bool verbose)
 bool ParseLevels(const std::vector<std::string>& args, int count, std::vector<int>& levels, bool& verbose,
                  std::string& error)
 {
-    auto number = [](const std::string& text, int& out) {
-        if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        out = std::stoi(text);
-        return out >= 1;
-    };
+    std::vector<std::string> numbers;
     for (const std::string& arg : args) {
         if (arg == "-v" || arg == "--misses") {
             verbose = true;
@@ -676,26 +623,9 @@ bool ParseLevels(const std::vector<std::string>& args, int count, std::vector<in
             Screen::Override(w, h, dpi);
             continue;
         }
-        int a = 0, b = 0;
-        size_t dash = arg.find('-');
-        bool ok = dash == std::string::npos
-                      ? number(arg, a) && (b = a, true)
-                      : number(arg.substr(0, dash), a) && number(arg.substr(dash + 1), b);
-        if (!ok || b < a) {
-            error = "'" + arg + "' is no level number or range A-B (numbers from 1)";
-            return false;
-        }
-        if (b > count) {
-            error = "level " + std::to_string(b) + ": the game has " + std::to_string(count) + " levels";
-            return false;
-        }
-        for (int l = a; l <= b; ++l)
-            levels.push_back(l);
+        numbers.push_back(arg);
     }
-    if (levels.empty())
-        for (int l = 1; l <= count; ++l)
-            levels.push_back(l);
-    return true;
+    return LevelHarness::ParseLevelList(numbers, count, levels, error);
 }
 
 void PrintRow(const char* label, const Tally& t)
@@ -725,28 +655,11 @@ int RunTapCensus(const std::vector<std::string>& args)
     }
     auto started = std::chrono::steady_clock::now();
 
-    // A scratch data folder: the player's own save and consent stay untouched.
-    std::error_code ec;
-    std::filesystem::path data =
-        std::filesystem::temp_directory_path(ec) / ("sudsfire-census-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data, ec);
-    ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
     Application::headless = true;
-    PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);
-    SaveController::Initialise(false, false, -1.0f);
-    SaveController::GetSaveObject<SimpleIntSave>(GameController::LEVEL_INDEX_HASH)
-        ->SetValue(levels.front() - 1);
-    RegisterBuildList();
+    LevelHarness harness("sudsfire-census", levels.front());
     // The same taps meet the same enemies on every run.
     Random::InitState(CENSUS_SEED);
-    SceneManager::LoadScene(0);
-
-    bool ready = false;
-    for (int i = 0; i < START_FRAMES && !ready; ++i) {
-        Application::Step(FRAME);
-        ready = SceneManager::GetActiveScene().name() == GameController::GAME_SCENE_NAME &&
-                LevelController::instance && !GameLoading::isLoading() && PlayerController::GetPlayer();
-    }
+    const bool ready = harness.Start();
     int code = 0;
     if (!ready) {
         std::fprintf(stderr, "sudsfire-content census: the game did not reach its menu\n");
@@ -787,9 +700,6 @@ int RunTapCensus(const std::vector<std::string>& args)
                     seconds, below ? "below the mark" : "passed");
         if (below) code = 1;
     }
-    Application::QuitNow();
-    Application::Reset();
-    std::filesystem::remove_all(data, ec);
     return code;
 }
 

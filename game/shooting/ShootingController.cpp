@@ -288,9 +288,38 @@ ShootingController::TapAim ShootingController::AimTap(Vector2 screenPoint) const
     if (!camera) return {};
     const GunBehaviour* gun = gunBehaviour.Get();
     if (!gun) return AimTapThrough(*camera, screenPoint, nullptr);
-    const Transform* muzzleTransform = gun->ShootPoint() ? gun->ShootPoint() : gun->transform();
-    Muzzle muzzle{muzzleTransform->position(), ShotRadius(*gun), gun->ObjectRigidbody()};
+    Muzzle muzzle;
+    GunMuzzle(muzzle);
     return AimTapThrough(*camera, screenPoint, &muzzle);
+}
+
+bool ShootingController::GunMuzzle(Muzzle& out) const
+{
+    const GunBehaviour* gun = gunBehaviour.Get();
+    if (!gun) return false;
+    const Transform* muzzleTransform = gun->ShootPoint() ? gun->ShootPoint() : gun->transform();
+    out = Muzzle{muzzleTransform->position(), ShotRadius(*gun), gun->ObjectRigidbody()};
+    return true;
+}
+
+Collider* ShootingController::FirstInFlight(const Muzzle& muzzle, Vector3 point)
+{
+    Vector3 flight = point - muzzle.position;
+    float length = flight.magnitude();
+    if (length < 1e-4f) return nullptr;
+    for (const RaycastHit& hit :
+         Physics::SphereCastAll(Ray(muzzle.position, flight / length), muzzle.shotRadius + FLIGHT_SLACK,
+                                length + muzzle.shotRadius, ShotLayerMask(), QueryTriggerInteraction::Collide)) {
+        Collider* c = hit.collider.Get();
+        if (!c || LookedThrough(*c) || (muzzle.gunBody && c->attachedRigidbody() == muzzle.gunBody)) continue;
+        return c;
+    }
+    return nullptr;
+}
+
+bool ShootingController::SightThrough(const Camera& camera, Vector2 pixel, RaycastHit& hit)
+{
+    return FirstMet(camera.ScreenPointToRay(Vector3(pixel, 0.0f)), CAST_DISTANCE, CastLayerMask(), hit);
 }
 
 ShootingController::TapAim ShootingController::AimTapThrough(const Camera& cameraRef, Vector2 screenPoint,
@@ -309,23 +338,8 @@ ShootingController::TapAim ShootingController::AimTapThrough(const Camera& camer
 
     // The first thing a shot from the muzzle at `point` meets (none: nothing before the point).
     const bool gun = shotMuzzle != nullptr;
-    const Vector3 muzzle = gun ? shotMuzzle->position : Vector3::zero();
     const float shotRadius = gun ? shotMuzzle->shotRadius : DEFAULT_SHOT_RADIUS;
-    const Rigidbody* gunBody = gun ? shotMuzzle->gunBody : nullptr;
-    const int shotMask = ShotLayerMask();
-    auto firstInFlight = [&](Vector3 point) -> Collider* {
-        Vector3 flight = point - muzzle;
-        float length = flight.magnitude();
-        if (length < 1e-4f) return nullptr;
-        for (const RaycastHit& hit :
-             Physics::SphereCastAll(Ray(muzzle, flight / length), shotRadius + FLIGHT_SLACK,
-                                    length + shotRadius, shotMask, QueryTriggerInteraction::Collide)) {
-            Collider* c = hit.collider.Get();
-            if (!c || LookedThrough(*c) || (gunBody && c->attachedRigidbody() == gunBody)) continue;
-            return c;
-        }
-        return nullptr;
-    };
+    auto firstInFlight = [&](Vector3 point) { return FirstInFlight(*shotMuzzle, point); };
 
     RaycastHit under;
     const bool metUnder = sight(screenPoint, under);

@@ -10,6 +10,7 @@ namespace Engine {
 class Camera;
 class Collider;
 class Rigidbody;
+struct RaycastHit;
 class Transform;
 } // namespace Engine
 
@@ -127,6 +128,14 @@ public:
     /// AimTap through any camera, for a shot from `muzzle` (none: the flight is not checked).
     static TapAim AimTapThrough(const Engine::Camera& camera, Engine::Vector2 screenPoint,
                                 const Muzzle* muzzle);
+    /// The held gun's muzzle; false without a gun.
+    bool GunMuzzle(Muzzle& out) const;
+    /// The first collider a shot from `muzzle` at `point` meets on its way, as AimTap checks a flight: a
+    /// sphere a little wider than the shot, what shots pass through left out. None: nothing before the point.
+    static Engine::Collider* FirstInFlight(const Muzzle& muzzle, Engine::Vector3 point);
+    /// The first collider a thin ray through a pixel meets, as a tap sees it (what taps look through left
+    /// out); false for open sky within CAST_DISTANCE.
+    static bool SightThrough(const Engine::Camera& camera, Engine::Vector2 pixel, Engine::RaycastHit& hit);
 
     /// One tap at a screen point, as a new press while shooting is on: aim (AimTap), fire, kick. A tapped
     /// enemy is told it was clicked before the shot is fired.
