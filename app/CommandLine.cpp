@@ -58,7 +58,8 @@ const char* CommandLine::Usage()
 {
     return "usage: sudsfire [--headless] [--frames N] [--seed S] [--screenshot FILE.png] [--fps] [--tap "
            "F:X:Y]...\n"
-           "       sudsfire [--headless] --bot [--levels A-B] [--seed S] [--record FILE]\n"
+           "       sudsfire [--headless] --bot [--levels A-B] [--player skilled|casual] [--tries N]\n"
+           "                [--seed S] [--record FILE]\n"
            "       sudsfire --headless --replay FILE\n"
            "       sudsfire --help\n"
            "  --headless        run without a window, sound device or GL context\n"
@@ -75,6 +76,9 @@ const char* CommandLine::Usage()
            "  --bot-touch       the bot's taps go through the window's touch events (the page's, in a browser)\n"
            "  --levels A-B      the levels the bot plays, numbered from 1 as the game shows them (or A\n"
            "                    alone); every level by default\n"
+           "  --player P        how the bot plays: skilled (the default) taps where its shot reaches;\n"
+           "                    casual taps the middle of what it sees, a fingertip off, and reacts later\n"
+           "  --tries N         tries the bot gives each level, 1 to 99 (3 by default)\n"
            "  --record FILE     write every input with its frame and the final state hash to FILE and\n"
            "                    print the hash at the end (needs --headless)\n"
            "  --replay FILE     play a recording back from a data folder like the recorded run's, print\n"
@@ -153,6 +157,19 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
             if (!ParseWholeNumber(first, o.firstLevel) || !ParseWholeNumber(last, o.lastLevel) || o.firstLevel < 1 ||
                 o.lastLevel < o.firstLevel)
                 return Fail("--levels wants A-B or A, level numbers from 1 with A <= B, got " + Quoted(v));
+        } else if (a == "--player") {
+            if (!value(v)) return Fail("--player needs skilled or casual");
+            if (v == "skilled")
+                o.player = Options::Player::Skilled;
+            else if (v == "casual")
+                o.player = Options::Player::Casual;
+            else
+                return Fail("--player wants skilled or casual, got " + Quoted(v));
+        } else if (a == "--tries") {
+            if (!value(v)) return Fail("--tries needs a number of tries");
+            if (!ParseWholeNumber(v, o.tries) || o.tries < 1 || o.tries > Options::MAX_TRIES)
+                return Fail("--tries wants a whole number of tries from 1 to " +
+                            std::to_string(Options::MAX_TRIES) + ", got " + Quoted(v));
         } else if (a == "--record" || a == "--replay") {
             if (!value(v) || v.empty() || v[0] == '-') return Fail(std::string(a) + " needs a file name");
             (a == "--record" ? o.record : o.replay) = std::string(v);
@@ -169,6 +186,9 @@ CommandLine CommandLine::Parse(int argc, const char* const* argv)
     if (played && !o.screenshot.empty())
         return Fail("--screenshot does not go with --bot, --record or --replay");
     if (o.firstLevel > 0 && !o.bot) return Fail("--levels chooses the levels of --bot");
+    if (std::find(given.begin(), given.end(), "--player") != given.end() && !o.bot)
+        return Fail("--player chooses how --bot plays: add --bot");
+    if (o.tries > 0 && !o.bot) return Fail("--tries chooses the tries of --bot: add --bot");
     if (o.botTouch && !o.bot) return Fail("--bot-touch sends the taps of --bot as touches: add --bot");
     if (o.botTouch && o.headless) return Fail("--bot-touch taps through the window: it does not go with --headless");
     if (o.bot && !o.taps.empty()) return Fail("--tap does not go with --bot: the bot makes its own taps");

@@ -25,11 +25,19 @@ struct Options
     bool botTouch = false; // the bot's taps go through the window's touch events
     int firstLevel = 0;    // --levels A-B, level numbers as the game page shows them; 0: every level
     int lastLevel = 0;
+    enum class Player
+    {
+        Skilled, // taps where its shot reaches, a pixel or two off
+        Casual   // taps the middle of what it sees, a fingertip off, and reacts later
+    };
+    Player player = Player::Skilled; // --player: how the bot plays
+    int tries = 0;                   // --tries N: tries the bot gives each level, 1 to MAX_TRIES; 0: three
     std::string record; // write every input with its frame here
     std::string replay; // play this recording back instead of any other input
 
     static constexpr int HEADLESS_FRAMES = 600;      // a headless run without --frames
     static constexpr float MAX_TAP_PIXEL = 65535.0f; // largest tap coordinate
+    static constexpr int MAX_TRIES = 99;
 };
 
 /// The outcome of reading the command line.

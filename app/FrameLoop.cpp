@@ -153,8 +153,10 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
     }
     if (o.bot) {
         const int count = levelCount;
-        Bot::Settings settings;
+        Bot::Settings settings = Bot::Settings::For(
+            o.player == Options::Player::Casual ? Bot::Player::Casual : Bot::Player::Skilled);
         settings.seed = seed;
+        if (o.tries > 0) settings.maxTries = o.tries;
         if (o.botTouch) settings.tap = [](Vector2 p) { TouchRelay::Tap(p); };
         settings.firstLevel = o.firstLevel > 0 ? o.firstLevel : 1;
         settings.lastLevel = o.firstLevel > 0 ? o.lastLevel : count;
@@ -168,8 +170,8 @@ std::optional<int> PreparePlay(const Options& o, uint64_t seed, Play& play)
             std::fflush(stdout);
         });
         startLevel = settings.firstLevel;
-        std::printf("bot: levels %d-%d, seed %llu\n", settings.firstLevel, settings.lastLevel,
-                    static_cast<unsigned long long>(seed));
+        std::printf("bot: levels %d-%d, seed %llu, %s player\n", settings.firstLevel, settings.lastLevel,
+                    static_cast<unsigned long long>(seed), Bot::PlayerName(settings.player));
     }
     if (!o.record.empty()) {
         play.recording = std::make_unique<Recording>();
@@ -277,8 +279,8 @@ int FrameLoop::Finish()
         code = 1;
     } else if (play_.bot && play_.bot->ExitCode() != 0) {
         const Bot::LevelResult& last = play_.bot->Results().back();
-        std::fprintf(stderr, "sudsfire: level %d could not be cleared in %d tries: stage %d (%s)\n",
-                     last.level, last.tries, last.failedStage, last.failure.c_str());
+        std::fprintf(stderr, "sudsfire: level %d could not be cleared in %d %s: stage %d (%s)\n", last.level,
+                     last.tries, last.tries == 1 ? "try" : "tries", last.failedStage, last.failure.c_str());
         code = play_.bot->ExitCode();
     }
     if (play_.bot && options_.botTouch)

@@ -1,5 +1,7 @@
 #include "game/bot/Bot.h"
 
+#include "game/bot/FingerAim.h"
+
 #include "core/ads/AdsDummyController.h"
 #include "core/ads/GDPRPanel.h"
 #include "core/startup/GameLoading.h"
@@ -38,6 +40,11 @@ constexpr float STILL_DISTANCE = 0.002f;  // metres the camera may drift between
 constexpr float TAP_JITTER_PIXELS = 2.0f; // a finger is not exact
 constexpr float MENU_TAP_X = 0.5f;        // where on the menu's free middle the starting tap goes
 constexpr float MENU_TAP_Y = 0.52f;
+constexpr float CASUAL_REACTION_SECONDS = 0.45f; // a person who is not braced for the next enemy
+// How much later than its reaction time the bot taps something new: the skilled player is steady, the
+// casual one less so.
+constexpr float SKILLED_REACTION_SPREAD[2] = {-0.03f, 0.12f};
+constexpr float CASUAL_REACTION_SPREAD[2] = {-0.1f, 0.3f};
 
 double WallNow()
 {
@@ -144,6 +151,19 @@ Bot::Bot(const Settings& s, std::function<void(const std::string&)> printer)
     levelStartWall = WallNow();
 }
 
+Bot::Settings Bot::Settings::For(Player player)
+{
+    Settings s;
+    s.player = player;
+    if (player == Player::Casual) s.reactionSeconds = CASUAL_REACTION_SECONDS;
+    return s;
+}
+
+const char* Bot::PlayerName(Player player)
+{
+    return player == Player::Casual ? "casual" : "skilled";
+}
+
 float Bot::Jitter(float low, float high)
 {
     return std::uniform_real_distribution<float>(low, high)(random);
@@ -158,6 +178,31 @@ void Bot::Tap(Vector2 p)
         settings.tap(at);
     else
         Input::InjectTap(at);
+}
+
+void Bot::TapAt(Vector2 p)
+{
+    // A finger that misses past the edge taps the edge.
+    const float right = static_cast<float>(std::max(Engine::Screen::width() - 1, 0));
+    const float top = static_cast<float>(std::max(Engine::Screen::height() - 1, 0));
+    const Vector2 at{std::clamp(p.x, 0.0f, right), std::clamp(p.y, 0.0f, top)};
+    ++tapCount;
+    if (settings.tap)
+        settings.tap(at);
+    else
+        Input::InjectTap(at);
+}
+
+double Bot::ReadyAfterSight(double now)
+{
+    const float* spread = Casual() ? CASUAL_REACTION_SPREAD : SKILLED_REACTION_SPREAD;
+    return now + settings.reactionSeconds + Jitter(spread[0], spread[1]);
+}
+
+void Bot::TapAsPerson(const Camera& camera, const BotVision::Target& target)
+{
+    TapAt(FingerAim::Miss(FingerAim::VisibleCentre(camera, target), settings.aimErrorMillimetres,
+                          Engine::Screen::dpi(), random));
 }
 
 void Bot::TapWidget(const void* widget, Vector2 centre, double now)
@@ -299,8 +344,7 @@ void Bot::Play(double now)
         std::map<int, double> stillReady;
         for (const BotVision::Target& t : seen) {
             auto it = readyAt.find(t.id);
-            stillReady[t.id] =
-                it != readyAt.end() ? it->second : now + settings.reactionSeconds + Jitter(-0.03f, 0.12f);
+            stillReady[t.id] = it != readyAt.end() ? it->second : ReadyAfterSight(now);
         }
         readyAt = std::move(stillReady);
         if (!seen.empty() || !cameraStill) lastTargetSeen = now;
@@ -326,6 +370,15 @@ void Bot::Play(double now)
         if (!pick || better(t, *pick)) pick = &t;
     }
     if (!pick) return;
+    if (Casual()) {
+        TapAsPerson(*camera, *pick);
+        current.taps += 1;
+        lastTappedAt[pick->id] = now;
+        nextTapAllowed = now + settings.minTapInterval + Jitter(0.0f, 0.08f);
+        if (Jitter(0.0f, 1.0f) < settings.hesitateChance)
+            nextTapAllowed += Jitter(settings.hesitateMinSeconds, settings.hesitateMaxSeconds);
+        return;
+    }
     Vector2 where = pick->screen;
     Vector3 muzzle = camera->transform()->position();
     if (ShootingController* shooting = ShootingController::shootingController.Get())

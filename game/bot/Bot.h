@@ -19,10 +19,21 @@ namespace Lumora::Sudsfire {
 /// page; a try in which nothing can be tapped for a long while is given up through the pause menu's
 /// restart. Each level gets up to `maxTries` tries.
 ///
+/// It plays as one of two players. The skilled one taps the point of a target that its shot can reach
+/// (BotVision::AimFor) within a pixel or two. The casual one taps as a person does, on what they see: the
+/// middle of an enemy's visible body or of a lit spot, spout or button, missed by a fingertip's normal error;
+/// it reacts later and now and then hesitates before a tap.
+///
 /// It draws from its own random source, never from the game's, so a recording of its taps replays exactly.
 class Bot
 {
 public:
+    enum class Player
+    {
+        Skilled,
+        Casual
+    };
+
     struct Settings
     {
         int firstLevel = 1; // level numbers as the game page shows them (level index + 1)
@@ -34,10 +45,22 @@ public:
         float stallSeconds = 15.0f;     // on the game page with nothing to tap: the try is lost
         float tryLimitSeconds = 120.0f; // game seconds one try may take
         int maxTries = 3;
+        Player player = Player::Skilled;
+        // The casual player's hand (Settings::For sets its slower reaction); the skilled one ignores these.
+        float aimErrorMillimetres = 4.0f; // standard deviation of a tap's miss on each axis, on the screen
+        float hesitateChance = 0.2f;      // 0 to 1: after a tap, the chance of a pause before the next one
+        float hesitateMinSeconds = 0.4f;  // such a pause, drawn evenly between these
+        float hesitateMaxSeconds = 1.5f;
         /// Where a tap goes; empty: straight into the input layer. A window can route it through its own
         /// touch events instead (Engine::TouchRelay), which then arrive a frame or two later.
         std::function<void(Engine::Vector2)> tap;
+
+        /// The defaults of a player: Skilled is a plain Settings; Casual reacts in 0.45 s instead of 0.25 s.
+        static Settings For(Player player);
     };
+
+    /// "skilled", "casual".
+    static const char* PlayerName(Player player);
 
     /// How one level went.
     struct LevelResult
@@ -90,7 +113,14 @@ private:
     /// Taps the centre of a UI element once it has been in view for a reaction time.
     void TapWidget(const void* widget, Engine::Vector2 centre, double now);
     void Tap(Engine::Vector2 screenPoint);
+    /// A tap exactly at `screenPoint`, kept on the screen.
+    void TapAt(Engine::Vector2 screenPoint);
     float Jitter(float low, float high);
+    bool Casual() const { return settings.player == Player::Casual; }
+    /// When the bot has reacted to something that came into view now.
+    double ReadyAfterSight(double now);
+    /// The casual player's tap on `target`, seen through `camera`.
+    void TapAsPerson(const Engine::Camera& camera, const BotVision::Target& target);
 
     Settings settings;
     std::function<void(const std::string&)> print;

@@ -157,6 +157,39 @@ if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --levels 2-9: the game has 4 level
     fail "--levels past the last level: exit $code"
 else passed=$((passed + 1)); fi
 
+# The casual player: the same seed makes the same taps to the same end; they are not the skilled player's
+# taps (another point, later), and it clears the first levels all the same.
+taps() { grep -E '^[0-9]+ (down|up) ' "$1"; }
+run "$content" "$scratch/casual-a" --headless --bot --player casual --levels 1-2 --seed 3 --record "$scratch/casual-a.rec"
+casualHash="$(hashOf)" casualCode=$code casualCleared="$(grep -c ': cleared' "$scratch/out")"
+run "$content" "$scratch/casual-b" --headless --bot --player casual --levels 1-2 --seed 3 --record "$scratch/casual-b.rec"
+if [ "$casualCode" -ne 0 ] || [ "$casualCleared" -ne 2 ] || [ -z "$casualHash" ]; then
+    fail "the casual player on levels 1-2: exit $casualCode, $casualCleared cleared"
+elif [ "$code" -ne 0 ] || [ "$(hashOf)" != "$casualHash" ] ||
+    ! cmp -s <(taps "$scratch/casual-a.rec") <(taps "$scratch/casual-b.rec"); then
+    fail "the casual player with one seed twice: hashes '$casualHash' and '$(hashOf)', or other taps"
+else passed=$((passed + 1)); fi
+run "$content" "$scratch/skilled" --headless --bot --player skilled --levels 1-2 --seed 3 --record "$scratch/skilled.rec"
+if [ "$code" -ne 0 ] || cmp -s <(taps "$scratch/skilled.rec") <(taps "$scratch/casual-a.rec"); then
+    fail "the skilled and the casual player with one seed: exit $code, or the same taps"
+else passed=$((passed + 1)); fi
+# A replay of the casual run ends in its state: its taps are plain input like any other.
+run "$content" "$scratch/casual-replay" --headless --replay "$scratch/casual-a.rec"
+if [ "$code" -ne 0 ] || [ "$(hashOf)" != "$casualHash" ]; then
+    fail "the casual run's replay: exit $code, hash '$(hashOf)' not '$casualHash'"
+else passed=$((passed + 1)); fi
+
+# --tries 1: the walled-in enemy ends the run after one lost try. A bad --player names the players (exit 2).
+run "$scratch/content" "$scratch/one-try" --headless --bot --levels 3 --seed 1 --tries 1
+if [ "$code" -ne 1 ] || [ "$(grep -c 'try [0-9] lost' "$scratch/out")" -ne 1 ] ||
+    ! grep -q "^sudsfire: level 3 could not be cleared in 1 try: stage 2 " "$scratch/err"; then
+    fail "--tries 1 on the unreachable enemy: exit $code"
+else passed=$((passed + 1)); fi
+run "$content" "$scratch/bad-player" --headless --bot --player expert
+if [ "$code" -ne 2 ] || ! grep -q "^sudsfire: --player wants skilled or casual, got 'expert'" "$scratch/err"; then
+    fail "--player expert: exit $code"
+else passed=$((passed + 1)); fi
+
 fi
 
 # Level screenshots: a stage from its start point as PNG; stages and levels that do not exist are refused.

@@ -107,6 +107,17 @@ TEST(CommandLine, BadValuesAreRefusedNamingWhatIsAllowed)
         {{"--headless", "--bot", "--screenshot", "a.png"}, "--screenshot does not go with --bot"},
         {{"--headless", "--bot-touch"}, "--bot-touch sends the taps of --bot as touches: add --bot"},
         {{"--headless", "--bot", "--bot-touch"}, "it does not go with --headless"},
+        {{"--headless", "--bot", "--player", "expert"}, "--player wants skilled or casual, got 'expert'"},
+        {{"--headless", "--bot", "--player", "Casual"}, "--player wants skilled or casual, got 'Casual'"},
+        {{"--headless", "--bot", "--player", ""}, "got ''"},
+        {{"--headless", "--bot", "--player"}, "--player needs skilled or casual"},
+        {{"--headless", "--player", "casual"}, "--player chooses how --bot plays: add --bot"},
+        {{"--headless", "--bot", "--player", "casual", "--player", "skilled"}, "--player is given twice"},
+        {{"--headless", "--bot", "--tries", "0"},
+         "--tries wants a whole number of tries from 1 to 99, got '0'"},
+        {{"--headless", "--bot", "--tries", "100"}, "got '100'"},
+        {{"--headless", "--bot", "--tries"}, "--tries needs a number of tries"},
+        {{"--headless", "--tries", "1"}, "--tries chooses the tries of --bot: add --bot"},
     };
     for (const Case& c : CASES) {
         CommandLine r = Parse(c.args);
@@ -148,6 +159,17 @@ TEST(CommandLine, BotRecordAndReplayOptions)
     EXPECT_EQ(r.options.firstLevel, 2);
     EXPECT_EQ(r.options.lastLevel, 30);
     EXPECT_EQ(r.options.record, "run.txt");
+    EXPECT_EQ(r.options.player, Options::Player::Skilled) << "the skilled player by default";
+    EXPECT_EQ(r.options.tries, 0) << "the bot's own number of tries by default";
+
+    r = Parse({"--headless", "--bot", "--player", "casual", "--tries", "1"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_EQ(r.options.player, Options::Player::Casual);
+    EXPECT_EQ(r.options.tries, 1);
+    r = Parse({"--bot", "--player", "skilled", "--tries", "99"});
+    ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
+    EXPECT_EQ(r.options.player, Options::Player::Skilled);
+    EXPECT_EQ(r.options.tries, 99);
 
     r = Parse({"--headless", "--bot", "--levels", "7"});
     ASSERT_EQ(r.action, CommandLine::Action::Run) << r.error;
@@ -186,8 +208,8 @@ TEST(CommandLine, HelpWinsWhereverItStands)
 TEST(CommandLine, UsageListsEveryOption)
 {
     std::string usage = CommandLine::Usage();
-    for (const char* option :
-         {"--headless", "--frames N", "--seed S", "--screenshot", "--fps", "--tap F:X:Y", "--help"})
+    for (const char* option : {"--headless", "--frames N", "--seed S", "--screenshot", "--fps", "--tap F:X:Y",
+                               "--help", "--player P", "--tries N"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
