@@ -198,6 +198,8 @@ class Stage:
         if foes and not 4.5 <= min(f[2] for f in foes) <= 8.5:
             print("%s: nearest enemy %.1f m away" % (self.file, min(f[2] for f in foes)))
         for i, a in enumerate(foes):
+            if a[1] > 3.0 and a[2] < 7.0:
+                print("%s: %s near and to the right, where the gun hides its legs" % (self.file, a[0]))
             if abs(a[1]) > 15.5:
                 print("%s: %s at %.1f degrees, near the edge of the view" % (self.file, a[0], a[1]))
             for b in foes[i + 1:]:

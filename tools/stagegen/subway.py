@@ -130,8 +130,8 @@ def platform(s):
     st.add(instance("prefabs/props/subway_pillar", "Pillar 2", (s * 2.7, 0, 8.0)))
     st.add(instance("prefabs/props/subway_bench", "Bench", (s * 3.5, 0, 5.8), yaw=s * 90))
     st.add(instance("prefabs/props/subway_sign", "Sign", (0.6 * s, 2.7, 13.9)))
-    st.foe("standing", "Enemy Left", (-0.9 * s, 0, 6.6))
-    st.foe("standing", "Enemy Right", (1.3 * s, 0, 9.4))
+    st.foe("standing", "Enemy Left", (-0.9, 0, 6.6))
+    st.foe("standing", "Enemy Right", (1.3, 0, 9.4))
     return st
 
 
@@ -157,14 +157,16 @@ def mezzanine(s, armed=True):
 def ticket_hall(s):
     """Ticket counters and a row of turnstiles to hide behind."""
     st = new_stage("subway_tickets", "Subway Ticket Hall", s, 8, 14, door_z=12.2)
-    st.add(box("Counter", (2.1 * s, 0.5, 6.9), (1.8, 1.0, 0.6), "subway_trim", rounded=0.04))
-    st.add(box("Counter Top", (2.1 * s, 1.03, 6.9), (1.9, 0.06, 0.7), "subway_prop", collider=False))
-    for i, x in enumerate((0.9, 1.6, 2.3, 3.0)):
-        st.add(instance("prefabs/props/subway_turnstile", "Turnstile %d" % (i + 1), (-x * s, 0, 9.0)))
+    # The counter stands left and the gates right whichever way the hall is left, so that the gun in the
+    # lower right corner never hides the nearer guard.
+    st.add(box("Counter", (-2.0, 0.5, 6.9), (1.8, 1.0, 0.6), "subway_trim", rounded=0.04))
+    st.add(box("Counter Top", (-2.0, 1.03, 6.9), (1.9, 0.06, 0.7), "subway_prop", collider=False))
+    for i, x in enumerate((1.7, 2.4, 3.1)):
+        st.add(instance("prefabs/props/subway_turnstile", "Turnstile %d" % (i + 1), (x, 0, 9.2)))
     st.add(instance("prefabs/props/subway_sign", "Sign", (-1.5 * s, 2.7, 13.9)))
-    st.foe("standing", "Enemy Counter", (1.8 * s, 0, 7.7))
-    st.foe("armed", "Enemy Gate", (-1.9 * s, 0, 9.9))
-    st.path = [(0.0, 0, 4.0), (0.0, 0, 8.0), (0.2 * s, 0, 11.4), (3.0 * s, 0, 12.2)]
+    st.foe("standing", "Enemy Counter", (-1.6, 0, 7.8))
+    st.foe("armed", "Enemy Gate", (2.2, 0, 10.1))
+    st.path = [(0.0, 0, 4.0), (0.0, 0, 8.0), (0.0, 0, 10.6), (0.6 * s, 0, 12.0), (3.0 * s, 0, 12.2)]
     st.foe("sleeping", "Enemy Sleeper", (0.0, 0, 12.0))
     return st
 
@@ -181,12 +183,12 @@ def concourse(s, hard=False):
     st.add(instance("prefabs/props/subway_bench", "Bench Right", (6.3, 0, 11.5), yaw=90))
     st.add(instance("prefabs/props/subway_sign", "Sign Left", (-2.5, 2.9, 15.9)))
     st.add(instance("prefabs/props/subway_sign", "Sign Right", (2.5, 2.9, 15.9)))
-    st.foe("standing", "Enemy Near", (-0.6 * s, 0, 6.0))
-    st.foe("standing", "Enemy Mid", (1.65 * s, 0, 7.6))
-    st.foe("armed", "Enemy Gunner Left", (-2.4 * s, 0, 10.8))
-    st.foe("standing", "Enemy Far", (0.7 * s, 0, 12.6), hits=2 if hard else None)
+    st.foe("standing", "Enemy Near", (-0.6, 0, 6.0))
+    st.foe("standing", "Enemy Mid", (1.65, 0, 7.6))
+    st.foe("armed", "Enemy Gunner Left", (-2.4, 0, 10.8))
+    st.foe("standing", "Enemy Far", (0.7, 0, 12.6), hits=2 if hard else None)
     if hard:
-        st.foe("armed", "Enemy Gunner Back", (1.9 * s, 0, 14.6))
+        st.foe("armed", "Enemy Gunner Back", (1.9, 0, 14.6))
     return st
 
 
@@ -196,9 +198,9 @@ def barrier_stage(s):
     st.add(box("Partition Left", (-3.23, 1.7, 7.1), (1.55, 3.4, 0.3), "subway_wall"))
     st.add(box("Partition Right", (3.23, 1.7, 7.1), (1.55, 3.4, 0.3), "subway_wall"))
     st.obstacle(instance("prefabs/props/barrier", "Barrier", (0, 0, 7.0)))
-    st.foe("standing", "Enemy Front", (-1.0 * s, 0, 5.0))
-    st.foe("standing", "Enemy Behind", (1.2 * s, 0, 9.8))
-    st.foe("sleeping", "Enemy Back", (-0.6 * s, 0, 12.0))
+    st.foe("standing", "Enemy Front", (-1.0, 0, 5.0))
+    st.foe("standing", "Enemy Behind", (1.2, 0, 9.8))
+    st.foe("sleeping", "Enemy Back", (-0.3, 0, 12.0))
     return st
 
 
@@ -208,8 +210,8 @@ def leak_stage(s):
     st.add(box("Back Partition", (0.5 * s, 1.7, 11.3), (4.6, 3.4, 0.3), "subway_wall"))
     st.add(box("Partition Band", (0.5 * s, 1.25, 11.14), (4.6, 0.28, 0.04), "subway_trim", collider=False))
     st.obstacle(instance("prefabs/props/leaking_pipe", "Leaking Pipe", (0.5 * s, 1.9, 10.9)))
-    st.foe("standing", "Enemy Left", (-1.3 * s, 0, 6.6))
-    st.foe("armed", "Enemy Right", (1.5 * s, 0, 8.6))
+    st.foe("standing", "Enemy Left", (-1.3, 0, 6.6))
+    st.foe("armed", "Enemy Right", (1.5, 0, 8.6))
     return st
 
 
@@ -222,8 +224,9 @@ def sweep_stage(s, extra_gunner=False):
     st.add(instance("prefabs/props/burst_pipe", "Burst Pipe", (s * 3.6, 1.2, 7.8), yaw=-90 * s))
     st.add(wall_button("Wall Button", (-1.5, 0.85, 5.6), ["Burst Pipe"], "subway_trim"))
     for i, x in enumerate((-1.8, -0.6, 0.6, 1.8)):
-        kind = "armed" if i == 2 else "standing"
-        st.foe(kind, "Enemy %d" % (i + 1), (x * s, 0, 7.4 + 0.5 * (i % 2)))
+        # The gunner in the row waits a little longer: the wave is the answer, and it takes a moment to come.
+        st.foe("armed" if i == 2 else "standing", "Enemy %d" % (i + 1), (x * s, 0, 7.4 + 0.5 * (i % 2)),
+               aim=(1.2, 2.2) if i == 2 else None)
     if extra_gunner:
         # Out of the wave's reach, to be shot by hand.
         st.foe("armed", "Enemy Gunner", (0.0, 0, 13.0))
@@ -282,11 +285,11 @@ def ledges_stage(s):
     st.add(box("Walkway Exit Side", (s * 3.2, 0.6, 12.5), (2.6, 1.2, 5.0), "subway_wall"))
     st.add(box("Walkway Far Edge", (far * 1.88, 1.16, 11.5), (0.06, 0.08, 7.0), "subway_accent", collider=False))
     st.add(box("Walkway Exit Edge", (s * 1.88, 1.16, 12.5), (0.06, 0.08, 5.0), "subway_accent", collider=False))
-    st.add(box("Crate Barricade", (0.3 * s, 0.45, 7.6), (1.4, 0.9, 0.7), "subway_prop", rounded=0.05))
+    st.add(box("Crate Barricade", (0.5 * s, 0.45, 7.6), (1.2, 0.9, 0.7), "subway_prop", rounded=0.05))
     st.foe("armed", "Enemy Walkway Far", (far * 2.4, 1.2, 11.2))
     st.foe("armed", "Enemy Walkway Exit", (s * 2.6, 1.2, 12.6), aim=(1.0, 2.0))
-    st.foe("standing", "Enemy Barricade", (0.4 * s, 0, 8.4))
-    st.foe("sleeping", "Enemy Sleeper", (-0.5 * s, 0, 13.2))
+    st.foe("standing", "Enemy Barricade", (0.5 * s, 0, 8.4))
+    st.foe("sleeping", "Enemy Sleeper", (-1.2 * s, 0, 13.0))
     return st
 
 
@@ -312,12 +315,12 @@ LEVELS = [
     ("subway", ["barrier", "concourse", "train"]),
     ("greenhouse", ["platform", "mezzanine"]),      # breather in a new palette
     ("greenhouse", ["walkways", "leak"]),
-    ("greenhouse", ["junction", "runners", "tickets"]),
+    ("greenhouse", ["barrier", "runners", "tickets"]),
     ("greenhouse", ["concourse_rush", "sweep"]),
     ("greenhouse", ["mezzanine", "barrier", "walkways", "leak"]),
-    ("greenhouse", ["sweep_guarded", "platform"]),  # breather before the finales
-    ("subway", ["runners_fast", "walkways", "junction"]),
+    ("greenhouse", ["sweep", "platform"]),          # breather before the finales
     ("subway", ["train", "concourse_rush", "barrier", "runners"]),
+    ("subway", ["runners_fast", "walkways", "junction"]),
     ("greenhouse", ["tickets", "walkways", "sweep_guarded", "leak", "concourse_rush"]),
     ("subway", ["mezzanine", "runners_fast", "junction", "train", "concourse_rush"]),
 ]
