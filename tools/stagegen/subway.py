@@ -11,6 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import greenhouse  # noqa: E402
 from stagekit import (Stage, box, cylinder, enemy, instance, merged, part_box, wall_button,  # noqa: E402
                       write_json)
 
@@ -313,15 +314,15 @@ LEVELS = [
     ("subway", ["train", "platform", "leak"]),
     ("subway", ["runners", "tickets"]),
     ("subway", ["barrier", "concourse", "train"]),
-    ("greenhouse", ["platform", "mezzanine"]),      # breather in a new palette
-    ("greenhouse", ["walkways", "leak"]),
-    ("greenhouse", ["barrier", "runners", "tickets"]),
+    ("greenhouse", ["gallery"]),                    # breather in a new palette
+    ("greenhouse", ["rows", "leak"]),
+    ("greenhouse", ["barrier", "runners", "rows"]),
     ("greenhouse", ["concourse_rush", "sweep"]),
-    ("greenhouse", ["mezzanine", "barrier", "walkways", "leak"]),
+    ("greenhouse", ["gallery", "barrier", "irrigation", "leak"]),
     ("greenhouse", ["sweep", "platform"]),          # breather before the finales
     ("subway", ["train", "concourse_rush", "barrier", "runners"]),
     ("subway", ["runners_fast", "walkways", "junction"]),
-    ("greenhouse", ["tickets", "walkways", "sweep_guarded", "leak", "concourse_rush"]),
+    ("greenhouse", ["rows", "walkways", "irrigation", "gallery_runner", "concourse_rush"]),
     ("subway", ["mezzanine", "runners_fast", "junction", "train", "concourse_rush"]),
 ]
 
@@ -329,6 +330,8 @@ LEVELS = [
 def main():
     write_materials()
     write_props()
+    greenhouse.write_props()
+    every = dict(DESIGNS, **greenhouse.DESIGNS)
     built = {}
     levels = []
     for env, designs in LEVELS:
@@ -337,7 +340,7 @@ def main():
             s = 1 if i % 2 == 0 else -1
             key = (d, s)
             if key not in built:
-                built[key] = DESIGNS[d](s).write()
+                built[key] = every[d](s).write()
             stages.append(built[key])
         levels.append({"stages": stages, "environment": "environments/" + env})
     return levels
