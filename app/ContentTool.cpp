@@ -44,19 +44,23 @@ int Usage()
         "       sudsfire-content save new FILE       write a fresh default save\n"
         "       sudsfire-content enemy build MODEL OUT  build an enemy prefab from a humanoid model\n"
         "       sudsfire-content enemy bones MODEL   print the bones the enemy builder maps\n"
-        "       sudsfire-content shot LEVEL [STAGE] OUT.png  render a stage (default 1) of a level from the\n"
-        "                                            player's start point, as PNG (needs a display: "
-        "xvfb-run)\n"
+        "       sudsfire-content shot LEVEL [STAGE] OUT.png [--view VIEW]...  render a stage (default 1) of a\n"
+        "                                            level as PNG (needs a display: xvfb-run); VIEW: start (what\n"
+        "                                            the player sees there), reach (tinted where a tap hits each\n"
+        "                                            enemy, red where it shows but no tap does), path (from above:\n"
+        "                                            the travel, the body's width, the control points) or travel\n"
+        "                                            (six pictures along the way to the next stage); repeat\n"
+        "                                            LEVEL [STAGE] OUT.png [--view VIEW] for more in one run\n"
         "       sudsfire-content census [-v] [--screen=WxH@DPI] [LEVEL|A-B...]  tap every stage of the\n"
         "                                            levels (default: all) on and round its enemies and count\n"
         "                                            where the shots end; exit 1 below 98%% (-v lists the\n"
         "                                            misses; --screen taps on that screen, default 540x960@160)\n"
-        "       sudsfire-content check [LEVEL|A-B...]  play every stage of the levels (default: all) and check\n"
+        "       sudsfire-content check [-v] [LEVEL|A-B...]  play every stage of the levels (default: all) and check\n"
         "                                            that each enemy shows and some tap hits it, runners can be\n"
         "                                            shot in time, the travel keeps clear of the scenery, the\n"
         "                                            next stage's enemies cannot be shot early and no setting\n"
         "                                            contradicts another; one line per finding, exit 1 on any\n"
-        "                                            (docs/LEVELS.md)\n");
+        "                                            (docs/LEVELS.md; -v: each runner's time open to a tap)\n");
     return 2;
 }
 

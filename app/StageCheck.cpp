@@ -7,6 +7,7 @@
 #include "engine/content/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
@@ -23,6 +24,7 @@
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/ShootingController.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +62,7 @@ class Checker
 public:
     std::vector<Finding> findings;
     int stagesChecked = 0, targetsChecked = 0;
+    bool verbose = false; // also what passed: each runner's time open to a tap
 
     void Add(const std::string& where, const std::string& object, const char* kind, const std::string& text)
     {
@@ -101,6 +104,16 @@ std::string Seconds(float v)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f s", v);
+    return text;
+}
+
+/// "a view 36 degrees wide and 60 high": what a portrait phone screen shows from the start point.
+std::string FieldOfView(const Camera& camera)
+{
+    float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+    float wide = 2.0f * std::atan(std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad) * aspect) * Mathf::Rad2Deg;
+    char text[80];
+    std::snprintf(text, sizeof text, "a view %.0f degrees wide and %.0f high", wide, camera.fieldOfView);
     return text;
 }
 
@@ -154,7 +167,7 @@ void Checker::CheckSettings(const std::string& where, LevelStage& stage)
                 "isRunning and enableAiming are both on: a running enemy never aims; turn one of them off");
         if (enemy->IsRunning() && enemy->RunningSpeed() <= 0.0f)
             Add(where, name, "range",
-                "isRunning with runningSpeed " + std::to_string(enemy->RunningSpeed()) +
+                "isRunning with runningSpeed " + Metres(enemy->RunningSpeed()).substr(0, Metres(enemy->RunningSpeed()).size() - 2) +
                     ": it never arrives; give it a speed above 0 (2 is a jog) or turn isRunning off");
         const DuoFloat& delay = enemy->MinMaxAimDelay();
         if (enemy->EnableAimingValue() && (delay.firstValue < 0.0f || delay.secondValue < delay.firstValue)) {
@@ -236,8 +249,8 @@ void Checker::CheckTargets(const std::string& where, LevelStage& stage, const Ca
         const TapReach& reach = reaches[i];
         if (!reach.inFront) {
             Add(where, target.name, "off-screen",
-                "does not show on a portrait screen from the start point; move it into view (in front of "
-                "'Player Start', within about 30 degrees of its facing) or turn the start point to it");
+                "does not show on the screen from the start point (" + FieldOfView(camera) +
+                    "); move it into view or turn 'Player Start' to it");
         } else if (reach.shown == 0) {
             Add(where, target.name, "hidden",
                 "is behind '" + (reach.hiddenBy.empty() ? std::string("the screen's edge") : reach.hiddenBy) +
@@ -343,6 +356,9 @@ void Checker::CheckRunners(const std::string& where, LevelStage& stage, const Ca
     const float look = RUN_SAMPLE_FRAMES * LevelHarness::FRAME;
     for (const Runner& r : runners) {
         float open = static_cast<float>(r.open) * look;
+        if (verbose)
+            std::printf("%s, '%s': runner open to a tap for %s of its %s run\n", where.c_str(), r.target.name.c_str(),
+                        Seconds(open).c_str(), Seconds(r.runTime).c_str());
         if (open + 1e-3f >= RUNNER_WINDOW) continue;
         Add(where, r.target.name, "runner-late",
             "can be shot for only " + Seconds(open) + " of its " + Seconds(r.runTime) +
@@ -357,6 +373,8 @@ void Checker::CheckLevel(int level, const LevelData& data, const TravelBody* bod
     const int stages = static_cast<int>(data.Stages().size());
     for (int s = 0; s < stages; ++s) {
         const std::string where = Where(level, s + 1, data);
+        // Each stage meets the same idle poses and aim delays however many levels the run checks.
+        Random::InitState(CHECK_SEED + static_cast<uint64_t>(level) * 100 + static_cast<uint64_t>(s));
         LevelStage* stage = LevelHarness::ArriveAt(level, s, SETTLE_FRAMES);
         ShootingController* shooting = ShootingController::shootingController.Get();
         Camera* camera = shooting ? shooting->fpsCamera.Get() : nullptr;
@@ -408,7 +426,14 @@ int RunStageCheck(const std::vector<std::string>& args)
     const int count = static_cast<int>(levelsData.Levels().size());
     std::vector<int> levels;
     std::string error;
-    if (!LevelHarness::ParseLevelList(args, count, levels, error)) {
+    std::vector<std::string> numbers;
+    bool verbose = false;
+    for (const std::string& arg : args)
+        if (arg == "-v")
+            verbose = true;
+        else
+            numbers.push_back(arg);
+    if (!LevelHarness::ParseLevelList(numbers, count, levels, error)) {
         std::fprintf(stderr, "sudsfire-content check: %s\n", error.c_str());
         return 2;
     }
@@ -419,7 +444,6 @@ int RunStageCheck(const std::vector<std::string>& args)
     auto started = std::chrono::steady_clock::now();
     Application::headless = true;
     LevelHarness harness("sudsfire-check", levels.front());
-    Random::InitState(CHECK_SEED);
     if (!harness.Start()) {
         std::fprintf(stderr, "sudsfire-content check: the game did not reach its menu\n");
         return 1;
@@ -429,6 +453,7 @@ int RunStageCheck(const std::vector<std::string>& args)
     if (!body) std::fprintf(stderr, "sudsfire-content check: no travel check: %s\n", error.c_str());
 
     Checker checker;
+    checker.verbose = verbose;
     for (int level : levels)
         checker.CheckLevel(level, levelsData.Levels()[level - 1], body ? &*body : nullptr);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

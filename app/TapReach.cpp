@@ -132,6 +132,10 @@ TapReach MeasureTapReach(const Camera& camera, const ShootingController::Muzzle&
     const int x1 = std::min(width - 1, static_cast<int>(reach.rect.xMax() + margin));
     const int y1 = std::min(height - 1, static_cast<int>(reach.rect.yMax() + margin));
 
+    // A small one (a spout far off) is sampled finely enough to be found at all.
+    if (options.everyTap)
+        step = std::clamp(static_cast<int>(std::min(reach.rect.width, reach.rect.height) / 4.0f), 2, step);
+    reach.step = step;
     // A target that fills much of the screen is sampled more coarsely.
     if (!options.everyTap && options.maxSamples > 0) {
         float area = static_cast<float>(x1 - x0 + 1) * static_cast<float>(y1 - y0 + 1);
@@ -202,9 +206,16 @@ TapReach MeasureTapReach(const Camera& camera, const ShootingController::Muzzle&
         size_t k = options.everyTap ? i : i * own.size() / count;
         if (tap(own[k], true) && !options.everyTap) break;
     }
-    if (options.everyTap)
-        for (Vector2 pixel : round)
-            tap(pixel, false);
+    // Round it, only where a finger's reach covers some of it: a tap farther off never aims at it.
+    if (options.everyTap) {
+        const float reachSquared = margin * margin;
+        for (Vector2 pixel : round) {
+            bool near = false;
+            for (size_t i = 0; i < own.size() && !near; ++i)
+                near = (own[i] - pixel).sqrMagnitude() <= reachSquared;
+            if (near) tap(pixel, false);
+        }
+    }
     reach.takenBy = MostCounted(takers);
     reach.drawnBy = MostCounted(drawers);
     return reach;

@@ -41,6 +41,7 @@ struct TapReach
     bool inFront = false;       // some of it is in front of the camera and within the screen's rectangle
     Engine::Rect rect;          // the screen rectangle its colliders cover (pixels, unclipped)
     int shown = 0;              // sampled pixels where a thin ray meets it first
+    int step = 0;               // pixels between the sampled pixels
     int tried = 0;              // taps tried
     int hits = 0;               // taps whose shot meets it first
     std::string hiddenBy;       // what the rays at its middle meet first, when none shows it
@@ -52,7 +53,7 @@ struct TapReach
 
 struct ReachOptions
 {
-    int step = 4;          // pixels between the sampled pixels
+    int step = 4;          // pixels between the sampled pixels (with `everyTap`: at most; finer on small ones)
     bool everyTap = false; // tap every sampled pixel round it (else: stop at the first hit)
     int maxSamples = 600;  // without `everyTap`: pixels sampled at most (the step grows to fit)
     int maxTaps = 40;      // taps tried at most without `everyTap`, spread over what shows

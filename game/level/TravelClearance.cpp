@@ -160,30 +160,26 @@ private:
 void Travel(const TravelBody& body, const std::vector<Vector3>& path, Pose start, Quaternion endRotation,
             Sweep& sweep)
 {
-    Pose pose = start;
-    float travelled = 0.0f;
-    sweep.Measure(pose, travelled);
-    const float step = body.movementSpeed * Time::fixedDeltaTime;
-    int next = 1;
-    for (int i = 0; i < MAX_STEPS && next < static_cast<int>(path.size()); ++i) {
-        Pose before = pose;
-        Vector3 moved = PlayerController::TravelStep(pose.position, pose.rotation, path[next], step);
+    sweep.Measure(start, 0.0f);
+    std::vector<TravelPose> poses =
+        TravelClearanceCheck::Walk(path, start.position, start.rotation, body.movementSpeed);
+    for (size_t i = 1; i < poses.size(); ++i) {
+        const TravelPose& before = poses[i - 1];
+        const TravelPose& after = poses[i];
         for (int k = 1; k <= SAMPLES_PER_STEP; ++k) {
             float f = static_cast<float>(k) / SAMPLES_PER_STEP;
-            Pose between{Vector3::Lerp(before.position, pose.position, f),
-                         Quaternion::Lerp(before.rotation, pose.rotation, f)};
-            sweep.Measure(between, travelled + moved.magnitude() * f);
+            Pose between{Vector3::Lerp(before.position, after.position, f),
+                         Quaternion::Lerp(before.rotation, after.rotation, f)};
+            sweep.Measure(between, before.travelled + (after.travelled - before.travelled) * f);
         }
-        travelled += moved.magnitude();
-        if (Vector3::Distance(pose.position, path[next]) < PlayerController::POINT_REACHED) ++next;
     }
     if (path.empty()) return;
-    Pose settled = pose;
+    Pose settled{poses.back().position, poses.back().rotation};
     for (int k = 1; k <= ARRIVAL_SAMPLES; ++k) {
         float f = static_cast<float>(k) / ARRIVAL_SAMPLES;
         Pose between{Vector3::Lerp(settled.position, path.back(), f),
                      Quaternion::Lerp(settled.rotation, endRotation, f)};
-        sweep.Measure(between, travelled);
+        sweep.Measure(between, poses.back().travelled);
     }
 }
 
@@ -289,6 +285,21 @@ std::vector<TravelClearance> TravelClearanceCheck::Measure(const LevelsDatabase&
     for (size_t i = 0; i < levels.Levels().size(); ++i)
         MeasureLevel(levels.Levels()[i], static_cast<int>(i) + 1, false, body, out);
     return out;
+}
+
+std::vector<TravelPose> TravelClearanceCheck::Walk(const std::vector<Vector3>& path, Vector3 position,
+                                                  Quaternion rotation, float speed)
+{
+    std::vector<TravelPose> poses{{position, rotation, 0.0f}};
+    const float step = speed * Time::fixedDeltaTime;
+    float travelled = 0.0f;
+    int next = 1;
+    for (int i = 0; i < MAX_STEPS && next < static_cast<int>(path.size()); ++i) {
+        travelled += PlayerController::TravelStep(position, rotation, path[next], step).magnitude();
+        poses.push_back({position, rotation, travelled});
+        if (Vector3::Distance(position, path[next]) < PlayerController::POINT_REACHED) ++next;
+    }
+    return poses;
 }
 
 std::vector<TravelClearance> TravelClearanceCheck::MeasureStage(GameObject& stageTemplate,

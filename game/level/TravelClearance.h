@@ -58,6 +58,14 @@ struct TravelClearance
     std::string Describe() const;
 };
 
+/// The avatar's pose after a physics step of its travel, and how far it had come.
+struct TravelPose
+{
+    Engine::Vector3 position;
+    Engine::Quaternion rotation;
+    float travelled = 0; // metres
+};
+
 /// Sweeps the body along every travel of every level as the game moves the avatar (the smoothed path from
 /// each stage to the next, in physics steps of the body's speed, turning into its way, then settling to the
 /// next start point's facing), and stands it at every stage's start point, against the level's solid
@@ -74,6 +82,10 @@ public:
     /// One entry per level and stage (standing) and per travel between consecutive stages, in play order.
     /// Builds each level in the active scene under an inactive root (nothing wakes) and destroys it again.
     static std::vector<TravelClearance> Measure(const LevelsDatabase& levels, const TravelBody& body);
+    /// The poses of the avatar along a smoothed path as its physics steps move it at `speed` (metres a
+    /// second), from a start pose: the start, then one per step until the path's last point is reached.
+    static std::vector<TravelPose> Walk(const std::vector<Engine::Vector3>& path, Engine::Vector3 position,
+                                        Engine::Quaternion rotation, float speed);
     /// A stage template alone: standing at its start point, then the travel along its path to its next-stage
     /// anchor (where a next stage would start). Two entries, level 0.
     static std::vector<TravelClearance> MeasureStage(Engine::GameObject& stageTemplate,

@@ -201,6 +201,18 @@ if [ "$mode" = shots ]; then
     if [ "$code" -ne 0 ] || [ "$(head -c 8 "$scratch/shot.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
         fail "shot 3 2: exit $code, no PNG"
     else passed=$((passed + 1)); fi
+    # Several pictures in one run, one of each view: each a PNG.
+    SUDSFIRE_CONTENT_DIR="$scratch/content" "$tool" shot 3 1 "$scratch/start.png" 3 1 "$scratch/path.png" \
+        --view path 3 1 "$scratch/reach.png" --view reach 3 1 "$scratch/travel.png" --view travel \
+        >"$scratch/out" 2>"$scratch/err"
+    code=$?
+    pngs=0
+    for view in start path reach travel; do
+        [ "$(head -c 8 "$scratch/$view.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] &&
+            grep -q "^level 3, stage 1 of 2, $view view: " "$scratch/out" && pngs=$((pngs + 1))
+    done
+    if [ "$code" -ne 0 ] || [ "$pngs" -ne 4 ]; then fail "shot with every view: exit $code, $pngs of 4 pictures"
+    else passed=$((passed + 1)); fi
     # The bot in a visible window, at the real frame rate (the browser has nothing but a window): the first
     # level cleared, and the state hash at the end.
     run "$scratch/content" "$scratch/windowed" --bot --levels 1 --seed 1
@@ -225,6 +237,8 @@ if [ "$mode" = shots ]; then
 3 3 x.png|1|stage 3: level 3 has 2 stages
 5 x.png|1|level 5: the game has 4 levels
 0 x.png|2|wants LEVEL \[STAGE\] OUT.png
+3 1 x.png --view side|2|--view wants start, path, reach or travel
+3 1|2|level 3: wants the picture's file name
 CASES
     unset DISPLAY
 fi
