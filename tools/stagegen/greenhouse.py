@@ -1,6 +1,6 @@
 """The greenhouse's own stages and props: planters, potted palms and potting benches under white glazing.
 
-Written by subway.py, which lays out the levels of both groups.
+Written by make.py, which lays out the levels of both groups.
 """
 
 from stagekit import Stage, box, instance, merged, part_box, wall_button, write_json

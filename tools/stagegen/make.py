@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the subway level group: its materials, props and stage templates (levels 31 to 50).
 
-    python3 tools/stagegen/subway.py
+    python3 tools/stagegen/make.py
 
 Each design is a function of `s`, the side it leaves by (+1 right, -1 left), so that a level can alternate
 its turns; the stage files are named after the design and the side.
@@ -12,8 +12,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import greenhouse  # noqa: E402
-from stagekit import (Stage, box, cylinder, enemy, instance, merged, part_box, wall_button,  # noqa: E402
-                      write_json)
+from stagekit import Stage, box, instance, merged, part_box, wall_button, write_json  # noqa: E402
 
 M = {"floor": "subway_floor", "wall": "subway_wall", "trim": "subway_trim", "prop": "subway_prop",
      "accent": "subway_accent"}
@@ -216,10 +215,9 @@ def leak_stage(s):
     return st
 
 
-def sweep_stage(s, extra_gunner=False):
+def sweep_stage(s):
     """A wall button bursts a pipe whose wave sweeps the row of enemies across the platform."""
-    st = new_stage("subway_sweep" + ("_guarded" if extra_gunner else ""), "Subway Sweep" + (
-        " Guarded" if extra_gunner else ""), s, 8, 15, door_z=12.8)
+    st = new_stage("subway_sweep", "Subway Sweep", s, 8, 15, door_z=12.8)
     # The pipe stands on the wall of the exit side and blows across towards the other, away from the rooms
     # that come next.
     st.add(instance("prefabs/props/burst_pipe", "Burst Pipe", (s * 3.6, 1.2, 7.8), yaw=-90 * s))
@@ -228,9 +226,6 @@ def sweep_stage(s, extra_gunner=False):
         # The gunner in the row waits a little longer: the wave is the answer, and it takes a moment to come.
         st.foe("armed" if i == 2 else "standing", "Enemy %d" % (i + 1), (x * s, 0, 7.4 + 0.5 * (i % 2)),
                aim=(1.2, 2.2) if i == 2 else None)
-    if extra_gunner:
-        # Out of the wave's reach, to be shot by hand.
-        st.foe("armed", "Enemy Gunner", (0.0, 0, 13.0))
     st.add(instance("prefabs/props/subway_bench", "Bench", (-3.5 * s, 0, 12.5), yaw=-90 * s))
     return st
 
@@ -297,7 +292,7 @@ def ledges_stage(s):
 DESIGNS = {
     "platform": platform, "mezzanine": mezzanine, "tickets": ticket_hall, "concourse": concourse,
     "concourse_rush": lambda s: concourse(s, hard=True), "barrier": barrier_stage, "leak": leak_stage,
-    "sweep": sweep_stage, "sweep_guarded": lambda s: sweep_stage(s, True), "runners": runners_stage,
+    "sweep": sweep_stage, "runners": runners_stage,
     "runners_fast": lambda s: runners_stage(s, True), "train": train_stage, "junction": mixed_stage,
     "walkways": ledges_stage,
 }
