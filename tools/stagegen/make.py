@@ -307,8 +307,8 @@ LEVELS = [
     ("subway", ["concourse", "mezzanine"]),
     ("subway", ["sweep"]),                          # breather: one button does most of it
     ("subway", ["train", "platform", "leak"]),
-    ("subway", ["runners", "tickets"]),
-    ("subway", ["barrier", "concourse", "train"]),
+    ("subway", ["runners_fast", "tickets"]),
+    ("subway", ["barrier", "concourse_rush", "train"]),
     ("greenhouse", ["gallery"]),                    # breather in a new palette
     ("greenhouse", ["rows", "leak"]),
     ("greenhouse", ["barrier", "runners", "rows"]),
