@@ -77,8 +77,8 @@ void ShotImage::Line(Vector2 a, Vector2 b, Color colour, float thickness)
     int steps = std::max(1, static_cast<int>(std::ceil(length)));
     for (int i = 0; i <= steps; ++i) {
         Vector2 p = a + (b - a) * (static_cast<float>(i) / steps);
-        FillRect(p.x - thickness * 0.5f, p.y - thickness * 0.5f, p.x + thickness * 0.5f, p.y + thickness * 0.5f,
-                 colour, 1.0f);
+        FillRect(p.x - thickness * 0.5f, p.y - thickness * 0.5f, p.x + thickness * 0.5f,
+                 p.y + thickness * 0.5f, colour, 1.0f);
     }
 }
 
@@ -102,7 +102,8 @@ ShotImage ShotImage::Shrunk(int factor) const
                 int sum = 0;
                 for (int dy = 0; dy < factor; ++dy)
                     for (int dx = 0; dx < factor; ++dx)
-                        sum += rgba[((static_cast<size_t>(y) * factor + dy) * width + x * factor + dx) * 4 + c];
+                        sum +=
+                            rgba[((static_cast<size_t>(y) * factor + dy) * width + x * factor + dx) * 4 + c];
                 out.rgba[(static_cast<size_t>(y) * out.width + x) * 4 + c] =
                     static_cast<uint8_t>(sum / (factor * factor));
             }
@@ -171,17 +172,21 @@ void DrawTravel(ShotImage& image, const Camera& camera, const std::vector<Vector
         if (along.sqrMagnitude() < 1e-10f) continue;
         Vector3 side = Vector3::Cross(Vector3::up(), along.normalized()) * body.radius;
         Vector2 a, b;
-        if (project(path[i - 1] + side, a) && project(path[i] + side, b)) image.Line(a, b, BODY, 1.5f * scale);
-        if (project(path[i - 1] - side, a) && project(path[i] - side, b)) image.Line(a, b, BODY, 1.5f * scale);
+        if (project(path[i - 1] + side, a) && project(path[i] + side, b))
+            image.Line(a, b, BODY, 1.5f * scale);
+        if (project(path[i - 1] - side, a) && project(path[i] - side, b))
+            image.Line(a, b, BODY, 1.5f * scale);
         if (project(path[i - 1], a) && project(path[i], b)) image.Line(a, b, PATH, 3.0f * scale);
     }
     for (Vector3 c : controls) {
         Vector2 p;
-        if (project(c, p)) image.FillRect(p.x - 5 * scale, p.y - 5 * scale, p.x + 5 * scale, p.y + 5 * scale, CONTROL, 1.0f);
+        if (project(c, p))
+            image.FillRect(p.x - 5 * scale, p.y - 5 * scale, p.x + 5 * scale, p.y + 5 * scale, CONTROL, 1.0f);
     }
     // Where the body comes too close to the scenery (the floor under it is always 0.1 m away).
     Vector2 p;
-    if (closest && closest->clearance < TravelClearanceCheck::MINIMUM_CLEARANCE && project(closest->position, p))
+    if (closest && closest->clearance < TravelClearanceCheck::MINIMUM_CLEARANCE &&
+        project(closest->position, p))
         image.Disc(p, 12.0f * scale, Color(1, 0.1f, 0.1f), 0.8f);
 }
 

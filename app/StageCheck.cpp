@@ -21,6 +21,7 @@
 #include "game/level/LevelsDatabase.h"
 #include "game/level/TravelClearance.h"
 #include "game/player/PlayerController.h"
+#include "game/props/FluidObstacle.h"
 #include "game/session/PhysicsHelper.h"
 #include "game/shooting/ShootingController.h"
 
@@ -42,10 +43,10 @@ constexpr int SETTLE_FRAMES = 10; // after arriving at a stage: enemies in their
 /// A runner must be open to a tap for this long (seconds) on its way in: a player sees it start, reacts
 /// (about a quarter of a second) and taps, and a shot that misses needs another go.
 constexpr float RUNNER_WINDOW = 1.0f;
-constexpr int RUN_SAMPLE_FRAMES = 6;   // frames between looks at a running enemy
-constexpr int RUN_MAX_FRAMES = 1800;   // a runner that has not arrived in 30 s is not coming
-constexpr int RUN_TAPS = 8;            // taps tried on a runner per look
-constexpr float RUNNER_PROBE_RADIUS = 0.25f;          // about the torso's half width
+constexpr int RUN_SAMPLE_FRAMES = 6;         // frames between looks at a running enemy
+constexpr int RUN_MAX_FRAMES = 1800;         // a runner that has not arrived in 30 s is not coming
+constexpr int RUN_TAPS = 8;                  // taps tried on a runner per look
+constexpr float RUNNER_PROBE_RADIUS = 0.25f; // about the torso's half width
 constexpr float RUNNER_PROBE_HEIGHTS[] = {0.4f, 1.0f, 1.5f}; // knees, waist, chest: metres above its feet
 constexpr float INSIDE_DEPTH = 0.01f; // a body part's middle this deep (metres) in a collider is inside it
 
@@ -111,7 +112,8 @@ std::string Seconds(float v)
 std::string FieldOfView(const Camera& camera)
 {
     float aspect = static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
-    float wide = 2.0f * std::atan(std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad) * aspect) * Mathf::Rad2Deg;
+    float wide =
+        2.0f * std::atan(std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad) * aspect) * Mathf::Rad2Deg;
     char text[80];
     std::snprintf(text, sizeof text, "a view %.0f degrees wide and %.0f high", wide, camera.fieldOfView);
     return text;
@@ -157,7 +159,8 @@ void Checker::CheckSettings(const std::string& where, LevelStage& stage)
             if (local.z <= 0.0f)
                 Add(where, name, "behind",
                     "stands " + Metres(-local.z) +
-                        " behind the start point, which faces +z: the player cannot turn round; move it in front "
+                        " behind the start point, which faces +z: the player cannot turn round; move it in "
+                        "front "
                         "of 'Player Start' (positive z in the start point's frame)");
         }
         auto* enemy = dynamic_cast<CharacterEnemy*>(owner);
@@ -165,10 +168,14 @@ void Checker::CheckSettings(const std::string& where, LevelStage& stage)
         if (enemy->IsRunning() && enemy->EnableAimingValue())
             Add(where, name, "armed-runner",
                 "isRunning and enableAiming are both on: a running enemy never aims; turn one of them off");
-        if (enemy->IsRunning() && enemy->RunningSpeed() <= 0.0f)
-            Add(where, name, "range",
-                "isRunning with runningSpeed " + Metres(enemy->RunningSpeed()).substr(0, Metres(enemy->RunningSpeed()).size() - 2) +
-                    ": it never arrives; give it a speed above 0 (2 is a jog) or turn isRunning off");
+        if (enemy->IsRunning() && enemy->RunningSpeed() <= 0.0f) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "isRunning with runningSpeed %.2f: it never arrives; give it a speed above 0 (2 is a "
+                          "jog, metres a second) or turn isRunning off",
+                          enemy->RunningSpeed());
+            Add(where, name, "range", text);
+        }
         const DuoFloat& delay = enemy->MinMaxAimDelay();
         if (enemy->EnableAimingValue() && (delay.firstValue < 0.0f || delay.secondValue < delay.firstValue)) {
             char text[200];
@@ -218,7 +225,8 @@ void Checker::CheckTargets(const std::string& where, LevelStage& stage, const Ca
             if (down[i]) continue;
             const TapTarget& target = targets[i];
             // A barrier's spots are lit one at a time, in a shuffled order: each must be open when lit.
-            Collider* spot = target.barrierSpot && !target.colliders.empty() ? target.colliders.front() : nullptr;
+            Collider* spot =
+                target.barrierSpot && !target.colliders.empty() ? target.colliders.front() : nullptr;
             const bool wasOn = spot && spot->enabled();
             if (spot) spot->SetEnabled(true);
             reaches[i] = MeasureTapReach(camera, muzzle, target, ReachOptions{});
@@ -254,7 +262,8 @@ void Checker::CheckTargets(const std::string& where, LevelStage& stage, const Ca
         } else if (reach.shown == 0) {
             Add(where, target.name, "hidden",
                 "is behind '" + (reach.hiddenBy.empty() ? std::string("the screen's edge") : reach.hiddenBy) +
-                    "' from the start point, even once everything else is down: no pixel shows it; move it or "
+                    "' from the start point, even once everything else is down: no pixel shows it; move it "
+                    "or "
                     "what hides it");
         } else if (reach.takenBy.empty()) {
             Add(where, target.name, "unhittable",
@@ -263,8 +272,10 @@ void Checker::CheckTargets(const std::string& where, LevelStage& stage, const Ca
                     "taken down first; move them apart on screen");
         } else {
             Add(where, target.name, "unhittable",
-                "shows on screen but no tap's shot reaches it: the shots from the gun (below and right of the "
-                "eye) meet '" + reach.takenBy +
+                "shows on screen but no tap's shot reaches it: the shots from the gun (below and right of "
+                "the "
+                "eye) meet '" +
+                    reach.takenBy +
                     "' first; move that collider off the line from the gun, or move the enemy");
         }
     }
@@ -279,10 +290,10 @@ void Checker::CheckNextStage(const std::string& where, LevelStage& next, const C
         if (target.barrierSpot) continue; // dark until its stage: nothing to hit
         TapReach reach = MeasureTapReach(camera, muzzle, target, options);
         if (reach.hits > 0)
-            Add(where, target.name,
-                "next-stage-hittable",
+            Add(where, target.name, "next-stage-hittable",
                 "of the next stage (" + next.gameObject()->name +
-                    ") can be shot from this stage's start point: a shot there kills it before its stage; hide "
+                    ") can be shot from this stage's start point: a shot there kills it before its stage; "
+                    "hide "
                     "it behind a wall or door, or move it out of view");
     }
 }
@@ -293,9 +304,9 @@ void Checker::CheckRunners(const std::string& where, LevelStage& stage, const Ca
     struct Runner
     {
         TapTarget target;
-        int open = 0;       // looks at which a tap could shoot it
+        int open = 0; // looks at which a tap could shoot it
         bool arrived = false;
-        float runTime = 0;  // seconds until it got within the kill distance
+        float runTime = 0; // seconds until it got within the kill distance
     };
     std::vector<Runner> runners;
     const Transform* player = PlayerController::PlayerTransform();
@@ -316,10 +327,12 @@ void Checker::CheckRunners(const std::string& where, LevelStage& stage, const Ca
             for (float h : RUNNER_PROBE_HEIGHTS) {
                 Vector3 origin = from + Vector3::up() * h;
                 const Collider* met = nullptr;
-                for (const RaycastHit& hit : Physics::SphereCastAll(Ray(origin, dir), RUNNER_PROBE_RADIUS, length,
-                                                                   mask, QueryTriggerInteraction::Ignore)) {
+                for (const RaycastHit& hit :
+                     Physics::SphereCastAll(Ray(origin, dir), RUNNER_PROBE_RADIUS, length, mask,
+                                            QueryTriggerInteraction::Ignore)) {
                     const Collider* c = hit.collider.Get();
-                    if (!c || c->CompareTag(PhysicsHelper::TAG_PLAYER) || c->CompareTag(PhysicsHelper::TAG_GUN))
+                    if (!c || c->CompareTag(PhysicsHelper::TAG_PLAYER) ||
+                        c->CompareTag(PhysicsHelper::TAG_GUN))
                         continue;
                     met = c;
                     break;
@@ -338,7 +351,8 @@ void Checker::CheckRunners(const std::string& where, LevelStage& stage, const Ca
     if (runners.empty()) return;
     ReachOptions options;
     options.maxTaps = RUN_TAPS;
-    for (int frame = 0, left = static_cast<int>(runners.size()); frame < RUN_MAX_FRAMES && left > 0; ++frame) {
+    for (int frame = 0, left = static_cast<int>(runners.size()); frame < RUN_MAX_FRAMES && left > 0;
+         ++frame) {
         if (frame % RUN_SAMPLE_FRAMES == 0)
             for (Runner& r : runners) {
                 if (r.arrived) continue;
@@ -357,8 +371,8 @@ void Checker::CheckRunners(const std::string& where, LevelStage& stage, const Ca
     for (const Runner& r : runners) {
         float open = static_cast<float>(r.open) * look;
         if (verbose)
-            std::printf("%s, '%s': runner open to a tap for %s of its %s run\n", where.c_str(), r.target.name.c_str(),
-                        Seconds(open).c_str(), Seconds(r.runTime).c_str());
+            std::printf("%s, '%s': runner open to a tap for %s of its %s run\n", where.c_str(),
+                        r.target.name.c_str(), Seconds(open).c_str(), Seconds(r.runTime).c_str());
         if (open + 1e-3f >= RUNNER_WINDOW) continue;
         Add(where, r.target.name, "runner-late",
             "can be shot for only " + Seconds(open) + " of its " + Seconds(r.runTime) +
@@ -388,7 +402,21 @@ void Checker::CheckLevel(int level, const LevelData& data, const TravelBody* bod
         CheckTargets(where, *stage, *camera, muzzle);
         LevelController* controller = LevelController::instance.Get();
         if (s + 1 < static_cast<int>(controller->levelStages.size()))
-            if (LevelStage* next = controller->levelStages[s + 1].Get()) CheckNextStage(where, *next, *camera, muzzle);
+            if (LevelStage* next = controller->levelStages[s + 1].Get()) {
+                // Once this stage's enemies are down (ragdolls on the floor, barriers blown) the player still
+                // stands here: what shows past them then counts too.
+                std::vector<Collider*> down;
+                for (const Ref<BaseEnemy>& e : stage->Enemies())
+                    if (e && !dynamic_cast<FluidObstacle*>(e.Get()))
+                        for (Collider* c : e->gameObject()->GetComponentsInChildren<Collider>(false))
+                            if (c->enabled()) {
+                                c->SetEnabled(false);
+                                down.push_back(c);
+                            }
+                CheckNextStage(where, *next, *camera, muzzle);
+                for (Collider* c : down)
+                    c->SetEnabled(true);
+            }
         CheckRunners(where, *stage, *camera, muzzle);
     }
     if (!body) return;
@@ -401,14 +429,15 @@ void Checker::CheckLevel(int level, const LevelData& data, const TravelBody* bod
         if (c.IsStanding())
             Add(where, c.collider, "travel",
                 "the player's body (radius " + Metres(body->radius) + ") standing at the start point is " +
-                    Metres(c.clearance) +
-                    " from it (wants at least " + Metres(TravelClearanceCheck::MINIMUM_CLEARANCE) +
+                    Metres(c.clearance) + " from it (wants at least " +
+                    Metres(TravelClearanceCheck::MINIMUM_CLEARANCE) +
                     "): move 'Player Start' or the collider");
         else
             Add(where, c.collider, "travel",
                 "the travel to stage " + std::to_string(c.toStage) + " brings the player's body (radius " +
                     Metres(body->radius) + ") to " + Metres(c.clearance) + " of it, " + Metres(c.travelled) +
-                    " along: the path is one curve over the Path points and passes near them, not through them; "
+                    " along: the path is one curve over the Path points and passes near them, not through "
+                    "them; "
                     "move the points (see `shot LEVEL STAGE OUT.png --view path`) or the collider");
     }
 }
@@ -449,7 +478,8 @@ int RunStageCheck(const std::vector<std::string>& args)
         return 1;
     }
     std::optional<TravelBody> body;
-    if (GameObject* player = Assets::GetPrefab("prefabs/player")) body = TravelBody::FromPrefab(*player, error);
+    if (GameObject* player = Assets::GetPrefab("prefabs/player"))
+        body = TravelBody::FromPrefab(*player, error);
     if (!body) std::fprintf(stderr, "sudsfire-content check: no travel check: %s\n", error.c_str());
 
     Checker checker;
@@ -457,8 +487,9 @@ int RunStageCheck(const std::vector<std::string>& args)
     for (int level : levels)
         checker.CheckLevel(level, levelsData.Levels()[level - 1], body ? &*body : nullptr);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("check: %zu levels, %d stages, %d enemies and spots, in %.1f s: %zu findings\n", levels.size(),
-                checker.stagesChecked, checker.targetsChecked, seconds, checker.findings.size());
+    std::printf("check: %zu levels, %d stages, %d enemies and spots, in %.1f s: %zu findings\n",
+                levels.size(), checker.stagesChecked, checker.targetsChecked, seconds,
+                checker.findings.size());
     return checker.findings.empty() && body ? 0 : 1;
 }
 

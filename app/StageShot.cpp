@@ -189,7 +189,8 @@ private:
 
     bool Fail(const Job& job, const std::string& why)
     {
-        std::fprintf(stderr, "sudsfire-content shot: level %d, stage %d: %s\n", job.level, job.stage, why.c_str());
+        std::fprintf(stderr, "sudsfire-content shot: level %d, stage %d: %s\n", job.level, job.stage,
+                     why.c_str());
         return false;
     }
     bool Write(const ShotImage& image, const Job& job)
@@ -211,7 +212,8 @@ private:
         std::vector<Vector3> controls = stage.GetCameraPath();
         if (!path.empty()) controls.push_back(path.back());
         ShootingController* shooting = ShootingController::shootingController.Get();
-        GameObject* hand = shooting && shooting->handContainer ? shooting->handContainer->gameObject() : nullptr;
+        GameObject* hand =
+            shooting && shooting->handContainer ? shooting->handContainer->gameObject() : nullptr;
         Transform* t = camera.transform();
         const Vector3 position = t->localPosition();
         const Quaternion rotation = t->localRotation();
@@ -285,10 +287,11 @@ int RunStageShot(const std::vector<std::string>& args)
     std::vector<Job> jobs;
     std::string error;
     if (!ParseJobs(args, jobs, error)) {
-        std::fprintf(stderr,
-                     "sudsfire-content shot: %s; wants LEVEL [STAGE] OUT.png [--view start|path|reach|travel], "
-                     "repeatable\n",
-                     error.c_str());
+        std::fprintf(
+            stderr,
+            "sudsfire-content shot: %s; wants LEVEL [STAGE] OUT.png [--view start|path|reach|travel], "
+            "repeatable\n",
+            error.c_str());
         return 2;
     }
     auto levels = Assets::Load<LevelsDatabase>(LevelsDatabase::ASSET_NAME);
@@ -299,7 +302,8 @@ int RunStageShot(const std::vector<std::string>& args)
     const int count = static_cast<int>(levels.value()->Levels().size());
     for (const Job& job : jobs) {
         if (job.level > count) {
-            std::fprintf(stderr, "sudsfire-content shot: level %d: the game has %d levels\n", job.level, count);
+            std::fprintf(stderr, "sudsfire-content shot: level %d: the game has %d levels\n", job.level,
+                         count);
             return 1;
         }
         const int stages = static_cast<int>(levels.value()->Levels()[job.level - 1].Stages().size());
@@ -344,7 +348,8 @@ int RunStageShot(const std::vector<std::string>& args)
                     code = 1;
                     continue;
                 }
-                double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                double seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 std::printf("level %d, stage %d of %zu, %s view: %s (%.2f s)\n", job.level, job.stage,
                             levels.value()->Levels()[job.level - 1].Stages().size(), job.view.c_str(),
                             job.out.c_str(), seconds);

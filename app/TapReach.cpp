@@ -194,14 +194,16 @@ TapReach MeasureTapReach(const Camera& camera, const ShootingController::Muzzle&
             if (aimed)
                 ++takers[LevelPathOf(first)];
             else
-                ++drawers[aim.enemy ? aim.enemy->transform()->GetPath(levelRoot) : LevelPathOf(aim.collider.Get())];
+                ++drawers[aim.enemy ? aim.enemy->transform()->GetPath(levelRoot)
+                                    : LevelPathOf(aim.collider.Get())];
             if (options.everyTap) reach.missPixels.push_back(pixel);
         }
         return hit;
     };
     // Without every tap, at most maxTaps of them spread over what shows (a tap whose nearest point is cut
     // off already tries the enemy's other points).
-    const size_t count = options.everyTap ? own.size() : std::min(own.size(), static_cast<size_t>(options.maxTaps));
+    const size_t count =
+        options.everyTap ? own.size() : std::min(own.size(), static_cast<size_t>(options.maxTaps));
     for (size_t i = 0; i < count; ++i) {
         size_t k = options.everyTap ? i : i * own.size() / count;
         if (tap(own[k], true) && !options.everyTap) break;

@@ -288,7 +288,7 @@ std::vector<TravelClearance> TravelClearanceCheck::Measure(const LevelsDatabase&
 }
 
 std::vector<TravelPose> TravelClearanceCheck::Walk(const std::vector<Vector3>& path, Vector3 position,
-                                                  Quaternion rotation, float speed)
+                                                   Quaternion rotation, float speed)
 {
     std::vector<TravelPose> poses{{position, rotation, 0.0f}};
     const float step = speed * Time::fixedDeltaTime;

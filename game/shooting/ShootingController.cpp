@@ -307,9 +307,9 @@ Collider* ShootingController::FirstInFlight(const Muzzle& muzzle, Vector3 point)
     Vector3 flight = point - muzzle.position;
     float length = flight.magnitude();
     if (length < 1e-4f) return nullptr;
-    for (const RaycastHit& hit :
-         Physics::SphereCastAll(Ray(muzzle.position, flight / length), muzzle.shotRadius + FLIGHT_SLACK,
-                                length + muzzle.shotRadius, ShotLayerMask(), QueryTriggerInteraction::Collide)) {
+    for (const RaycastHit& hit : Physics::SphereCastAll(
+             Ray(muzzle.position, flight / length), muzzle.shotRadius + FLIGHT_SLACK,
+             length + muzzle.shotRadius, ShotLayerMask(), QueryTriggerInteraction::Collide)) {
         Collider* c = hit.collider.Get();
         if (!c || LookedThrough(*c) || (muzzle.gunBody && c->attachedRigidbody() == muzzle.gunBody)) continue;
         return c;

@@ -37,11 +37,10 @@ json Box(const std::string& name, json position, json size)
     return {{"name", name},
             {"layer", "Environment"},
             {"position", position},
-            {"components",
-             json::array({{{"type", "MeshRenderer"},
-                           {"mesh", {{"generator", "box"}, {"size", size}}},
-                           {"materials", json::array({"office_wall"})}},
-                          {{"type", "BoxCollider"}, {"size", size}}})}};
+            {"components", json::array({{{"type", "MeshRenderer"},
+                                         {"mesh", {{"generator", "box"}, {"size", size}}},
+                                         {"materials", json::array({"office_wall"})}},
+                                        {{"type", "BoxCollider"}, {"size", size}}})}};
 }
 
 struct Case
@@ -91,7 +90,8 @@ protected:
     int Check(std::map<int, std::set<std::string>>& kinds, std::string& out)
     {
         std::string command = "SUDSFIRE_CONTENT_DIR='" + content.string() + "' SDL_AUDIODRIVER=dummy '" +
-                              SUDSFIRE_CONTENT_TOOL + "' check >'" + (dir / "out").string() + "' 2>&1 </dev/null";
+                              SUDSFIRE_CONTENT_TOOL + "' check >'" + (dir / "out").string() +
+                              "' 2>&1 </dev/null";
         int status = std::system(command.c_str());
         std::ifstream in(dir / "out");
         std::stringstream s;
@@ -117,13 +117,32 @@ TEST_F(StageCheckTest, EachKindOfFaultIsFoundInItsFixtureStage)
     };
     const std::vector<Case> cases = {
         {"", [](json&) {}},
-        {"off-screen", [&](json& s) { enemy(s)["position"] = {4.5, 0, 2.5}; }},
-        {"hidden", [](json& s) { s["children"].push_back(Box("Screen", {0, 1.5, 4}, {2, 3, 0.4})); }},
-        // Below the eye's line to the enemy, on the gun's: the player sees it, every shot ends on the bracket.
-        {"unhittable", [](json& s) { s["children"].push_back(Box("Bracket", {0.2, 0.75, 1.0}, {1.2, 1.5, 0.2})); }},
-        {"behind", [&](json& s) { enemy(s)["position"] = {0, 0, -1.5}; }},
-        {"inside-wall", [](json& s) { s["children"].push_back(Box("Pillar", {0, 1.2, 6}, {0.8, 0.6, 0.8})); }},
-        {"armed-runner", [&](json& s) { overrides(s, "prefabs/enemies/enemy_armed", {{"isRunning", true}}); }},
+        {"off-screen",
+         [&](json& s) {
+             enemy(s)["position"] = {4.5, 0, 2.5};
+         }},
+        {"hidden",
+         [](json& s) {
+             s["children"].push_back(Box("Screen", {0, 1.5, 4}, {2, 3, 0.4}));
+         }},
+        // Below the eye's line to the enemy, on the gun's: the player sees it, every shot ends on the
+        // bracket.
+        {"unhittable",
+         [](json& s) {
+             s["children"].push_back(Box("Bracket", {0.2, 0.75, 1.0}, {1.2, 1.5, 0.2}));
+         }},
+        {"behind",
+         [&](json& s) {
+             enemy(s)["position"] = {0, 0, -1.5};
+         }},
+        {"inside-wall",
+         [](json& s) {
+             s["children"].push_back(Box("Pillar", {0, 1.2, 6}, {0.8, 0.6, 0.8}));
+         }},
+        {"armed-runner",
+         [&](json& s) {
+             overrides(s, "prefabs/enemies/enemy_armed", {{"isRunning", true}});
+         }},
         {"range",
          [&](json& s) {
              overrides(s, "prefabs/enemies/enemy_armed",
@@ -134,7 +153,10 @@ TEST_F(StageCheckTest, EachKindOfFaultIsFoundInItsFixtureStage)
              overrides(s, "prefabs/enemies/enemy_armed",
                        {{"minMaxAimDelay", {{"firstValue", -1.0}, {"secondValue", 1.0}}}});
          }},
-        {"range", [&](json& s) { overrides(s, "prefabs/enemies/enemy_running", {{"runningSpeed", 0}}); }},
+        {"range",
+         [&](json& s) {
+             overrides(s, "prefabs/enemies/enemy_running", {{"runningSpeed", 0}});
+         }},
         {"runner-blocked",
          [&](json& s) {
              overrides(s, "prefabs/enemies/enemy_running", json::object());
@@ -147,7 +169,11 @@ TEST_F(StageCheckTest, EachKindOfFaultIsFoundInItsFixtureStage)
              enemy(s)["position"] = {0, 0, 3};
          }},
         // A crate in the door the travel to the next room goes through.
-        {"travel", [](json& s) { s["children"].push_back(Box("Crate", {3.0, 0.5, 14.4}, {0.6, 1, 0.6})); }, true},
+        {"travel",
+         [](json& s) {
+             s["children"].push_back(Box("Crate", {3.0, 0.5, 14.4}, {0.6, 1, 0.6}));
+         },
+         true},
         // No far wall: the next room's enemy shows through where the door was.
         {"next-stage-hittable",
          [](json& s) {
@@ -155,6 +181,16 @@ TEST_F(StageCheckTest, EachKindOfFaultIsFoundInItsFixtureStage)
              for (const json& c : s["children"])
                  if (c["name"].get<std::string>().rfind("Far Wall", 0) != 0) kept.push_back(c);
              s["children"] = kept;
+         },
+         true},
+        // The same with this room's enemy in the way: it is down before the player leaves.
+        {"next-stage-hittable",
+         [&](json& s) {
+             json kept = json::array();
+             for (const json& c : s["children"])
+                 if (c["name"].get<std::string>().rfind("Far Wall", 0) != 0) kept.push_back(c);
+             s["children"] = kept;
+             enemy(s)["position"] = {0.87, 0, 6};
          },
          true},
     };
