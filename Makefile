@@ -4,8 +4,9 @@ PRESET ?= release
 BUILD := build/$(PRESET)
 # Tests that draw need a display; without one they run inside a virtual X server.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
-# A window when a display is there, otherwise a short headless run that prints what happened.
-RUN_ARGS ?= $(if $(DISPLAY),,--headless --frames 600)
+# A window when a display is there, otherwise the bot plays the first three levels headless and prints each
+# level's outcome.
+RUN_ARGS ?= $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless --bot --levels 1-3 --seed 1)
 
 .PHONY: all bootstrap build run test test-asan bench validate clean web test-web serve-web
 
@@ -20,6 +21,7 @@ build: bootstrap
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build
+	@$(if $(DISPLAY)$(WAYLAND_DISPLAY),,echo "No display: the bot plays levels 1-3 headless (set DISPLAY for a window)")
 	$(BUILD)/app/sudsfire $(RUN_ARGS)
 
 validate: build

@@ -43,6 +43,18 @@ void ToggleFullscreen(SDL_Window* window)
     SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// A click into the window is a tap even while another window has the focus (the click-through hint), and
+// it brings the focus along, as a window manager does on a click; without one (a bare X server) the game
+// would otherwise go on at the unfocused frame rate.
+void TakeFocusOnClick(SDL_Window* window)
+{
+#ifndef __EMSCRIPTEN__
+    if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) SDL_SetWindowInputFocus(window);
+#else
+    (void)window;
+#endif
+}
+
 KeyCode MapKey(SDL_Keycode key)
 {
     switch (key) {
@@ -67,6 +79,7 @@ void SdlInput::Pump(SDL_Window* window)
         case SDL_QUIT: Application::Quit(); break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            TakeFocusOnClick(window);
             mouseDown = true;
             Input::InjectPointerDown(ToScreen(window, e.button.x, e.button.y, false));
             break;
@@ -108,6 +121,8 @@ void SdlInput::Pump(SDL_Window* window)
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Application::SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Application::SetFocus(false);
+            // A window manager may minimise without taking the focus first.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Application::SetFocus(false);
             break;
         case SDL_APP_WILLENTERBACKGROUND: Application::SetFocus(false); break;
         case SDL_APP_DIDENTERFOREGROUND: Application::SetFocus(true); break;

@@ -21,6 +21,12 @@ bool ThreadsAtStart()
 
 bool threads = ThreadsAtStart();
 
+#ifdef __EMSCRIPTEN__
+bool canQuit = false;
+#else
+bool canQuit = true;
+#endif
+
 } // namespace
 
 bool Platform::HasThreads()
@@ -31,6 +37,16 @@ bool Platform::HasThreads()
 void Platform::SetThreads(bool on)
 {
     threads = on && BUILD_HAS_THREADS;
+}
+
+bool Platform::CanQuit()
+{
+    return canQuit;
+}
+
+void Platform::SetCanQuit(bool can)
+{
+    canQuit = can;
 }
 
 } // namespace Engine

@@ -14,6 +14,11 @@ public:
     /// Switches the threaded paths off, or back on where the build has threads, for what starts from now on
     /// (tests; a desktop run that behaves as the browser does).
     static void SetThreads(bool on);
+
+    /// Whether the game may end itself (a quit button, the back key's quit dialog): everywhere but in a
+    /// browser, where the page stays until the player leaves it. SetCanQuit changes it (tests).
+    static bool CanQuit();
+    static void SetCanQuit(bool can);
 };
 
 } // namespace Engine

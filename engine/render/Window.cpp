@@ -9,8 +9,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <dlfcn.h>
 #endif
@@ -72,6 +76,43 @@ bool ChosenExplicitly(const char* driver)
 }
 } // namespace
 
+DesktopRect Window::PlaceOnDisplay(DesktopRect usable, int width, int height, WindowBorders borders)
+{
+    const int roomWidth = usable.width - borders.left - borders.right;
+    const int roomHeight = usable.height - borders.top - borders.bottom;
+    if (width <= 0 || height <= 0 || roomWidth <= 0 || roomHeight <= 0)
+        return {usable.x, usable.y, std::max(width, 1), std::max(height, 1)};
+    const double aspect = static_cast<double>(width) / height;
+    int h = std::min(static_cast<int>(usable.height * DISPLAY_HEIGHT_SHARE), roomHeight);
+    int w = static_cast<int>(std::lround(h * aspect));
+    if (w > roomWidth) {
+        w = roomWidth;
+        h = std::min(static_cast<int>(std::lround(w / aspect)), roomHeight);
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    return {usable.x + borders.left + (roomWidth - w) / 2, usable.y + borders.top + (roomHeight - h) / 2, w,
+            h};
+}
+
+namespace {
+
+// The usable area of the first display (the primary one): SDL leaves out the panels and docks that the
+// window manager announces. None when SDL cannot say, and in a browser.
+std::optional<DesktopRect> UsableArea()
+{
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas.
+    return std::nullopt;
+#else
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+    return DesktopRect{r.x, r.y, r.w, r.h};
+#endif
+}
+
+} // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
 {
     if (openWindow) {
@@ -102,8 +143,15 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    // A click into the window while another has the focus is a tap, not only the click that focuses it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A hidden window draws at exactly the asked size (screenshots, render tests); a shown one fits the
+    // display, which may be shorter than the asked height.
+    DesktopRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width, settings.height};
+    const std::optional<DesktopRect> usable = settings.hidden ? std::nullopt : UsableArea();
+    if (usable) place = PlaceOnDisplay(*usable, settings.width, settings.height);
+    SDL_Window* window =
+        SDL_CreateWindow(settings.title.c_str(), place.x, place.y, place.width, place.height, flags);
     if (!window) {
         LogHeadless(std::string("no window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -133,6 +181,23 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings)
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+
+    // The frame is known once the window manager has framed the window; when it says, the frame fits too.
+    WindowBorders frame;
+    if (usable &&
+        SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+        (frame.top > 0 || frame.left > 0 || frame.bottom > 0 || frame.right > 0)) {
+        DesktopRect framed = PlaceOnDisplay(*usable, settings.width, settings.height, frame);
+        if (!(framed == place)) {
+            SDL_SetWindowSize(window, framed.width, framed.height);
+            SDL_SetWindowPosition(window, framed.x, framed.y);
+        }
+    }
+    if (usable)
+        Log::Info("[Render]: window at " + std::to_string(place.x) + "," + std::to_string(place.y) + ", " +
+                  std::to_string(place.width) + " x " + std::to_string(place.height) +
+                  " points on a usable " + std::to_string(usable->width) + " x " +
+                  std::to_string(usable->height) + " display");
 
     std::unique_ptr<Window> result(new Window());
     result->window_ = window;

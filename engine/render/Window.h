@@ -9,14 +9,35 @@ namespace Engine {
 struct WindowSettings
 {
     std::string title = "Sudsfire";
-    int width = 540;  // window points; portrait 9:16 by default
-    int height = 960; // window points
+    /// Window points, portrait 9:16 by default. A hidden window has exactly this size; a shown one keeps its
+    /// aspect and is sized to the display (Window::PlaceOnDisplay).
+    int width = 540;
+    int height = 960;
     bool resizable = true;
     bool vsync = true;
     /// Hidden windows still own a GL context; render tests and screenshots of headless runs use them.
     bool hidden = false;
     /// An OpenGL ES 3.0 context instead of desktop GL 3.3 core (phones; also checks the shaders' ES subset).
     bool gles = false;
+};
+
+/// A rectangle on the desktop in window points, origin top left as the window system counts.
+struct DesktopRect
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const DesktopRect&) const = default;
+};
+
+/// The window system's frame around a window's drawable area, in window points.
+struct WindowBorders
+{
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
 };
 
 /// An SDL2 window with an OpenGL 3.3 core context, or OpenGL ES 3.0 (libepoxy loads the entry points).
@@ -31,6 +52,14 @@ class Window
 public:
     /// Opens the window and makes its context current; none (with one log line) when that is not possible.
     static std::unique_ptr<Window> Open(const WindowSettings& settings = {});
+
+    /// Share of a display's usable height that a new shown window takes.
+    static constexpr float DISPLAY_HEIGHT_SHARE = 0.9f;
+    /// Where a shown window of the aspect `width` : `height` goes on a display whose usable area (the
+    /// desktop without its panels and docks) is `usable`, its frame `borders` round it: DISPLAY_HEIGHT_SHARE
+    /// of the usable height, narrower and lower when the width or the frame asks, centred, the frame never
+    /// past the usable area. An area too small for any window gives the asked size at the area's origin.
+    static DesktopRect PlaceOnDisplay(DesktopRect usable, int width, int height, WindowBorders borders = {});
     /// The open window, or null when running headless.
     static Window* current();
 

@@ -83,6 +83,14 @@ TEST_F(SdlInputTest, FocusAndQuitEventsReachTheFrameLoop)
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     StepFrames(1);
     EXPECT_TRUE(Application::isFocused());
+    // Minimised without a focus event first (some window managers): the focus is lost all the same.
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    StepFrames(1);
+    EXPECT_FALSE(Application::isFocused()) << "minimised";
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    StepFrames(1);
+    EXPECT_TRUE(Application::isFocused());
     EXPECT_FALSE(Application::quitRequested());
     SDL_Event quit{};
     quit.type = SDL_QUIT;

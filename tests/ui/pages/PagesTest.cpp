@@ -421,6 +421,7 @@ TEST_F(PagesTest, TheBackKeyPausesAndResumesTheGame)
     auto* pause = canvas->GetComponent<UIPauseMenu>();
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(Active("Pause Overlay"));
+    GameController::OnTapToShoot();
     UIController::ShowPage<UIGame>();
 
     Input::InjectKeyDown(KeyCode::Escape);
