@@ -93,7 +93,7 @@ def gallery(s, runner=False):
     st.add(instance("prefabs/props/greenhouse_bench", "Bench", (-s * 3.4, 0, 4.6), yaw=90))
     st.foe("standing", "Enemy Floor", (0.3, 0, 6.3))
     st.foe("armed", "Enemy Gallery Left", (-1.8, 1.6, 11.6))
-    st.foe("standing", "Enemy Gallery Right", (1.6, 1.6, 12.4), hits=2)
+    st.foe("standing", "Enemy Gallery Right", (2.0, 1.6, 12.4), hits=2)
     if runner:
         st.foe("runner", "Enemy Runner", (-0.6, 0, 10.0))
     else:

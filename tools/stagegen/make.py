@@ -72,8 +72,8 @@ def write_props():
     car_parts = [part_box((0, 1.15, 0), (2.6, 1.9, 10.0), rounded=0.12)]
     train = merged("Subway Train", (0, 0, 0), car_parts, "subway_train",
                    collider=((0, 1.1, 0), (2.6, 2.2, 10.0)))
-    windows = [part_box((1.31, 1.5, z), (0.03, 0.6, 1.3), color="#5b6b80") for z in (-3.6, -1.2, 1.2, 3.6)]
-    doors = [part_box((1.31, 1.05, z), (0.03, 1.7, 1.0), color="#9aa6b4") for z in (-2.4, 0.0, 2.4)]
+    windows = [part_box((1.31, 1.5, z), (0.03, 0.6, 1.3), color="#7d8fa6") for z in (-3.6, -1.2, 1.2, 3.6)]
+    doors = [part_box((1.31, 1.05, z), (0.03, 1.7, 1.0), color="#b8c3cf") for z in (-2.4, 0.0, 2.4)]
     stripe = [part_box((1.31, 0.75, 0), (0.03, 0.2, 10.0))]
     train["children"] = [
         merged("Glass", (0, 0, 0), windows + doors, "subway_prop"),

@@ -10,6 +10,9 @@ import json
 import math
 import os
 
+EYE_HEIGHT = 1.6    # metres above the start point
+ENEMY_HEIGHT = 1.9  # metres from an enemy's feet to the top of its head
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
 
@@ -194,7 +197,11 @@ class Stage:
             if n.get("name") in self.enemies and "enemies" in n.get("prefab", ""):
                 x, y, z = n["position"]
                 d = math.hypot(x, z)
-                foes.append((n["name"], math.degrees(math.atan2(x, z)), d, math.degrees(math.atan(0.32 / d))))
+                # Across: the centre and half width in degrees; up: the feet and the head seen from the eye.
+                tall = 0.4 if n["prefab"].endswith("sleeping") else ENEMY_HEIGHT  # a sleeper lies down
+                feet, head = (math.degrees(math.atan2(h - EYE_HEIGHT, d)) for h in (y, y + tall))
+                foes.append((n["name"], math.degrees(math.atan2(x, z)), d, math.degrees(math.atan(0.32 / d)),
+                             feet, head))
         if foes and not 4.5 <= min(f[2] for f in foes) <= 8.5:
             print("%s: nearest enemy %.1f m away" % (self.file, min(f[2] for f in foes)))
         for i, a in enumerate(foes):
@@ -203,7 +210,7 @@ class Stage:
             if abs(a[1]) > 15.5:
                 print("%s: %s at %.1f degrees, near the edge of the view" % (self.file, a[0], a[1]))
             for b in foes[i + 1:]:
-                if abs(a[1] - b[1]) < a[3] + b[3] + 1.0:
+                if abs(a[1] - b[1]) < a[3] + b[3] + 1.0 and a[4] < b[5] and b[4] < a[5]:
                     print("%s: %s and %s overlap on screen (%.1f and %.1f degrees)" % (
                         self.file, a[0], b[0], a[1], b[1]))
 
