@@ -60,7 +60,8 @@ TEST_F(LevelsDatabaseContent, RefusesWhatCannotBePlayed)
     EXPECT_GE(levels.size(), 30u);
     for (size_t i = 0; i < levels.size(); ++i) {
         EXPECT_NE(levels[i].Environment(), nullptr) << "level " << i + 1 << " is not dressed";
-        EXPECT_LE(levels[i].Stages().size(), 4u) << "level " << i + 1;
+        // Finales run to five stages; more would outlast a phone session's attention.
+        EXPECT_LE(levels[i].Stages().size(), 5u) << "level " << i + 1;
     }
 }
 
