@@ -40,6 +40,9 @@ public:
     void SetUp() override
     {
         PagesFixture::SetUp();
+        // The cases are the desktop's (a build for the browser cannot quit); one case turns it off itself.
+        couldQuit = Platform::CanQuit();
+        Platform::SetCanQuit(true);
         // The catalogue names prefabs: load it afresh with them.
         Assets::UnloadAll();
         GameObject::Create("Pool Manager")->AddComponent<PoolManager>();
@@ -55,10 +58,12 @@ public:
     }
     void TearDown() override
     {
-        Platform::SetCanQuit(true);
+        Platform::SetCanQuit(couldQuit);
         Time::timeScale = 1.0f;
         PagesFixture::TearDown();
     }
+
+    bool couldQuit = true;
 
     void PressBack()
     {
