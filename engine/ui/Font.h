@@ -26,7 +26,8 @@ class Font : private LazyContent::Maker
 {
 public:
     static constexpr float BASE_SIZE = 48; // em size in pixels of the baked glyphs
-    static constexpr int SDF_PADDING = 6;
+    // A quarter em of distance: room for an outline that small text still needs a few screen pixels of.
+    static constexpr int SDF_PADDING = 12;
     static constexpr int ATLAS_SIZE = 1024;
 
     struct Glyph

@@ -11,6 +11,10 @@ namespace Engine {
 
 REGISTER_COMPONENT(Text);
 
+// Outlines up to FIELD_REACH keep a margin of distance beyond them for their anti-aliased edge.
+static_assert(Text::FIELD_REACH * Font::BASE_SIZE < Font::SDF_PADDING);
+static_assert(Text::MAX_OUTLINE <= Text::FIELD_REACH);
+
 namespace {
 struct Measurer
 {
@@ -226,8 +230,15 @@ void Text::PopulateQuads(std::vector<UIQuad>& out) const
     // Local units to distance-field alpha: a base pixel of the font is 0.5 / SDF_PADDING.
     const float perUnit = fontSize > 0 ? (Font::BASE_SIZE / fontSize) * (0.5f / Font::SDF_PADDING) : 0;
     const float maxWidth = MAX_OUTLINE * fontSize;
-    const float outline = std::clamp(outlineWidth, 0.0f, maxWidth);
-    const float soft = std::clamp(shadowSoftness, 0.0f, maxWidth - outline);
+    const float reach = FIELD_REACH * fontSize;
+    float outline = std::clamp(outlineWidth, 0.0f, maxWidth);
+    if (outline > 0) {
+        // Screen pixels per local unit: a canvas scaled down (a wide window's column) thins the outline
+        // to where its anti-aliased edge is all there is of it.
+        const float pixels = transform()->TransformVector(Vector3(0, 1, 0)).magnitude();
+        if (pixels > 0) outline = std::min(std::max(outline, MIN_OUTLINE_PIXELS / pixels), reach);
+    }
+    const float soft = std::clamp(shadowSoftness, 0.0f, std::max(0.0f, maxWidth - outline));
     auto copies = [&](Color tint, Vector2 offset, float dilate, float softness) {
         for (UIQuad q : layout.glyphs) {
             for (Vector2& p : q.positions)

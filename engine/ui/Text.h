@@ -74,8 +74,15 @@ struct TextLayout
 class Text : public Graphic
 {
 public:
-    /// The widest outline the glyphs' distance field holds, as a part of the font size.
+    /// The widest outline a label may ask for, as a part of the font size.
     static constexpr float MAX_OUTLINE = 0.1f;
+    /// Outline and shadow never thinner than this on the screen (where the distance field holds it): a
+    /// label drawn small, as in a narrow column of a wide window, keeps a solid ring round its strokes
+    /// besides the anti-aliased edge.
+    static constexpr float MIN_OUTLINE_PIXELS = 3;
+    /// How far the glyphs' distance field reaches, as a part of the font size, less a margin for the
+    /// anti-aliased edge: the widest outline drawn.
+    static constexpr float FIELD_REACH = 0.2f;
 
     std::string text;
     /// Null: the game's default font.
@@ -87,7 +94,8 @@ public:
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     /// Outline round the strokes, local units (reference pixels) at this font size, up to
-    /// MAX_OUTLINE x fontSize; 0: none. Its alpha is multiplied with the text colour's.
+    /// MAX_OUTLINE x fontSize, and widened to MIN_OUTLINE_PIXELS when drawn smaller; 0: none. Its alpha is
+    /// multiplied with the text colour's.
     float outlineWidth = 0;
     Color outlineColor = Color(0, 0, 0, 1);
     /// Shadow of the outlined glyphs, drawn under them; alpha 0: none.

@@ -149,6 +149,40 @@ TEST_F(TextTest, AnOutlineAndAShadowAreTheGlyphsGrownUnderThemAndStayInsideTheFi
     EXPECT_NEAR(list.quads[2].edgeDilate, Text::MAX_OUTLINE * Font::BASE_SIZE * perBasePixel, 1e-4f);
 }
 
+TEST_F(TextTest, AnOutlineDrawnSmallKeepsAFewScreenPixelsAsFarAsTheFieldReaches)
+{
+    Canvas* canvas = MakeCanvas();
+    CanvasScaler* scaler = canvas->gameObject()->GetComponent<CanvasScaler>();
+    scaler->uiScaleMode = CanvasScaler::ScaleMode::ConstantPixelSize;
+    RectTransform* rt =
+        MakeRect("Hint", canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 80});
+    Text* text = rt->gameObject()->AddComponent<Text>();
+    text->fontSize = 48;
+    text->text = "Tap";
+    text->outlineWidth = 4.8f;
+    struct Case
+    {
+        float scale;         // screen pixels per reference pixel
+        float outlinePixels; // drawn, screen pixels
+    };
+    const Case CASES[] = {
+        {1.0f, 4.8f},                          // as asked: wider than the least
+        {0.375f, Text::MIN_OUTLINE_PIXELS},    // a wide window's 9:16 column
+        {0.1f, Text::FIELD_REACH * 48 * 0.1f}, // as far as the distance field holds
+    };
+    const float perBasePixel = 0.5f / Font::SDF_PADDING;
+    for (const Case& c : CASES) {
+        scaler->scaleFactor = c.scale;
+        UIDrawList list;
+        CanvasSystem::BuildDrawList(list);
+        ASSERT_EQ(list.quads.size(), 6u) << "outline, then the glyphs";
+        const float basePixels = list.quads[0].edgeDilate / perBasePixel;
+        EXPECT_NEAR(basePixels * text->fontSize / Font::BASE_SIZE * c.scale, c.outlinePixels, 0.02f)
+            << "at scale " << c.scale;
+        EXPECT_FLOAT_EQ(list.quads[3].edgeDilate, 0);
+    }
+}
+
 TEST_F(TextTest, TextLabelsReportPreferredSizesAndDrawWithTheDistanceField)
 {
     Canvas* canvas = MakeCanvas();
