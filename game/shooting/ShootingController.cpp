@@ -311,14 +311,27 @@ Collider* ShootingController::FirstInFlight(const Muzzle& muzzle, Vector3 point)
     Vector3 flight = point - muzzle.position;
     float length = flight.magnitude();
     if (length < 1e-4f) return nullptr;
-    for (const RaycastHit& hit : Physics::SphereCastAll(
-             Ray(muzzle.position, flight / length), muzzle.shotRadius + FLIGHT_SLACK,
-             length + muzzle.shotRadius, ShotLayerMask(), QueryTriggerInteraction::Collide)) {
-        Collider* c = hit.collider.Get();
-        if (!c || LookedThrough(*c) || (muzzle.gunBody && c->attachedRigidbody() == muzzle.gunBody)) continue;
-        return c;
-    }
-    return nullptr;
+    const Ray ray(muzzle.position, flight / length);
+    // The first collider a sphere of `radius` swept along the flight meets, and how far along.
+    auto firstSwept = [&](float radius, float& distance) -> Collider* {
+        for (const RaycastHit& hit :
+             Physics::SphereCastAll(ray, radius, length + muzzle.shotRadius, ShotLayerMask(),
+                                    QueryTriggerInteraction::Collide)) {
+            Collider* c = hit.collider.Get();
+            if (!c || LookedThrough(*c) || (muzzle.gunBody && c->attachedRigidbody() == muzzle.gunBody))
+                continue;
+            distance = hit.distance;
+            return c;
+        }
+        return nullptr;
+    };
+    float wideDistance = 0.0f, shotDistance = 0.0f;
+    Collider* wide = firstSwept(muzzle.shotRadius + FLIGHT_SLACK, wideDistance);
+    // The widened sphere already overlaps what lies within the slack of the muzzle (a prop just in front
+    // of the gun), and a sweep leaves out what it starts in; the shot's own sphere starts clear of it and
+    // ends on it.
+    Collider* shot = firstSwept(muzzle.shotRadius, shotDistance);
+    return shot && (!wide || shotDistance < wideDistance) ? shot : wide;
 }
 
 bool ShootingController::SightThrough(const Camera& camera, Vector2 pixel, RaycastHit& hit)

@@ -131,7 +131,8 @@ public:
     /// The held gun's muzzle; false without a gun.
     bool GunMuzzle(Muzzle& out) const;
     /// The first collider a shot from `muzzle` at `point` meets on its way, as AimTap checks a flight: a
-    /// sphere a little wider than the shot, what shots pass through left out. None: nothing before the point.
+    /// sphere a little wider than the shot (and the shot's own, for what lies within that margin of the
+    /// muzzle), what shots pass through left out. None: nothing before the point.
     static Engine::Collider* FirstInFlight(const Muzzle& muzzle, Engine::Vector3 point);
     /// The first collider a thin ray through a pixel meets, as a tap sees it (what taps look through left
     /// out); false for open sky within CAST_DISTANCE.

@@ -188,6 +188,34 @@ TEST_F(TapAimTest, AnEnemyTappedWhereTheMuzzleCannotReachIsShotWhereItCan)
     EXPECT_EQ(crate->hits, 0);
 }
 
+TEST_F(TapAimTest, AFlightMeetsABoardAcrossItHoweverNearTheMuzzle)
+{
+    // A board below the eye's line, across the gun's: a tap at the middle of the screen sees the back wall
+    // over it, and the shot ends on the board. Its face `gap` metres ahead of the muzzle: nearer than the
+    // shot's radius and the slack the flight check adds, a sweep that wide starts inside it.
+    for (float gap : {0.15f, 0.5f, 3.0f}) {
+        SCOPED_TRACE(gap);
+        Ready();
+        ShootingController::Muzzle muzzle;
+        ASSERT_TRUE(controller->GunMuzzle(muzzle));
+        const float top = -0.03f; // the eye is at 0, the muzzle lower
+        ASSERT_LT(muzzle.position.y, top);
+        Vector3 at(muzzle.position.x, (top - 1.0f) * 0.5f, muzzle.position.z + gap + 0.1f);
+        CountingEnemy* board = Prop("Board", at, {1.2f, top + 1.0f, 0.2f});
+        StepFrames(1);
+        ShootingController::TapAim aim = controller->AimTap(ScreenCentre());
+        ASSERT_EQ(aim.collider.Get(), backWall->GetComponent<Collider>());
+        Collider* first = ShootingController::FirstInFlight(muzzle, aim.point);
+        EXPECT_TRUE(first && first->gameObject()->name == "Board")
+            << "the flight check meets " << (first ? first->gameObject()->name : "nothing");
+        Tap(ScreenCentre());
+        StepSeconds(FLIGHT);
+        EXPECT_EQ(board->hits, 1) << "the game's shot";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(TapAimTest, ATapOnOpenSkyFiresAtTheTapsReach)
 {
     Ready();
