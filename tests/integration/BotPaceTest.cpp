@@ -9,7 +9,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Time.h"
 #include "game/bot/Bot.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/integration/FreshGameFixture.h"
 #include "ui/framework/UIController.h"
 #include "ui/pages/UIGame.h"
 
@@ -20,23 +20,9 @@ namespace {
 
 using namespace Engine;
 
-class BotPaceTest : public Engine::Testing::HeadlessFixture
+class BotPaceTest : public FreshGameFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Assets::UnloadAll();
-        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
-        PreferenceStore::Shared().DeleteAll();
-        RegisterBuildList();
-        SceneManager::LoadScene(0);
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Assets::UnloadAll();
-    }
 
     struct Pace
     {

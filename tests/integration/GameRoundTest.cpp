@@ -19,7 +19,7 @@
 #include "game/level/LevelStage.h"
 #include "game/player/PlayerController.h"
 #include "game/session/GameController.h"
-#include "tests/support/HeadlessFixture.h"
+#include "tests/integration/FreshGameFixture.h"
 #include "ui/framework/UIController.h"
 #include "ui/pages/UIComplete.h"
 #include "ui/pages/UIGame.h"
@@ -33,23 +33,9 @@ namespace {
 
 using namespace Engine;
 
-class GameRoundTest : public Engine::Testing::HeadlessFixture
+class GameRoundTest : public FreshGameFixture
 {
 protected:
-    void SetUp() override
-    {
-        HeadlessFixture::SetUp();
-        Assets::UnloadAll();
-        std::filesystem::remove(DataFolder::Path() + "/" + SaveController::SAVE_FILE_NAME);
-        PreferenceStore::Shared().DeleteAll();
-        RegisterBuildList();
-        SceneManager::LoadScene(0);
-    }
-    void TearDown() override
-    {
-        HeadlessFixture::TearDown();
-        Assets::UnloadAll();
-    }
 
     /// Steps frames until `done` holds; false after `seconds` of game frames.
     bool StepUntil(const std::function<bool()>& done, float seconds)
