@@ -15,6 +15,7 @@
 #include "game/shooting/GunData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace Lumora::Sudsfire {
@@ -119,9 +120,14 @@ Collider* ProjectileBehaviour::NearestContact(Collider& reported, Vector3& touch
         }
     Bounds box = shape ? shape->bounds() : Bounds(end, Vector3::zero());
     Vector3 centreOffset = box.center - end;
-    float radius = dynamic_cast<const SphereCollider*>(shape)
-                       ? std::max({box.extents.x, box.extents.y, box.extents.z})
-                       : std::min({box.extents.x, box.extents.y, box.extents.z});
+    // Bounds hold the box round the turned shape: taken as a sphere's radius they grow by up to three
+    // quarters on a slanted shot (it is turned to face its flight), so the sweep could start inside a thin
+    // spot just ahead, leave the spot out and end the shot on what stands behind it.
+    float radius = std::min({box.extents.x, box.extents.y, box.extents.z});
+    if (const auto* sphere = dynamic_cast<const SphereCollider*>(shape)) {
+        Vector3 scale = sphere->transform()->lossyScale();
+        radius = sphere->radius() * std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+    }
 
     Collider* best = nullptr;
     float bestDistance = 0.0f;

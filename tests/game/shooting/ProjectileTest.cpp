@@ -464,5 +464,60 @@ TEST_F(ProjectileNearestContactTest, APlayerShotPassesItsOwnColliderAndEndsOnThe
     EXPECT_EQ(spotLog->hits, 1);
 }
 
+TEST_F(ProjectileNearestContactTest, ASlantedShotWhoseStepEndsJustShortOfASpotEndsOnTheSpotNotItsPlank)
+{
+    // The barrier's lit spot: 5 cm deep, 5 mm before its plank, both parts of the plank's kinematic body,
+    // shot at from the lowered gun at the right of the view. A step ends with the shot's front a little
+    // short of the spot, so the next one crosses the spot and the plank.
+    auto database = Assets::Load<GunsDatabase>(GunsDatabase::ASSET_NAME);
+    ASSERT_TRUE(database) << database.error().ToString();
+    constexpr float SPOT_DEPTH = 0.05f, SPOT_GAP = 0.005f;
+    constexpr int STEPS_BEFORE = 3;
+    const Vector3 slant = Vector3(0.21f, -0.05f, 0.98f).normalized();
+    float lane = 0.0f;
+    for (GunData* gunData : database.value()->Guns()) {
+        ASSERT_NE(gunData, nullptr);
+        gunData->Init();
+        GameObject* bulletTemplate = gunData->BulletTemplate();
+        Vector3 scale = bulletTemplate->transform()->lossyScale();
+        float radius = bulletTemplate->GetComponent<SphereCollider>()->radius() *
+                       std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        auto launch = [&](float x) {
+            GameObject* bullet = gunData->BulletsPool()->GetPooledObject(true);
+            bullet->transform()->SetPosition({x, 0, 0});
+            bullet->GetComponent<ProjectileBehaviour>()->Shoot(gunData, BulletData(1, nullptr), slant,
+                                                               gunData->BulletSpeed(), true);
+            return bullet;
+        };
+        // Where a free shot's steps end.
+        GameObject* free = launch(-6.0f);
+        StepFrames(STEPS_BEFORE, Time::fixedDeltaTime);
+        const float stepEnd = free->transform()->position().z;
+        free->SetActive(false);
+        for (float short_ : {0.05f, 0.1f, 0.15f}) {
+            SCOPED_TRACE(bulletTemplate->name + ", a step ending " + std::to_string(short_ * radius * 1000.0f) +
+                         " mm short of the spot");
+            lane += 6.0f;
+            float face = stepEnd + radius * (1.0f + short_);
+            float plankFace = face + SPOT_DEPTH + SPOT_GAP;
+            GameObject* plank = KinematicBody(Solid("Plank", {lane + 1.0f, 0, plankFace + 0.08f}, {4, 2, 0.16f},
+                                                    PhysicsHelper::LAYER_ENVIRONMENT));
+            GameObject* spot = GameObject::Create("Spot", plank->transform());
+            spot->SetLayer(PhysicsHelper::LAYER_INTERACTABLE);
+            spot->transform()->SetPosition({lane + 1.0f, 0, face + SPOT_DEPTH * 0.5f});
+            spot->AddComponent<BoxCollider>()->SetSize({3, 1.5f, SPOT_DEPTH});
+            auto* spotLog = spot->AddComponent<HitLog>();
+
+            GameObject* bullet = launch(lane);
+            for (int step = 0; step < 60 && bullet->activeSelf(); ++step)
+                StepFrames(1, Time::fixedDeltaTime);
+
+            EXPECT_FALSE(bullet->activeSelf());
+            EXPECT_EQ(spotLog->hits, 1);
+            EXPECT_NEAR(bullet->transform()->position().z, face - radius, 0.01f);
+        }
+    }
+}
+
 } // namespace
 } // namespace Lumora::Sudsfire::Testing
