@@ -433,7 +433,7 @@ void PhysicsWorld::ForgetContacts(BodyState& b)
             pairs->cleanProxyFromPairs(t->object->getBroadphaseHandle(), dispatcher_.get());
 }
 
-void PhysicsWorld::FollowParts(BodyState& b)
+bool PhysicsWorld::FollowParts(BodyState& b, bool wake)
 {
     bool moved = false;
     for (ColliderState* c : b.followers) {
@@ -443,7 +443,7 @@ void PhysicsWorld::FollowParts(BodyState& b)
             for (ColliderState* part : b.colliders)
                 part->shapeDirty = true;
             Rebuild(b);
-            return;
+            return true;
         }
         if (change == LinkChange::None) continue;
         TakeLinks(*c, b.transform);
@@ -455,16 +455,59 @@ void PhysicsWorld::FollowParts(BodyState& b)
             b.compound->updateChildTransform(c->childIndex, c->localToBody, false);
         moved = true;
     }
-    if (!moved) return;
+    if (!moved) return false;
     if (b.compound) b.compound->recalculateLocalAabb();
-    Wake(b);
+    if (wake) Wake(b);
     if (!b.triggers.empty()) SyncTriggers(b);
+    return true;
+}
+
+void PhysicsWorld::PlaceHeldBody(BodyState& b)
+{
+    Transform& t = *b.transform;
+    const Matrix4x4& m = t.localToWorldMatrix();
+    bool moved = !SameMatrix(m, b.lastMatrix);
+    if (moved && ScaleChangedSquared(m, b.lastMatrix.lossyScale())) {
+        // A new size: placed as any moved body, shapes and all.
+        ReadBody(b);
+        if (!b.followers.empty() && b.live) FollowParts(b);
+        return;
+    }
+    if (moved) {
+        RememberPose(b);
+        Quaternion r = t.rotation();
+        btTransform pose(ToBt(r), ToBt(m.GetPosition() + r * b.localCom));
+        b.live->setWorldTransform(pose);
+        // Placed, not moved: released, it does not start at the speed of the jump from where it was held.
+        b.live->setInterpolationWorldTransform(pose);
+    }
+    if (!b.followers.empty()) moved = FollowParts(b, false) || moved;
+    if (!moved || !b.live) return;
+    // Asleep, the step would leave its box where it was.
+    world_->updateSingleAabb(b.live);
+    SyncTriggers(b);
+    for (ColliderState* c : b.triggers)
+        if (c->object) world_->updateSingleAabb(c->object.get());
 }
 
 void PhysicsWorld::ReadTransforms()
 {
     for (BodyState* b : bodies_) {
         if (!b->live) continue;
+        if (b->held && b->owner->isKinematic()) {
+            if (!b->inWorld) continue;
+            PlaceHeldBody(*b);
+            // Bullet never puts a kinematic body to sleep (its zero mass makes it static to Bullet): held,
+            // it sleeps at once, at rest.
+            if (b->live->isActive()) {
+                b->live->setLinearVelocity(btVector3(0, 0, 0));
+                b->live->setAngularVelocity(btVector3(0, 0, 0));
+                b->live->setInterpolationWorldTransform(b->live->getWorldTransform());
+                b->live->setActivationState(ISLAND_SLEEPING);
+                SyncTriggers(*b);
+            }
+            continue;
+        }
         ReadBody(*b);
         if (!b->followers.empty() && b->live) FollowParts(*b);
     }

@@ -169,6 +169,13 @@ void Rigidbody::SetIsKinematic(bool value)
     if (state_->registered) PhysicsWorld::Get().BodySettingsChanged(*state_, true);
 }
 
+void Rigidbody::SetHeld(bool value)
+{
+    if (isHeld_ == value) return;
+    isHeld_ = value;
+    state_->held = value;
+}
+
 void Rigidbody::SetConstraints(RigidbodyConstraints value)
 {
     constraints_ = value;

@@ -82,6 +82,13 @@ public:
     void SetConstraints(RigidbodyConstraints value);
     CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
     void SetCollisionDetectionMode(CollisionDetectionMode mode);
+    /// Held (kinematic bodies only): the body sleeps, at rest, while its transform moves. Each step still
+    /// places it where its transform is, so queries, triggers and moving bodies meet it there; but it stops
+    /// waking and pushing what it touches, and Bullet spends nothing on it until something awake comes near.
+    /// Released, it follows its transform awake again from the next step. For bodies animated far from play
+    /// (an enemy of a stage not reached yet). Default false.
+    bool isHeld() const { return isHeld_; }
+    void SetHeld(bool value);
 
     /// Metres per second of the centre of mass. Zero while not simulated or kinematic.
     Vector3 velocity() const;
@@ -126,6 +133,7 @@ private:
     bool isKinematic_ = false;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
     CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::Discrete;
+    bool isHeld_ = false;
     // Simulation state; never copied.
     std::unique_ptr<Internal::BodyState> state_;
 };

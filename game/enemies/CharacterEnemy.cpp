@@ -261,8 +261,30 @@ void CharacterEnemy::OnCombatStart()
     isCombatActive = true;
 }
 
+bool CharacterEnemy::IsFarFromPlay() const
+{
+    LevelController* level = LevelController::instance.Get();
+    // A hit enemy may carry foam jointed to its bones, which only a moving bone takes along.
+    if (!level || stageIndex < 0 || isDead || health < hitsToKill) return false;
+    return stageIndex > level->CurrentStageIndex + NEAR_STAGES;
+}
+
+void CharacterEnemy::UpdateHeldBodies()
+{
+    bool hold = IsFarFromPlay();
+    if (hold == areBodiesHeld) return;
+    areBodiesHeld = hold;
+    for (const Ref<BodyHitPoint>& part : bodyParts)
+        if (BodyHitPoint* p = part.Get())
+            if (Rigidbody* body = p->ObjectRigidbody()) body->SetHeld(hold);
+    if (GunBehaviour* gun = gunBehaviour.Get())
+        if (Rigidbody* body = gun->ObjectRigidbody()) body->SetHeld(hold && !isGunKnockedOut);
+    if (Rigidbody* body = hatBehaviour.hatRigidbody.Get()) body->SetHeld(hold);
+}
+
 void CharacterEnemy::FixedUpdate()
 {
+    UpdateHeldBodies();
     ResumeDeferredAiming();
     if (isWarningEnabled && warningTransform && playerTransform)
         warningTransform->LookAt(playerTransform->position());

@@ -152,6 +152,9 @@ public:
     /// Aiming was asked for while the player could not see the stage or answer it (a page over the view,
     /// play not started): it starts once they can.
     bool isAimingDeferred = false;
+    /// Its kinematic bodies (body parts, gun, hat) are held (`Rigidbody::SetHeld`): animated far from play,
+    /// they sleep where the animation has them instead of waking and pushing what they touch every step.
+    bool areBodiesHeld = false;
 
     CharacterEnemy();
     ~CharacterEnemy() override;
@@ -161,6 +164,9 @@ public:
     void FixedUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    /// Stages ahead of the player's whose living enemies keep their bodies moving with the animation.
+    static constexpr int NEAR_STAGES = 1;
 
     void Die() override;
     void OnCombatStart() override;
@@ -218,6 +224,10 @@ private:
     Engine::Vector3 PlayerAimPoint() const;
     /// Starts a deferred sequence once the player can see the stage and answer it.
     void ResumeDeferredAiming();
+    /// Far from play: alive and untouched, on a stage more than NEAR_STAGES ahead of the player's.
+    bool IsFarFromPlay() const;
+    /// Holds or releases the kinematic bodies as IsFarFromPlay says.
+    void UpdateHeldBodies();
 
 public:
     // Authoring, run by the content tool; messages go to the log.

@@ -16,6 +16,9 @@ public:
     /// Invoked once, when the enemy dies, in the order the callbacks were added.
     Engine::Event<> OnEnemyDied;
 
+    /// The stage it stands on, in play order (-1: none); set when the level is built.
+    int stageIndex = -1;
+
     bool IsDead() const { return isDead; }
 
     /// Makes the enemy die.

@@ -13,6 +13,7 @@
 #include "game/enemies/TutorialHandBehaviour.h"
 #include "game/enemies/WarningBehaviour.h"
 #include "game/hits/FoamBehaviour.h"
+#include "game/level/BaseEnemy.h"
 #include "game/level/LevelStage.h"
 #include "game/level/LevelsDatabase.h"
 #include "game/player/PathSmoothTool.h"
@@ -106,6 +107,10 @@ void LevelController::LoadLevel(int levelIndex)
     }
 
     levelStages = BuildStages(*level, *root->transform());
+    // Enemies far ahead of the player can let their bodies rest until their stage comes near.
+    for (size_t i = 0; i < levelStages.size(); ++i)
+        for (const Ref<BaseEnemy>& enemy : levelStages[i]->Enemies())
+            if (BaseEnemy* e = enemy.Get()) e->stageIndex = static_cast<int>(i);
     if (const EnvironmentData* environment = level->Environment()) {
         environment->ApplyMaterials(*root);
         environment->ApplyLighting();

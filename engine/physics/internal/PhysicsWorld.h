@@ -91,6 +91,7 @@ struct BodyState
     Transform* transform = nullptr; // the owner's transform
     bool inWorld = false;
     bool wasActive = false;
+    bool held = false;        // the owner's isHeld: a kinematic body the steps do not read
     bool directShape = false; // the single solid collider's shape is the body's shape
     Vector3 localCom;         // centre of mass from the transform, in its rotated frame
     Vector3 directScale;      // the world scale the direct shape was built for
@@ -257,12 +258,15 @@ private:
     void EnsureShape(ColliderState& c, Vector3 scale);
     void SyncTriggers(BodyState& b);
     void ReadBody(BodyState& b);
+    /// A held kinematic body put where its transform is, its box and triggers with it, without waking it.
+    void PlaceHeldBody(BodyState& b);
     /// Takes the transform's pose as the one the body was last read from or written to.
     static void RememberPose(BodyState& b);
     /// A dynamic body whose transform moved only because the kinematic body above it did.
     bool CarriedByKinematicBody(const BodyState& b) const;
-    /// Moves the parts whose pose relative to the body changed since they were placed (animated bones).
-    void FollowParts(BodyState& b);
+    /// Moves the parts whose pose relative to the body changed since they were placed (animated bones), and
+    /// wakes the body if asked to; true if any moved.
+    bool FollowParts(BodyState& b, bool wake = true);
     void TryCreateJoint(JointState& j);
     void DestroyConstraint(JointState& j);
     /// A joint between two bodies that do not move by forces (or a kinematic body and the world) holds
