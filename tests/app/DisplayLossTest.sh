@@ -5,31 +5,13 @@
 set -uo pipefail
 
 game="$1" tool="$2"
-scratch="$(mktemp -d)"
-xvfb=""
-gamePid=""
-cleanup() {
-    [ -n "$gamePid" ] && kill "$gamePid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+source "$(dirname "$0")/OwnDisplay.sh"
 
 if ! command -v Xvfb >/dev/null; then
     echo "Xvfb is not installed"
     exit 1
 fi
-# A display number nobody uses.
-n=170
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 720x1280x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-done
+StartOwnDisplay 170 720x1280
 
 mkdir -p "$scratch/data"
 DISPLAY=":$n" SUDSFIRE_DATA_DIR="$scratch/data" "$game" --bot --levels 1-2 --seed 1 >"$scratch/out" 2>"$scratch/err" </dev/null &

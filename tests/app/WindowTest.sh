@@ -6,17 +6,8 @@
 set -uo pipefail
 
 game="$1" content="$2"
-scratch="$(mktemp -d)"
-xvfb=""
-gamePid=""
-cleanup() {
-    [ -n "$gamePid" ] && kill "$gamePid" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-export SDL_AUDIODRIVER=dummy SUDSFIRE_CONTENT_DIR="$content"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+source "$(dirname "$0")/OwnDisplay.sh"
+export SUDSFIRE_CONTENT_DIR="$content"
 
 for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null; then
@@ -24,15 +15,7 @@ for tool in Xvfb xdotool; do
         exit 1
     fi
 done
-# A display number nobody uses, without a window manager: nothing moves the focus but the game and xdotool.
-n=180
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.1
-done
+StartOwnDisplay 180 1280x720
 export DISPLAY=":$n"
 root="$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n 1)"
 
