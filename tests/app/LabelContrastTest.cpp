@@ -21,6 +21,7 @@
 #include "game/level/LevelsDatabase.h"
 #include "game/player/PlayerController.h"
 #include "game/session/GameController.h"
+#include "tests/integration/ConsentedStart.h"
 #include "tests/support/HeadlessFixture.h"
 #include "ui/framework/UIController.h"
 #include "ui/pages/UIGame.h"
@@ -111,13 +112,7 @@ protected:
         ForwardRenderer::Install();
         // Frames are stepped without drawing; the checks draw what they look at.
         Application::headless = true;
-        Random::InitState(1);
-        Physics::RegisterLayerNames();
-        PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);
-        SaveController::Initialise(false, false, -1.0f);
-        AdsManager::SetClock([] { return Time::unscaledTime; });
-        RegisterBuildList();
-        SceneManager::LoadScene(0);
+        LoadConsented();
         StepSeconds(0.5f);
         CheckPage("loading", "start-up", size);
         return WaitForMenu();
@@ -125,15 +120,7 @@ protected:
 
     bool WaitForMenu()
     {
-        for (int i = 0; i < 1200; ++i) {
-            if (SceneManager::GetActiveScene().name() == GameController::GAME_SCENE_NAME &&
-                LevelController::instance && !LevelController::instance->levelStages.empty() &&
-                Tween::instance && !GameLoading::isLoading())
-                break;
-            StepFrames(1);
-        }
-        StepSeconds(1.0f);
-        return LevelController::instance && !LevelController::instance->levelStages.empty();
+        return StepToMenu([this](int n) { StepFrames(n); }, [this](float s) { StepSeconds(s); });
     }
 
     /// The first level (from 0) of every environment the levels use, in the levels' order.

@@ -26,6 +26,7 @@
 #include "game/session/GameController.h"
 #include "game/shooting/GunData.h"
 #include "game/shooting/ShootingController.h"
+#include "tests/integration/ConsentedStart.h"
 #include "tests/support/HeadlessFixture.h"
 #include "ui/framework/UIController.h"
 #include "ui/pages/UIMainMenu.h"
@@ -62,22 +63,8 @@ protected:
         Application::Reset();
         Assets::UnloadAll();
         Screen::Override(size.width, size.height);
-        Random::InitState(1);
-        Physics::RegisterLayerNames();
-        PreferenceStore::Shared().SetInt(AdsManager::GDPR_STATE_KEY, 1);
-        SaveController::Initialise(false, false, -1.0f);
-        AdsManager::SetClock([] { return Time::unscaledTime; });
-        RegisterBuildList();
-        SceneManager::LoadScene(0);
-        for (int i = 0; i < 1200; ++i) {
-            if (SceneManager::GetActiveScene().name() == GameController::GAME_SCENE_NAME &&
-                LevelController::instance && !LevelController::instance->levelStages.empty() &&
-                Tween::instance && !GameLoading::isLoading())
-                break;
-            StepFrames(1);
-        }
-        StepSeconds(1.0f);
-        return LevelController::instance && !LevelController::instance->levelStages.empty();
+        LoadConsented();
+        return StepToMenu([this](int n) { StepFrames(n); }, [this](float s) { StepSeconds(s); });
     }
 
     /// The screen rectangle of what is drawn under `root`, or an empty one.
