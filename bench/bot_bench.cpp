@@ -8,6 +8,7 @@
 // bot's own looking before each frame (bot_s, bot_share) and the audio mixer (audio_s, audio_share), the
 // levels cleared and the slowest level's x_realtime (worst_level_x, at worst_level). Run it on one core:
 //   taskset -c 0 build/release/bench/bot_bench
+#include "bench/ScratchDataFolder.h"
 #include "app/BuildList.h"
 #include "bench/BaselinePhysics.h"
 #include "core/ads/AdsManager.h"
@@ -156,17 +157,11 @@ BENCHMARK_CAPTURE(BM_BotRun, baseline, true)->Iterations(1)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    // A scratch data folder: the bench never touches a player's save or consent.
-    std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("sudsfire-bot-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
-    ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
+    const Bench::ScratchDataFolder data("sudsfire-bot-bench");
     Log::SetVerbose(false);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Application::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     return 0;
 }

@@ -13,6 +13,7 @@
 //   taskset -c 0 build/release/bench/level_bench
 // LEVEL_BENCH_LEVEL=N (or A-B) picks the levels (numbered from 1); LEVEL_BENCH_FRAMES=N the frames per level
 // (3600 by default).
+#include "bench/ScratchDataFolder.h"
 #include "app/BuildList.h"
 #include "bench/BaselinePhysics.h"
 #include "core/ads/AdsManager.h"
@@ -287,11 +288,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // A scratch data folder: the bench never touches a player's save or consent.
-    std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("sudsfire-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
-    ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
+    const Bench::ScratchDataFolder data("sudsfire-bench");
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     Log::SetVerbose(false);
     const int count = LevelCount();
@@ -316,7 +313,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Application::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
     return 0;
 }

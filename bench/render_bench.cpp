@@ -12,6 +12,7 @@
 //  - BuildDrawLists: gathering, culling and grouping alone (no GPU), instanced beside one batch per renderer.
 // Needs a display (run under xvfb-run); without one the GPU cases report an error and the CPU cases still
 // run.
+#include "bench/ScratchDataFolder.h"
 #include "app/BuildList.h"
 #include "core/ads/AdsManager.h"
 #include "core/save/SaveController.h"
@@ -116,11 +117,6 @@ const Stage& DensestStage()
         Stage st;
         st.level = 29;
         if (const char* v = std::getenv("RENDER_BENCH_LEVEL")) st.level = std::max(1, std::atoi(v));
-        std::error_code ec;
-        std::filesystem::path data = std::filesystem::temp_directory_path(ec) /
-                                     ("sudsfire-render-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(data, ec);
-        ::setenv("SUDSFIRE_DATA_DIR", data.c_str(), 1);
         Log::SetVerbose(false);
         Physics::RegisterLayerNames();
         Application::headless = false;
@@ -380,6 +376,7 @@ BENCHMARK(BM_BuildDrawLists_OneBatchPerRenderer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    const Bench::ScratchDataFolder data("sudsfire-render-bench");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

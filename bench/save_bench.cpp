@@ -10,6 +10,7 @@
 //   EvpAesCbc/N            the same through OpenSSL's EVP
 //   SmallBase64/N          Base64 of N bytes and back (EVP_EncodeBlock/EVP_DecodeBlock semantics)
 //   EvpBase64/N            the same by OpenSSL
+#include "bench/ScratchDataFolder.h"
 #include "core/save/SaveController.h"
 #include "core/save/SimpleSaveObjects.h"
 #include "core/save/internal/SaveCrypto.h"
@@ -204,14 +205,11 @@ BENCHMARK(EvpBase64)->Arg(64)->Arg(4096);
 
 int main(int argc, char** argv)
 {
-    // Never the player's folder.
-    std::string folder = (std::filesystem::temp_directory_path() / ("sudsfire-save-bench-" + std::to_string(getpid()))).string();
-    setenv("SUDSFIRE_DATA_DIR", folder.c_str(), 1);
+    const Bench::ScratchDataFolder folder("sudsfire-save-bench");
     Engine::Log::SetSink([](Engine::LogLevel, std::string_view) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SaveController::Unload();
-    std::filesystem::remove_all(folder);
     return 0;
 }
