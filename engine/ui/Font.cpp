@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/content/Assets.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/render/Texture.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <iterator>
 
 namespace Engine {
@@ -27,11 +28,13 @@ Font::~Font()
 
 Result<std::unique_ptr<Font>> Font::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ContentError{path, "", "font file not found"};
+    // A read error (a folder named as the font, say) is a content error, not an exception.
+    std::string error;
+    std::optional<std::vector<uint8_t>> bytesRead = DataFolder::ReadFile(path, &error);
+    if (!bytesRead) return ContentError{path, "", "font file cannot be read: " + error};
     auto font = std::unique_ptr<Font>(new Font());
     font->face_ = std::make_unique<Face>();
-    font->face_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font->face_->data.assign(bytesRead->begin(), bytesRead->end());
     const unsigned char* bytes = font->face_->data.data();
     int offset = stbtt_GetFontOffsetForIndex(bytes, 0);
     if (font->face_->data.size() < 12 || offset < 0 || !stbtt_InitFont(&font->face_->info, bytes, offset))

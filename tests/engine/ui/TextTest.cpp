@@ -211,6 +211,18 @@ TEST_F(TextTest, TextLabelsReportPreferredSizesAndDrawWithTheDistanceField)
     EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<uint32_t>{0xFFFD}));
 }
 
+TEST_F(TextTest, AFontThatCannotBeReadIsAContentErrorNotACrash)
+{
+    // A folder, a missing file and a file that is no font, as bad content may name them.
+    const std::string folder = Assets::PathOf("fonts").string();
+    const std::string notAFont = Assets::PathOf("physics.json").string();
+    for (const std::string& path : {folder, folder + "/missing.ttf", notAFont}) {
+        auto font = Font::Load(path);
+        ASSERT_FALSE(font) << path;
+        EXPECT_NE(font.error().ToString().find(path), std::string::npos) << font.error().ToString();
+    }
+}
+
 TEST_F(TextTest, GlyphsArePlacedWhenTheFontLoadsAndBakedIntoTheSamePageWhenFirstAsked)
 {
     const std::string path = Assets::PathOf("fonts/DejaVuSans.ttf").string();
